@@ -1,0 +1,60 @@
+// The command-line runner: parses the flags, builds a World on the headless or windowed backend,
+// runs the frame loop and writes the trace and the statistics.
+#pragma once
+
+#include <functional>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+class World;
+
+struct RunOptions {
+    bool help = false;
+    bool listScenes = false;
+    bool headless = false;
+    int fps = 60;
+    uint64_t seed = 1;
+    std::optional<double> seconds;
+    std::optional<long long> frames;
+    std::string scene;
+    std::string inputFile;
+    std::string traceFile;
+    int traceEvery = 60;
+    bool stats = false;
+    std::string prefsFile;
+    std::string lang;
+    std::optional<int> city;
+    std::string mode;  // "survival" or "challenge"
+    std::optional<int> level;
+    std::string screenshotFile;
+    std::optional<double> screenshotAt;
+    bool fpsMeter = false;
+    bool resolutionOverlay = false;
+    bool autoplay = false;
+};
+
+// Parses argv[1..]. On a bad flag returns nothing and sets `error` to a one-line message.
+std::optional<RunOptions> parseRunOptions(const std::vector<std::string>& args, std::string& error);
+std::string runnerUsage();
+
+// What the game layer gives the runner.
+struct GameHooks {
+    std::function<void(World&)> registerContent;
+    std::string startScene;                          // the scene a player's launch opens
+    std::function<nlohmann::json()> stateJson;       // the "state" trace event
+    std::function<void(nlohmann::json&)> addStats;   // extra --stats fields
+    // Enters a game directly as the menus would (--city/--mode/--level), after the start-up
+    // state has been set. Returns the scene to load, or an empty string and an error message.
+    std::function<std::string(World&, const RunOptions&, std::string& error)> enterDirect;
+    // Starts the player bot (--autoplay) on the world.
+    std::function<void(World&)> startAutoplay;
+    // The window lost focus: a city game pauses, as a phone app does in the background.
+    std::function<void(World&)> onFocusLost;
+};
+
+// Runs the game; returns the process exit status (0, or 2 for a usage error, 1 for a failure).
+int runGreenwave(const std::vector<std::string>& args, const GameHooks& hooks, std::ostream& out, std::ostream& err);

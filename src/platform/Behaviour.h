@@ -1,0 +1,76 @@
+// Base of every game script: empty virtual hooks the engine calls, and the script's own
+// scheduling (operations once or repeated on game time).
+#pragma once
+
+#include <functional>
+
+#include "platform/GameObject.h"
+#include "platform/Task.h"
+
+class Collider;
+struct Collision;
+
+struct GuiEvent {
+    enum class Type { Repaint, MouseDown };
+    Type type = Type::Repaint;
+    Vec2 mousePosition{0.0f};  // GUI pixels, origin top left
+};
+
+class Behaviour : public Component {
+public:
+    /// Once, when the object first becomes active (after a template or scene has been built).
+    virtual void Awake() {}
+    /// Each time the behaviour becomes enabled on an active object.
+    virtual void OnEnable() {}
+    /// Each time it stops being enabled and active.
+    virtual void OnDisable() {}
+    /// Once, before its first Update, in the frame after it was created.
+    virtual void Start() {}
+    /// Every frame while enabled and active.
+    virtual void Update() {}
+    /// Physics: a trigger pair involving this object's collider began, goes on, or ended.
+    virtual void OnTriggerEnter(Collider& /*other*/) {}
+    virtual void OnTriggerStay(Collider& /*other*/) {}
+    virtual void OnTriggerExit(Collider& /*other*/) {}
+    /// Physics: a new solid contact of this object's collider.
+    virtual void OnCollisionEnter(const Collision& /*collision*/) {}
+    /// The player tapped a collider of this object.
+    virtual void OnMouseDown() {}
+    /// After rendering: once per frame with Repaint, and once more with MouseDown on a press.
+    virtual void OnGUI(const GuiEvent& /*e*/) {}
+    /// The object is being destroyed.
+    virtual void OnDestroy() {}
+
+    /// Scripts with a lower order take each per-frame step earlier in the frame.
+    virtual int executionOrder() const { return 0; }
+
+    // Scheduling on game time; all of this behaviour's schedules die with its object.
+    void invoke(std::function<void()> op, float delay);
+    void invokeRepeating(std::function<void()> op, float firstDelay, float interval);
+    void cancelInvoke();
+    bool isInvoking() const;
+
+    // Shorthands scripts use all the time.
+    void destroy(GameObject* o);
+    float deltaTime() const;
+
+private:
+    friend class World;
+    template <class T>
+    friend void markHooks(Behaviour*);
+    bool awoken_ = false;
+    bool started_ = false;
+    bool dead_ = false;
+    bool hasUpdate_ = true;
+    bool hasGui_ = true;
+    bool takesTaps_ = true;
+    uint64_t sequence_ = 0;
+};
+
+// Records at compile time which hooks a script class overrides, so the engine can skip the rest.
+template <class T>
+void markHooks(Behaviour* b) {
+    b->hasUpdate_ = !std::is_same_v<decltype(&T::Update), void (Behaviour::*)()>;
+    b->hasGui_ = !std::is_same_v<decltype(&T::OnGUI), void (Behaviour::*)(const GuiEvent&)>;
+    b->takesTaps_ = !std::is_same_v<decltype(&T::OnMouseDown), void (Behaviour::*)()>;
+}

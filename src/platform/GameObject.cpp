@@ -1,0 +1,212 @@
+#include "platform/GameObject.h"
+
+#include <algorithm>
+
+#include "platform/World.h"
+
+// ---- Math helpers -----------------------------------------------------------------------------
+
+namespace gwmath {
+
+Quat fromEuler(const Vec3& d) {
+    const Quat qx = glm::angleAxis(radians(d.x), Vec3(1, 0, 0));
+    const Quat qy = glm::angleAxis(radians(d.y), Vec3(0, 1, 0));
+    const Quat qz = glm::angleAxis(radians(d.z), Vec3(0, 0, 1));
+    return qy * qx * qz;
+}
+
+Quat lookRotation(const Vec3& forward, const Vec3& up) {
+    const float len = glm::length(forward);
+    if (len < 1e-6f) return Quat(1, 0, 0, 0);
+    const Vec3 f = forward / len;
+    Vec3 r = glm::cross(up, f);
+    if (glm::length(r) < 1e-6f) r = glm::cross(Vec3(0, 0, 1), f);
+    if (glm::length(r) < 1e-6f) r = Vec3(1, 0, 0);
+    r = glm::normalize(r);
+    const Vec3 u = glm::cross(f, r);
+    glm::mat3 m(r, u, f);  // columns: x, y, z axes
+    return glm::normalize(glm::quat_cast(m));
+}
+
+Quat angleAxis(float degrees, const Vec3& axis) {
+    const float len = glm::length(axis);
+    if (len < 1e-9f) return Quat(1, 0, 0, 0);
+    return glm::angleAxis(radians(degrees), axis / len);
+}
+
+}  // namespace gwmath
+
+// ---- Transform ----------------------------------------------------------------------------
+
+Vec3 Transform::position() const {
+    if (!parent_) return localPosition_;
+    return parent_->transform_.transformPoint(localPosition_);
+}
+
+Quat Transform::rotation() const {
+    if (!parent_) return localRotation_;
+    return parent_->transform_.rotation() * localRotation_;
+}
+
+Vec3 Transform::lossyScale() const {
+    if (!parent_) return localScale_;
+    return parent_->transform_.lossyScale() * localScale_;
+}
+
+void Transform::setPosition(const Vec3& p) {
+    localPosition_ = parent_ ? parent_->transform_.inverseTransformPoint(p) : p;
+}
+
+void Transform::setRotation(const Quat& q) {
+    localRotation_ = parent_ ? glm::normalize(glm::inverse(parent_->transform_.rotation()) * q) : glm::normalize(q);
+}
+
+void Transform::setPositionAndRotation(const Vec3& p, const Quat& q) {
+    setPosition(p);
+    setRotation(q);
+}
+
+Mat4 Transform::localToWorldMatrix() const {
+    Mat4 local = glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
+                 glm::scale(Mat4(1.0f), localScale_);
+    if (!parent_) return local;
+    return parent_->transform_.localToWorldMatrix() * local;
+}
+
+Vec3 Transform::transformPoint(const Vec3& p) const {
+    Vec3 v = localPosition_ + localRotation_ * (localScale_ * p);
+    return parent_ ? parent_->transform_.transformPoint(v) : v;
+}
+
+Vec3 Transform::inverseTransformPoint(const Vec3& w) const {
+    Vec3 v = parent_ ? parent_->transform_.inverseTransformPoint(w) : w;
+    v = glm::inverse(localRotation_) * (v - localPosition_);
+    auto safeDiv = [](float a, float b) { return b != 0.0f ? a / b : 0.0f; };
+    return Vec3(safeDiv(v.x, localScale_.x), safeDiv(v.y, localScale_.y), safeDiv(v.z, localScale_.z));
+}
+
+Vec3 Transform::transformDirection(const Vec3& d) const { return rotation() * d; }
+
+void Transform::rotate(const Vec3& e, Space space) {
+    const Quat q = gwmath::fromEuler(e);
+    if (space == Space::Self) {
+        setLocalRotation(localRotation_ * q);
+    } else {
+        setRotation(q * rotation());
+    }
+}
+
+void Transform::rotate(const Vec3& axis, float degrees, Space space) {
+    const Quat q = gwmath::angleAxis(degrees, axis);
+    if (space == Space::Self) {
+        setLocalRotation(localRotation_ * q);
+    } else {
+        setRotation(q * rotation());
+    }
+}
+
+void Transform::translate(const Vec3& d, Space space) {
+    if (space == Space::Self) {
+        setPosition(position() + rotation() * d);
+    } else {
+        setPosition(position() + d);
+    }
+}
+
+void Transform::lookAt(const Vec3& target, const Vec3& worldUp) {
+    const Vec3 dir = target - position();
+    if (glm::length(dir) < 1e-6f) return;
+    setRotation(gwmath::lookRotation(dir, worldUp));
+}
+
+void Transform::setParent(GameObject* newParent, bool worldPositionStays) {
+    if (newParent == parent_) return;
+    for (GameObject* p = newParent; p; p = p->transform_.parent_)
+        if (p == &owner_) return;  // would make a cycle
+    const bool wasActive = owner_.activeInHierarchy();
+    const Vec3 wp = position();
+    const Quat wr = rotation();
+    const Vec3 ws = lossyScale();
+    if (parent_) {
+        auto& siblings = parent_->transform_.children_;
+        siblings.erase(std::remove(siblings.begin(), siblings.end(), &owner_), siblings.end());
+    }
+    parent_ = newParent;
+    if (parent_) parent_->transform_.children_.push_back(&owner_);
+    owner_.world().bumpStructure();
+    if (worldPositionStays) {
+        setPosition(wp);
+        setRotation(wr);
+        const Vec3 ps = parent_ ? parent_->transform_.lossyScale() : Vec3(1.0f);
+        auto safeDiv = [](float a, float b) { return b != 0.0f ? a / b : 0.0f; };
+        localScale_ = Vec3(safeDiv(ws.x, ps.x), safeDiv(ws.y, ps.y), safeDiv(ws.z, ps.z));
+    }
+    if (wasActive != owner_.activeInHierarchy()) owner_.world().activityChanged(owner_);
+}
+
+GameObject* Transform::find(std::string_view name) const {
+    const size_t slash = name.find('/');
+    const std::string_view head = name.substr(0, slash);
+    for (GameObject* c : children_) {
+        if (c->name() == head && !c->destroyPending()) {
+            if (slash == std::string_view::npos) return c;
+            if (GameObject* deeper = c->transform_.find(name.substr(slash + 1))) return deeper;
+        }
+    }
+    return nullptr;
+}
+
+bool Transform::isChildOf(const GameObject* ancestor) const {
+    for (GameObject* p = parent_; p; p = p->transform_.parent_)
+        if (p == ancestor) return true;
+    return false;
+}
+
+// ---- Component ----------------------------------------------------------------------------
+
+World& Component::world() const { return owner_->world(); }
+
+void Component::setEnabled(bool e) {
+    if (enabled_ == e) return;
+    enabled_ = e;
+    owner_->world().activityChanged(*owner_);
+}
+
+bool Component::isActiveAndEnabled() const { return enabled_ && owner_->activeInHierarchy(); }
+
+// ---- GameObject ---------------------------------------------------------------------------
+
+GameObject::GameObject(World& world, std::string name) : world_(world), name_(std::move(name)), transform_(*this) {}
+
+GameObject::~GameObject() = default;
+
+bool GameObject::activeInHierarchy() const {
+    for (const GameObject* o = this; o; o = o->transform_.parent_)
+        if (!o->activeSelf_) return false;
+    return true;
+}
+
+void GameObject::setActive(bool active) {
+    if (activeSelf_ == active) return;
+    activeSelf_ = active;
+    world_.activityChanged(*this);
+}
+
+void GameObject::attachComponent(Component* c, bool isBehaviour, Behaviour* b) {
+    c->owner_ = this;
+    world_.bumpStructure();
+    c->onAttached();
+    if (isBehaviour) {
+        world_.behaviourAdded(b);
+    } else {
+        c->lastActive_ = c->isActiveAndEnabled();
+    }
+}
+
+// ---- Ref support --------------------------------------------------------------------------
+
+namespace refdetail {
+World* worldOf(const GameObject* o) { return &o->world(); }
+ObjectHandle handleOf(const GameObject* o) { return o->handle(); }
+const GameObject* ownerOf(const Component* c) { return c->gameObject(); }
+}  // namespace refdetail

@@ -1,0 +1,216 @@
+// Scene objects: a named, tagged node with a transform, a place in the hierarchy and components.
+// The World owns every object; parents and children refer to each other by plain pointers that
+// are only valid within a frame (destruction is deferred to the end of the frame).
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/Math.h"
+#include "platform/Ref.h"
+
+class World;
+class GameObject;
+class Behaviour;
+
+enum class Space { Self, World };
+
+class Transform {
+public:
+    explicit Transform(GameObject& owner) : owner_(owner) {}
+
+    GameObject& gameObject() const { return owner_; }
+
+    const Vec3& localPosition() const { return localPosition_; }
+    const Quat& localRotation() const { return localRotation_; }
+    const Vec3& localScale() const { return localScale_; }
+    void setLocalPosition(const Vec3& p) { localPosition_ = p; }
+    void setLocalRotation(const Quat& q) { localRotation_ = glm::normalize(q); }
+    void setLocalScale(const Vec3& s) { localScale_ = s; }
+
+    Vec3 position() const;
+    Quat rotation() const;
+    Vec3 lossyScale() const;
+    void setPosition(const Vec3& worldPosition);
+    void setRotation(const Quat& worldRotation);
+    void setPositionAndRotation(const Vec3& p, const Quat& q);
+
+    Mat4 localToWorldMatrix() const;
+    Vec3 transformPoint(const Vec3& local) const;
+    Vec3 inverseTransformPoint(const Vec3& world) const;
+    Vec3 transformDirection(const Vec3& local) const;  // rotation only
+
+    Vec3 forward() const { return rotation() * Vec3(0, 0, 1); }
+    Vec3 up() const { return rotation() * Vec3(0, 1, 0); }
+    Vec3 right() const { return rotation() * Vec3(1, 0, 0); }
+
+    // Turns by Euler angles (degrees) about the object's own axes (Space::Self) or the world's.
+    void rotate(const Vec3& eulerDegrees, Space space = Space::Self);
+    void rotate(const Vec3& axis, float degrees, Space space = Space::Self);
+    // Moves by `delta`, read in the object's own axes (Space::Self, scale ignored) or the world's.
+    void translate(const Vec3& delta, Space space = Space::Self);
+    // Turns the object so that its +z points at `target`.
+    void lookAt(const Vec3& target, const Vec3& worldUp = Vec3(0, 1, 0));
+
+    GameObject* parent() const { return parent_; }
+    // Attaches to `newParent` (nullptr = scene root). With worldPositionStays the object keeps its
+    // world placement; otherwise its local values are kept.
+    void setParent(GameObject* newParent, bool worldPositionStays = true);
+    size_t childCount() const { return children_.size(); }
+    GameObject* child(size_t i) const { return children_[i]; }
+    const std::vector<GameObject*>& children() const { return children_; }
+    // Direct child by name; "a/b" walks down the hierarchy. Inactive children are found too.
+    GameObject* find(std::string_view name) const;
+    bool isChildOf(const GameObject* ancestor) const;
+
+private:
+    friend class World;
+    friend class GameObject;
+    GameObject& owner_;
+    GameObject* parent_ = nullptr;
+    std::vector<GameObject*> children_;
+    Vec3 localPosition_{0.0f};
+    Quat localRotation_{1, 0, 0, 0};
+    Vec3 localScale_{1.0f};
+};
+
+class Component {
+public:
+    virtual ~Component() = default;
+    Component(const Component&) = delete;
+    Component& operator=(const Component&) = delete;
+
+    GameObject* gameObject() const { return owner_; }
+    Transform& transform() const;
+    World& world() const;
+
+    bool enabled() const { return enabled_; }
+    void setEnabled(bool e);
+    // Enabled and on an object that is active in the hierarchy.
+    bool isActiveAndEnabled() const;
+
+    template <class T>
+    T* getComponent() const;
+    template <class T>
+    T* getComponentInChildren(bool includeInactive = false) const;
+    template <class T>
+    T* getComponentInParent() const;
+
+protected:
+    Component() = default;
+    // Called when the component's effective activity changes (enabled flag or object activity).
+    virtual void onActivityChanged(bool /*nowActive*/) {}
+    // Called once when the component is added, after the owner is set.
+    virtual void onAttached() {}
+    // Called once when the owning object is destroyed, before the component is deleted.
+    virtual void onDetached() {}
+
+private:
+    friend class GameObject;
+    friend class World;
+    GameObject* owner_ = nullptr;
+    bool enabled_ = true;
+    bool lastActive_ = false;  // effective activity last reported through onActivityChanged
+};
+
+class GameObject {
+public:
+    GameObject(World& world, std::string name);
+    ~GameObject();
+    GameObject(const GameObject&) = delete;
+    GameObject& operator=(const GameObject&) = delete;
+
+    const std::string& name() const { return name_; }
+    void setName(std::string n) { name_ = std::move(n); }
+    const std::string& tag() const { return tag_; }
+    void setTag(std::string t) { tag_ = std::move(t); }
+    bool compareTag(std::string_view t) const { return tag_ == t; }
+
+    bool activeSelf() const { return activeSelf_; }
+    bool activeInHierarchy() const;
+    void setActive(bool active);
+
+    Transform& transform() { return transform_; }
+    const Transform& transform() const { return transform_; }
+    World& world() const { return world_; }
+    ObjectHandle handle() const { return handle_; }
+    bool destroyPending() const { return destroyPending_; }
+
+    // True for the root of a template copy (spawned objects are traced on destruction).
+    bool isInstantiatedRoot() const { return instantiatedRoot_; }
+
+    template <class T, class... Args>
+    T* addComponent(Args&&... args);
+
+    template <class T>
+    T* getComponent() const {
+        for (const auto& c : components_)
+            if (auto* p = dynamic_cast<T*>(c.get())) return p;
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> getComponents() const {
+        std::vector<T*> out;
+        for (const auto& c : components_)
+            if (auto* p = dynamic_cast<T*>(c.get())) out.push_back(p);
+        return out;
+    }
+    // This object, then its descendants depth-first in child order.
+    template <class T>
+    T* getComponentInChildren(bool includeInactive = false) const {
+        if (!includeInactive && !activeInHierarchy()) return nullptr;
+        if (auto* p = getComponent<T>()) return p;
+        for (GameObject* c : transform_.children_)
+            if (auto* p = c->getComponentInChildren<T>(includeInactive)) return p;
+        return nullptr;
+    }
+    template <class T>
+    void getComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const {
+        if (!includeInactive && !activeInHierarchy()) return;
+        for (const auto& c : components_)
+            if (auto* p = dynamic_cast<T*>(c.get())) out.push_back(p);
+        for (GameObject* c : transform_.children_) c->getComponentsInChildren<T>(out, includeInactive);
+    }
+    // This object, then its ancestors.
+    template <class T>
+    T* getComponentInParent() const {
+        for (const GameObject* o = this; o; o = o->transform_.parent_)
+            if (auto* p = o->getComponent<T>()) return p;
+        return nullptr;
+    }
+
+    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+private:
+    friend class World;
+    friend class Transform;
+    void attachComponent(Component* c, bool isBehaviour, Behaviour* b);
+    void propagateActivity();
+
+    World& world_;
+    std::string name_;
+    std::string tag_ = "Untagged";
+    bool activeSelf_ = true;
+    bool destroyPending_ = false;
+    bool instantiatedRoot_ = false;
+    ObjectHandle handle_{};
+    uint64_t sequence_ = 0;  // creation order, for deterministic iteration
+    Transform transform_;
+    std::vector<std::unique_ptr<Component>> components_;
+};
+
+inline Transform& Component::transform() const { return owner_->transform(); }
+template <class T>
+T* Component::getComponent() const {
+    return owner_->getComponent<T>();
+}
+template <class T>
+T* Component::getComponentInChildren(bool includeInactive) const {
+    return owner_->getComponentInChildren<T>(includeInactive);
+}
+template <class T>
+T* Component::getComponentInParent() const {
+    return owner_->getComponentInParent<T>();
+}

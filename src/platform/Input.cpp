@@ -1,0 +1,99 @@
+#include "platform/Input.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+
+bool Input::getKeyDown(Key k) const { return std::find(keysDown_.begin(), keysDown_.end(), k) != keysDown_.end(); }
+
+namespace {
+
+bool parseTime(const std::string& s, double& out) {
+    if (s.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    const double v = std::strtod(s.c_str(), &end);
+    if (errno != 0 || end != s.c_str() + s.size() || !std::isfinite(v) || v < 0) return false;
+    out = v;
+    return true;
+}
+
+// "NAME" or "NAME#k" with k >= 1 (1 = the first object of that name).
+bool parseTarget(const std::string& s, std::string& name, int& index, std::string& why) {
+    const size_t hash = s.rfind('#');
+    name = s;
+    index = 0;
+    if (hash != std::string::npos) {
+        const std::string num = s.substr(hash + 1);
+        name = s.substr(0, hash);
+        if (num.empty() || num.size() > 6 || !std::all_of(num.begin(), num.end(), ::isdigit)) {
+            why = "object index after '#' must be a number";
+            return false;
+        }
+        const int k = std::stoi(num);
+        if (k < 1) {
+            why = "object index after '#' starts at 1";
+            return false;
+        }
+        index = k - 1;
+    }
+    if (name.empty()) {
+        why = "missing object name";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::optional<std::vector<TimedInput>> parseInputScript(const std::string& text, InputScriptError& error) {
+    std::vector<TimedInput> out;
+    std::istringstream in(text);
+    std::string line;
+    int lineNo = 0;
+    auto fail = [&](const std::string& why) {
+        error.line = lineNo;
+        error.message = why;
+        return std::nullopt;
+    };
+    while (std::getline(in, line)) {
+        ++lineNo;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const size_t first = line.find_first_not_of(" \t");
+        if (first == std::string::npos || line[first] == '#') continue;
+        std::istringstream ls(line);
+        std::string timeText, verb, arg, extra;
+        ls >> timeText >> verb;
+        TimedInput ti;
+        ti.line = lineNo;
+        if (!parseTime(timeText, ti.time)) return fail("time '" + timeText + "' is not a number of seconds >= 0");
+        if (verb == "tap" || verb == "button") {
+            // Object names may hold spaces: the rest of the line is the name.
+            std::getline(ls, arg);
+            const size_t a = arg.find_first_not_of(" \t");
+            arg = a == std::string::npos ? "" : arg.substr(a);
+            while (!arg.empty() && (arg.back() == ' ' || arg.back() == '\t')) arg.pop_back();
+            std::string why;
+            ti.event.kind = verb == "tap" ? InputEvent::Kind::Tap : InputEvent::Kind::Button;
+            if (!parseTarget(arg, ti.event.target, ti.event.targetIndex, why)) return fail(verb + ": " + why);
+        } else if (verb == "key") {
+            ls >> arg;
+            if (ls >> extra) return fail("unexpected text after the key name");
+            if (arg != "escape") return fail("unknown key '" + arg + "' (only 'escape')");
+            ti.event.kind = InputEvent::Kind::Key;
+            ti.event.key = Key::Escape;
+        } else if (verb == "press") {
+            if (ls >> extra) return fail("unexpected text after 'press'");
+            ti.event.kind = InputEvent::Kind::Press;
+        } else if (verb.empty()) {
+            return fail("missing event after the time");
+        } else {
+            return fail("unknown event '" + verb + "' (tap, key, press or button)");
+        }
+        out.push_back(std::move(ti));
+    }
+    std::stable_sort(out.begin(), out.end(), [](const TimedInput& a, const TimedInput& b) { return a.time < b.time; });
+    return out;
+}

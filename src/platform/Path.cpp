@@ -1,0 +1,104 @@
+#include "platform/Path.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/World.h"
+
+void Path::setPoints(std::vector<Vec3> points) {
+    points_ = std::move(points);
+    cumulative_.clear();
+    length_ = 0;
+    if (points_.size() < 2) return;
+    const size_t segments = points_.size() - 1;
+    cumulative_.reserve(segments * kSubsteps + 1);
+    cumulative_.push_back(0);
+    Vec3 prev = points_[0];
+    for (size_t s = 0; s < segments; ++s) {
+        for (int k = 1; k <= kSubsteps; ++k) {
+            const Vec3 p = curve(s, static_cast<float>(k) / kSubsteps);
+            length_ += glm::length(p - prev);
+            cumulative_.push_back(length_);
+            prev = p;
+        }
+    }
+}
+
+// Centripetal-free, uniform Catmull-Rom through the control points; the end points are mirrored
+// so the curve starts and ends exactly at the first and last point.
+Vec3 Path::curve(size_t s, float u) const {
+    const size_t n = points_.size();
+    const Vec3 p1 = points_[s];
+    const Vec3 p2 = points_[s + 1];
+    const Vec3 p0 = s > 0 ? points_[s - 1] : p1 + (p1 - p2);
+    const Vec3 p3 = s + 2 < n ? points_[s + 2] : p2 + (p2 - p1);
+    const float u2 = u * u, u3 = u2 * u;
+    return 0.5f * ((2.0f * p1) + (-p0 + p2) * u + (2.0f * p0 - 5.0f * p1 + 4.0f * p2 - p3) * u2 +
+                   (-p0 + 3.0f * p1 - 3.0f * p2 + p3) * u3);
+}
+
+float Path::parameterAt(float distance, size_t* segment) const {
+    // Returns the local parameter u within *segment for an arc-length distance.
+    const float d = std::clamp(distance, 0.0f, length_);
+    auto it = std::lower_bound(cumulative_.begin(), cumulative_.end(), d);
+    size_t idx = static_cast<size_t>(it - cumulative_.begin());
+    if (idx == 0) idx = 1;
+    if (idx >= cumulative_.size()) idx = cumulative_.size() - 1;
+    const float c0 = cumulative_[idx - 1], c1 = cumulative_[idx];
+    const float frac = c1 > c0 ? (d - c0) / (c1 - c0) : 0.0f;
+    const size_t sub = idx - 1;  // substep index over the whole curve
+    *segment = sub / kSubsteps;
+    return (static_cast<float>(sub % kSubsteps) + frac) / kSubsteps;
+}
+
+Vec3 Path::position(float t) const {
+    if (points_.empty()) return Vec3(0.0f);
+    if (points_.size() == 1) return points_[0];
+    size_t seg;
+    const float u = parameterAt(std::clamp(t, 0.0f, 1.0f) * length_, &seg);
+    return curve(seg, u);
+}
+
+Vec3 Path::tangent(float t) const {
+    if (points_.size() < 2) return Vec3(0, 0, 1);
+    const float h = length_ > 0 ? std::min(0.01f, 0.05f / length_ * 10.0f) : 0.01f;
+    const float a = std::clamp(t - h, 0.0f, 1.0f);
+    const float b = std::clamp(t + h, 0.0f, 1.0f);
+    Vec3 d = position(b) - position(a);
+    if (glm::length(d) < 1e-6f) d = points_.back() - points_.front();
+    return glm::normalize(d);
+}
+
+Quat Path::orientation(float t) const { return gwmath::lookRotation(tangent(t)); }
+
+std::vector<Vec3> Path::sample(float step) const {
+    std::vector<Vec3> out;
+    if (points_.empty()) return out;
+    if (length_ <= 0 || step <= 0) return {points_.front()};
+    const int n = std::max(1, static_cast<int>(std::ceil(length_ / step)));
+    for (int i = 0; i <= n; ++i) out.push_back(position(static_cast<float>(i) / n));
+    return out;
+}
+
+// ---- PathAnimator ---------------------------------------------------------------------------
+
+void PathAnimator::place() {
+    Path* p = path.get();
+    if (!p || p->length() <= 0) return;
+    float t = passedTime + offset;
+    switch (wrapMode) {
+        case WrapMode::Loop: t = t - std::floor(t); break;
+        case WrapMode::Clamp: t = std::clamp(t, 0.0f, 1.0f); break;
+        case WrapMode::PingPong: {
+            const float m = std::fmod(std::fabs(t), 2.0f);
+            t = m > 1.0f ? 2.0f - m : m;
+            break;
+        }
+    }
+    transform().setPositionAndRotation(p->position(t), p->orientation(t));
+}
+
+void PathAnimator::Update() {
+    passedTime += speed * deltaTime();
+    place();
+}

@@ -1,0 +1,49 @@
+// Paths that vehicles follow: a smooth curve through control points, read by arc length, and
+// the animator that moves an object along one.
+#pragma once
+
+#include <vector>
+
+#include "platform/Behaviour.h"
+
+// A Catmull-Rom curve through world-space control points. The parameter runs 0..1 over the
+// curve's length, so equal parameter steps are equal distances.
+class Path : public Component {
+public:
+    void setPoints(std::vector<Vec3> points);
+    const std::vector<Vec3>& points() const { return points_; }
+    float length() const { return length_; }
+    Vec3 position(float t) const;
+    Vec3 tangent(float t) const;  // unit direction of travel
+    // +z along the direction of travel, +y up.
+    Quat orientation(float t) const;
+    // Evenly spaced samples along the curve, `step` world units apart (ends included).
+    std::vector<Vec3> sample(float step) const;
+
+private:
+    Vec3 curve(size_t segment, float u) const;
+    float parameterAt(float distance, size_t* segment) const;
+    std::vector<Vec3> points_;
+    // Arc-length table: cumulative length at fixed sub-steps of each segment.
+    std::vector<float> cumulative_;
+    static constexpr int kSubsteps = 32;
+    float length_ = 0;
+};
+
+class PathAnimator : public Behaviour {
+public:
+    enum class WrapMode { Loop, Clamp, PingPong };
+    Ref<Path> path;
+    float speed = 0;       // path parameter per second
+    float passedTime = 0;  // parameter covered so far
+    float offset = 0;
+    WrapMode wrapMode = WrapMode::Clamp;
+
+    void setPath(Path* p) { path = p; }
+    // Places the object on the path for the current passedTime.
+    void place();
+    void Start() override { place(); }
+    void Update() override;
+    // Runs after the scripts that set its speed in the same frame.
+    int executionOrder() const override { return 1000; }
+};

@@ -1,0 +1,425 @@
+#include "platform/Physics.h"
+
+#include <btBulletCollisionCommon.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "platform/World.h"
+
+namespace {
+
+// Collision groups: which kinds of collider may form a pair at all. Static colliders never pair
+// with each other, and kinematic bodies do not touch static solids (as in most engines).
+enum Group : int {
+    StaticTrigger = 1,
+    StaticSolid = 2,
+    BodyTrigger = 4,
+    BodySolid = 8,
+    DynamicSolid = 16,
+};
+
+int maskFor(int group) {
+    switch (group) {
+        case StaticTrigger: return BodyTrigger | BodySolid | DynamicSolid;
+        case StaticSolid: return BodyTrigger | DynamicSolid;
+        case BodyTrigger: return StaticTrigger | StaticSolid | BodyTrigger | BodySolid | DynamicSolid;
+        case BodySolid: return StaticTrigger | BodyTrigger | BodySolid | DynamicSolid;
+        default: return StaticTrigger | StaticSolid | BodyTrigger | BodySolid | DynamicSolid;
+    }
+}
+
+btVector3 bt(const Vec3& v) { return btVector3(v.x, v.y, v.z); }
+btQuaternion bt(const Quat& q) { return btQuaternion(q.x, q.y, q.z, q.w); }
+
+// Colliders of one rigid body are one compound: they never pair with each other.
+struct BodyFilter : btOverlapFilterCallback {
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+        if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) ||
+            !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
+            return false;
+        auto* o0 = static_cast<btCollisionObject*>(p0->m_clientObject);
+        auto* o1 = static_cast<btCollisionObject*>(p1->m_clientObject);
+        const int b0 = o0->getUserIndex2();
+        return b0 < 0 || b0 != o1->getUserIndex2();
+    }
+};
+
+struct NativeCollider {
+    btCollisionObject object;
+    std::unique_ptr<btCollisionShape> shape;
+    bool inWorld = false;
+    int group = 0;
+    Vec3 lastPos{std::numeric_limits<float>::quiet_NaN()};
+    Quat lastRot{1, 0, 0, 0};
+    Vec3 lastScale{0.0f};
+};
+
+}  // namespace
+
+struct PhysicsWorld::Native {
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    BodyFilter filter;
+    btCollisionWorld world{&dispatcher, &broadphase, &config};
+    Native() {
+        world.getPairCache()->setOverlapFilterCallback(&filter);
+        world.setForceUpdateAllAabbs(false);
+    }
+};
+
+// ---- Collider shapes ----------------------------------------------------------------------
+
+Rigidbody* Collider::attachedRigidbody() const {
+    const uint64_t v = world().structureVersion();
+    if (v != rbVersion_) {
+        cachedRb_ = gameObject()->getComponentInParent<Rigidbody>();
+        rbVersion_ = v;
+    }
+    return cachedRb_;
+}
+
+void Collider::onAttached() { world().physics().add(this); }
+void Collider::onDetached() { world().physics().remove(this); }
+
+namespace {
+// Local frame of a collider: the object's rotation and lossy scale about its world centre.
+struct Frame {
+    Vec3 origin;
+    Quat rot;
+    Vec3 scale;
+};
+Frame frameOf(const Collider& c) {
+    const Transform& t = c.transform();
+    return Frame{t.transformPoint(c.center), t.rotation(), glm::abs(t.lossyScale())};
+}
+}  // namespace
+
+float BoxCollider::boundingRadius() const {
+    const Frame f = frameOf(*this);
+    return glm::length(size * f.scale) * 0.5f;
+}
+
+bool BoxCollider::containsPoint(const Vec3& p) const { return distanceSquared(p) == 0.0f; }
+
+float BoxCollider::distanceSquared(const Vec3& p) const {
+    const Frame f = frameOf(*this);
+    const Vec3 half = size * f.scale * 0.5f;
+    const Vec3 local = glm::inverse(f.rot) * (p - f.origin);
+    const Vec3 closest = glm::clamp(local, -half, half);
+    const Vec3 d = local - closest;
+    return glm::dot(d, d);
+}
+
+std::optional<float> BoxCollider::raycast(const Vec3& origin, const Vec3& dir) const {
+    const Frame f = frameOf(*this);
+    const Vec3 half = size * f.scale * 0.5f;
+    const Quat inv = glm::inverse(f.rot);
+    const Vec3 o = inv * (origin - f.origin);
+    const Vec3 d = inv * dir;
+    float tmin = 0, tmax = std::numeric_limits<float>::max();
+    for (int i = 0; i < 3; ++i) {
+        if (std::fabs(d[i]) < 1e-9f) {
+            if (o[i] < -half[i] || o[i] > half[i]) return std::nullopt;
+            continue;
+        }
+        float t1 = (-half[i] - o[i]) / d[i];
+        float t2 = (half[i] - o[i]) / d[i];
+        if (t1 > t2) std::swap(t1, t2);
+        tmin = std::max(tmin, t1);
+        tmax = std::min(tmax, t2);
+        if (tmin > tmax) return std::nullopt;
+    }
+    return tmin;
+}
+
+float SphereCollider::boundingRadius() const {
+    const Frame f = frameOf(*this);
+    return radius * std::max({f.scale.x, f.scale.y, f.scale.z});
+}
+
+bool SphereCollider::containsPoint(const Vec3& p) const { return distanceSquared(p) == 0.0f; }
+
+float SphereCollider::distanceSquared(const Vec3& p) const {
+    const Frame f = frameOf(*this);
+    const float d = std::max(0.0f, glm::length(p - f.origin) - boundingRadius());
+    return d * d;
+}
+
+std::optional<float> SphereCollider::raycast(const Vec3& origin, const Vec3& dir) const {
+    const Frame f = frameOf(*this);
+    const float r = boundingRadius();
+    const Vec3 m = origin - f.origin;
+    const float b = glm::dot(m, dir);
+    const float c = glm::dot(m, m) - r * r;
+    if (c > 0 && b > 0) return std::nullopt;
+    const float disc = b * b - c;
+    if (disc < 0) return std::nullopt;
+    return std::max(0.0f, -b - std::sqrt(disc));
+}
+
+// ---- Rigidbody ----------------------------------------------------------------------------
+
+void Rigidbody::addExplosionForce(float force, const Vec3& center, float radius, float upwardsModifier) {
+    if (isKinematic || radius <= 0) return;
+    const Vec3 pos = position();
+    const float dist = glm::length(pos - center);
+    if (dist > radius) return;
+    Vec3 dir = pos - (center - Vec3(0, upwardsModifier, 0));
+    const float len = glm::length(dir);
+    dir = len > 1e-6f ? dir / len : Vec3(0, 1, 0);
+    pendingForce_ += dir * (force * (1.0f - dist / radius));
+}
+
+void Rigidbody::addForce(const Vec3& f) {
+    if (!isKinematic) pendingForce_ += f;
+}
+
+void Rigidbody::addImpulse(const Vec3& impulse) {
+    if (!isKinematic && mass > 0) velocity += impulse / mass;
+}
+
+// ---- PhysicsWorld -------------------------------------------------------------------------
+
+PhysicsWorld::PhysicsWorld(World& w) : world_(w), native_(std::make_unique<Native>()) {}
+
+PhysicsWorld::~PhysicsWorld() {
+    for (Collider* c : colliders_) {
+        auto* n = static_cast<NativeCollider*>(c->native_);
+        if (n && n->inWorld) native_->world.removeCollisionObject(&n->object);
+        delete n;
+        c->native_ = nullptr;
+    }
+}
+
+void PhysicsWorld::add(Collider* c) {
+    c->id_ = nextId_++;
+    c->native_ = new NativeCollider();
+    colliders_.push_back(c);
+}
+
+void PhysicsWorld::remove(Collider* c) {
+    auto* n = static_cast<NativeCollider*>(c->native_);
+    if (n) {
+        if (n->inWorld) native_->world.removeCollisionObject(&n->object);
+        delete n;
+        c->native_ = nullptr;
+    }
+    colliders_.erase(std::remove(colliders_.begin(), colliders_.end(), c), colliders_.end());
+    pairs_.erase(std::remove_if(pairs_.begin(), pairs_.end(), [c](const PairState& p) { return p.a == c || p.b == c; }),
+                 pairs_.end());
+}
+
+void PhysicsWorld::clear() { pairs_.clear(); }
+
+std::vector<Collider*> PhysicsWorld::overlapSphere(const Vec3& center, float radius) const {
+    std::vector<Collider*> out;
+    for (Collider* c : colliders_) {
+        if (!c->isActiveAndEnabled() || c->gameObject()->destroyPending()) continue;
+        if (c->distanceSquared(center) <= radius * radius) out.push_back(c);
+    }
+    return out;
+}
+
+Collider* PhysicsWorld::raycast(const Vec3& origin, const Vec3& dir, float maxDistance,
+                                const std::function<bool(const Collider&)>& accept, float* hitDistance) const {
+    Collider* best = nullptr;
+    float bestT = maxDistance;
+    const Vec3 d = glm::normalize(dir);
+    for (Collider* c : colliders_) {
+        if (!c->isActiveAndEnabled() || c->gameObject()->destroyPending()) continue;
+        if (accept && !accept(*c)) continue;
+        if (auto t = c->raycast(origin, d); t && *t <= bestT) {
+            if (!best || *t < bestT) {
+                best = c;
+                bestT = *t;
+            }
+        }
+    }
+    if (best && hitDistance) *hitDistance = bestT;
+    return best;
+}
+
+void PhysicsWorld::integrateFreeBodies(float dt) {
+    std::vector<Rigidbody*> bodies;
+    for (Collider* c : colliders_) {
+        Rigidbody* rb = c->attachedRigidbody();
+        if (rb && !rb->isKinematic && rb->isActiveAndEnabled() &&
+            std::find(bodies.begin(), bodies.end(), rb) == bodies.end())
+            bodies.push_back(rb);
+    }
+    for (Rigidbody* rb : bodies) {
+        const float m = rb->mass > 0 ? rb->mass : 1.0f;
+        Vec3 acc = rb->pendingForce_ / m;
+        if (rb->useGravity) acc += gravity;
+        rb->pendingForce_ = Vec3(0.0f);
+        rb->velocity += acc * dt;
+        Transform& t = rb->transform();
+        Vec3 p = t.position() + rb->velocity * dt;
+        if (groundHeight && p.y < *groundHeight) {
+            p.y = *groundHeight;
+            if (rb->velocity.y < 0) rb->velocity.y = -rb->velocity.y * 0.3f;
+            rb->velocity.x *= 0.9f;
+            rb->velocity.z *= 0.9f;
+            rb->angularVelocity *= 0.9f;
+        }
+        t.setPosition(p);
+        const float w = glm::length(rb->angularVelocity);
+        if (w > 1e-6f) t.setRotation(glm::angleAxis(w * dt, rb->angularVelocity / w) * t.rotation());
+    }
+}
+
+void PhysicsWorld::step(float dt) {
+    integrateFreeBodies(dt);
+
+    // Follow the transforms.
+    for (Collider* c : colliders_) {
+        auto* n = static_cast<NativeCollider*>(c->native_);
+        const bool live = c->isActiveAndEnabled() && !c->gameObject()->destroyPending();
+        if (!live) {
+            if (n->inWorld) {
+                native_->world.removeCollisionObject(&n->object);
+                n->inWorld = false;
+                pairs_.erase(std::remove_if(pairs_.begin(), pairs_.end(),
+                                            [c](const PairState& p) { return p.a == c || p.b == c; }),
+                             pairs_.end());
+            }
+            continue;
+        }
+        Rigidbody* rb = c->attachedRigidbody();
+        int group;
+        if (!rb) {
+            group = c->isTrigger ? StaticTrigger : StaticSolid;
+        } else if (c->isTrigger) {
+            group = BodyTrigger;
+        } else {
+            group = rb->isKinematic ? BodySolid : DynamicSolid;
+        }
+        const Transform& t = c->transform();
+        const Vec3 pos = t.transformPoint(c->center);
+        const Quat rot = t.rotation();
+        const Vec3 scale = glm::abs(t.lossyScale());
+        if (!n->shape) {
+            if (auto* box = dynamic_cast<BoxCollider*>(c)) {
+                (void)box;
+                n->shape = std::make_unique<btBoxShape>(btVector3(0.5f, 0.5f, 0.5f));
+                n->shape->setMargin(0.0f);
+            } else {
+                n->shape = std::make_unique<btSphereShape>(1.0f);
+            }
+            n->object.setCollisionShape(n->shape.get());
+            n->object.setUserPointer(c);
+        }
+        const bool moved = pos != n->lastPos || rot != n->lastRot || scale != n->lastScale;
+        if (moved) {
+            if (auto* box = dynamic_cast<BoxCollider*>(c)) {
+                const Vec3 s = glm::max(box->size * scale, Vec3(1e-4f));
+                n->shape->setLocalScaling(bt(s));
+            } else {
+                const float r = std::max(1e-4f, static_cast<SphereCollider*>(c)->boundingRadius());
+                n->shape->setLocalScaling(btVector3(r, r, r));
+            }
+            n->object.setWorldTransform(btTransform(bt(rot), bt(pos)));
+            n->lastPos = pos;
+            n->lastRot = rot;
+            n->lastScale = scale;
+        }
+        const int bodyId = rb ? static_cast<int>(rb->gameObject()->handle().index) : -1;
+        if (n->inWorld && (n->group != group || n->object.getUserIndex2() != bodyId)) {
+            native_->world.removeCollisionObject(&n->object);
+            n->inWorld = false;
+        }
+        if (!n->inWorld) {
+            n->group = group;
+            n->object.setUserIndex2(bodyId);
+            int flags = btCollisionObject::CF_NO_CONTACT_RESPONSE;
+            flags |= rb ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
+            n->object.setCollisionFlags(flags);
+            native_->world.addCollisionObject(&n->object, group, maskFor(group));
+            n->inWorld = true;
+            // Static colliders sleep: the broadphase skips their bounds until they move.
+            n->object.forceActivationState(rb ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
+        } else if (moved && !rb) {
+            native_->world.updateSingleAabb(&n->object);
+        }
+    }
+
+    // Fresh contact points every step: a stale manifold must not keep a pair alive.
+    btDispatcher* disp = native_->world.getDispatcher();
+    for (int i = 0; i < disp->getNumManifolds(); ++i) disp->getManifoldByIndexInternal(i)->clearManifold();
+    native_->world.performDiscreteCollisionDetection();
+
+    std::vector<PairState> now;
+    for (int i = 0; i < disp->getNumManifolds(); ++i) {
+        btPersistentManifold* m = disp->getManifoldByIndexInternal(i);
+        bool touching = false;
+        for (int k = 0; k < m->getNumContacts() && !touching; ++k) touching = m->getContactPoint(k).getDistance() <= 0.0f;
+        if (!touching) continue;
+        auto* a = static_cast<Collider*>(static_cast<const btCollisionObject*>(m->getBody0())->getUserPointer());
+        auto* b = static_cast<Collider*>(static_cast<const btCollisionObject*>(m->getBody1())->getUserPointer());
+        if (!a || !b) continue;
+        if (a->id_ > b->id_) std::swap(a, b);
+        now.push_back(PairState{{a->id_, b->id_}, a, b, a->isTrigger || b->isTrigger});
+    }
+    std::sort(now.begin(), now.end(), [](const PairState& x, const PairState& y) { return x.key < y.key; });
+    now.erase(std::unique(now.begin(), now.end(), [](const PairState& x, const PairState& y) { return x.key == y.key; }),
+              now.end());
+
+    enum class Ev { Enter, Stay, Exit, Collide };
+    struct Event {
+        Ev ev;
+        Collider* a;
+        Collider* b;
+        ObjectHandle ha, hb;
+    };
+    std::vector<Event> events;
+    size_t i = 0, j = 0;
+    auto push = [&](Ev e, const PairState& p) {
+        events.push_back({e, p.a, p.b, p.a->gameObject()->handle(), p.b->gameObject()->handle()});
+    };
+    while (i < pairs_.size() || j < now.size()) {
+        if (j == now.size() || (i < pairs_.size() && pairs_[i].key < now[j].key)) {
+            if (pairs_[i].trigger) push(Ev::Exit, pairs_[i]);
+            ++i;
+        } else if (i == pairs_.size() || now[j].key < pairs_[i].key) {
+            push(now[j].trigger ? Ev::Enter : Ev::Collide, now[j]);
+            ++j;
+        } else {
+            if (now[j].trigger) push(Ev::Stay, now[j]);
+            ++i;
+            ++j;
+        }
+    }
+    pairs_ = std::move(now);
+
+    // Hand the events out after the step; scripts may mark objects for destruction meanwhile.
+    for (const Event& e : events) {
+        for (int side = 0; side < 2; ++side) {
+            Collider* self = side == 0 ? e.a : e.b;
+            Collider* other = side == 0 ? e.b : e.a;
+            const ObjectHandle hs = side == 0 ? e.ha : e.hb;
+            const ObjectHandle ho = side == 0 ? e.hb : e.ha;
+            if (!world_.isAlive(hs) || !world_.isAlive(ho)) continue;
+            // Colliders go only with their objects, and destruction waits for the end of the frame,
+            // so both colliders of a live pair still exist here.
+            std::vector<Behaviour*> targets;
+            world_.forEachBehaviour(*self->gameObject(), [&](Behaviour& b) {
+                if (b.isActiveAndEnabled()) targets.push_back(&b);
+            });
+            for (Behaviour* b : targets) {
+                switch (e.ev) {
+                    case Ev::Enter: b->OnTriggerEnter(*other); break;
+                    case Ev::Stay: b->OnTriggerStay(*other); break;
+                    case Ev::Exit: b->OnTriggerExit(*other); break;
+                    case Ev::Collide: {
+                        Collision col{other, other->gameObject(), (self->worldCenter() + other->worldCenter()) * 0.5f};
+                        b->OnCollisionEnter(col);
+                        break;
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,139 @@
+// Colliders, rigid bodies and the physics world. Objects move by their transforms; each fixed
+// step the collision world follows them, and trigger and contact events are collected during
+// the step and handed out after it. Bodies that are not kinematic fly freely (gravity, a ground
+// plane) so that a crash push shows.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/GameObject.h"
+
+class Rigidbody;
+class PhysicsWorld;
+
+class Collider : public Component {
+public:
+    bool isTrigger = false;
+    Vec3 center{0.0f};  // in the object's own space
+
+    // The rigid body of this object or of its nearest ancestor that has one.
+    Rigidbody* attachedRigidbody() const;
+    // World-space bounding sphere radius (for cheap queries).
+    virtual float boundingRadius() const = 0;
+    // Does the world point lie inside? (used by content checks and sphere queries)
+    virtual bool containsPoint(const Vec3& worldPoint) const = 0;
+    // Squared distance from a world point to the collider (0 inside).
+    virtual float distanceSquared(const Vec3& worldPoint) const = 0;
+    // Ray hit distance along a unit direction, if any.
+    virtual std::optional<float> raycast(const Vec3& origin, const Vec3& dir) const = 0;
+    Vec3 worldCenter() const { return transform().transformPoint(center); }
+
+    uint64_t id() const { return id_; }
+
+protected:
+    void onAttached() override;
+    void onDetached() override;
+
+private:
+    friend class PhysicsWorld;
+    uint64_t id_ = 0;
+    void* native_ = nullptr;  // owned by PhysicsWorld
+    mutable Rigidbody* cachedRb_ = nullptr;
+    mutable uint64_t rbVersion_ = 0;
+};
+
+class BoxCollider : public Collider {
+public:
+    Vec3 size{1.0f};
+    float boundingRadius() const override;
+    bool containsPoint(const Vec3& worldPoint) const override;
+    float distanceSquared(const Vec3& worldPoint) const override;
+    std::optional<float> raycast(const Vec3& origin, const Vec3& dir) const override;
+};
+
+class SphereCollider : public Collider {
+public:
+    float radius = 0.5f;
+    float boundingRadius() const override;
+    bool containsPoint(const Vec3& worldPoint) const override;
+    float distanceSquared(const Vec3& worldPoint) const override;
+    std::optional<float> raycast(const Vec3& origin, const Vec3& dir) const override;
+};
+
+class Rigidbody : public Component {
+public:
+    float mass = 1.0f;
+    bool isKinematic = true;  // true: moved by its transform only
+    bool useGravity = true;
+    Vec3 velocity{0.0f};
+    Vec3 angularVelocity{0.0f};  // radians per second, world axes
+
+    Vec3 position() const { return transform().position(); }
+    // An explosion push: full strength at `center`, falling linearly to 0 at `radius`; the
+    // direction is taken from `center` lowered by `upwardsModifier`, so bodies lift. Applied as
+    // a force over one fixed step. Kinematic bodies are not moved.
+    void addExplosionForce(float force, const Vec3& center, float radius, float upwardsModifier);
+    void addForce(const Vec3& force);          // over one fixed step
+    void addImpulse(const Vec3& impulse);      // at once
+
+private:
+    friend class PhysicsWorld;
+    Vec3 pendingForce_{0.0f};
+};
+
+struct Collision {
+    Collider* collider = nullptr;   // the other collider
+    GameObject* gameObject = nullptr;
+    Vec3 point{0.0f};
+};
+
+// The collision world. Owned by World; scripts reach it as world().physics().
+class PhysicsWorld {
+public:
+    explicit PhysicsWorld(World& w);
+    ~PhysicsWorld();
+
+    float fixedDeltaTime = 1.0f / 60.0f;
+    Vec3 gravity{0, -9.81f, 0};
+    std::optional<float> groundHeight;  // free bodies rest on this plane when set
+
+    // Every active, enabled collider overlapping the sphere (triggers included), by creation order.
+    std::vector<Collider*> overlapSphere(const Vec3& center, float radius) const;
+    // Nearest collider hit by the ray whose object passes `accept`.
+    Collider* raycast(const Vec3& origin, const Vec3& dir, float maxDistance,
+                      const std::function<bool(const Collider&)>& accept, float* hitDistance = nullptr) const;
+
+    // One fixed step: sync, detect, integrate free bodies, then deliver events.
+    void step(float dt);
+    void clear();  // scene unload
+
+    size_t colliderCount() const { return colliders_.size(); }
+    size_t activePairCount() const { return pairs_.size(); }
+
+private:
+    friend class Collider;
+    void add(Collider* c);
+    void remove(Collider* c);
+    void integrateFreeBodies(float dt);
+
+    struct Native;
+    World& world_;
+    std::unique_ptr<Native> native_;
+    std::vector<Collider*> colliders_;
+    uint64_t nextId_ = 1;
+    struct PairKey {
+        uint64_t a, b;
+        bool operator<(const PairKey& o) const { return a != o.a ? a < o.a : b < o.b; }
+        bool operator==(const PairKey& o) const = default;
+    };
+    struct PairState {
+        PairKey key;
+        Collider* a;
+        Collider* b;
+        bool trigger;
+    };
+    std::vector<PairState> pairs_;  // touching after the last step, sorted by key
+};

@@ -1,0 +1,73 @@
+// Timed routines as C++20 coroutines. A routine is a member function of a Behaviour returning
+// Task; calling it runs it at once up to its first co_await. The engine resumes it at one fixed
+// point of the frame, and destroying the owning object ends it.
+//
+//   Task sc_TelaPause::DelayDestroy() {
+//       co_await waitSeconds(0.2f);   // game time: stands still while paused
+//       destroy(gameObject());
+//   }
+#pragma once
+
+#include <concepts>
+#include <coroutine>
+#include <cstdint>
+#include <exception>
+
+class Behaviour;
+
+namespace taskdetail {
+void registerRoutine(Behaviour& owner, std::coroutine_handle<> h, void* promise);
+double gameTimeOf(const Behaviour& owner);
+uint64_t frameOf(const Behaviour& owner);
+}  // namespace taskdetail
+
+class Task {
+public:
+    struct promise_type {
+        enum class Wait { None, Seconds, Frame };
+        Behaviour* owner = nullptr;
+        Wait wait = Wait::None;
+        double resumeAt = 0;        // game time, for Wait::Seconds
+        uint64_t resumeAfter = 0;   // frame number, for Wait::Frame
+
+        template <class Self, class... Args>
+            requires std::derived_from<Self, Behaviour>
+        explicit promise_type(Self& self, Args&&...) : owner(&self) {}
+
+        Task get_return_object() {
+            auto h = std::coroutine_handle<promise_type>::from_promise(*this);
+            taskdetail::registerRoutine(*owner, h, this);
+            return Task{};
+        }
+        std::suspend_never initial_suspend() noexcept { return {}; }
+        std::suspend_always final_suspend() noexcept { return {}; }
+        void return_void() {}
+        void unhandled_exception() { std::terminate(); }
+    };
+};
+
+struct WaitSeconds {
+    float seconds;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<Task::promise_type> h) const {
+        auto& p = h.promise();
+        p.wait = Task::promise_type::Wait::Seconds;
+        p.resumeAt = taskdetail::gameTimeOf(*p.owner) + static_cast<double>(seconds);
+    }
+    void await_resume() const noexcept {}
+};
+
+struct WaitFrame {
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<Task::promise_type> h) const {
+        auto& p = h.promise();
+        p.wait = Task::promise_type::Wait::Frame;
+        p.resumeAfter = taskdetail::frameOf(*p.owner);
+    }
+    void await_resume() const noexcept {}
+};
+
+// Seconds of game time (scaled by the time scale; 0 while paused).
+inline WaitSeconds waitSeconds(float s) { return WaitSeconds{s}; }
+// The next frame, whatever the time scale.
+inline WaitFrame nextFrame() { return WaitFrame{}; }

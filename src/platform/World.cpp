@@ -1,0 +1,611 @@
+#include "platform/World.h"
+
+#include <algorithm>
+#include <nlohmann/json.hpp>
+
+namespace {
+constexpr double kTimeEpsilon = 1e-6;  // float frame steps summed in double land a hair short
+}
+
+bool handleAlive(const World* w, ObjectHandle h) { return w && w->isAlive(h); }
+
+// ---- Task support ---------------------------------------------------------------------------
+
+namespace taskdetail {
+void registerRoutine(Behaviour& owner, std::coroutine_handle<> h, void* promise) {
+    owner.world().addRoutine(owner, h, promise);
+}
+double gameTimeOf(const Behaviour& owner) { return owner.world().time(); }
+uint64_t frameOf(const Behaviour& owner) { return owner.world().frameCount(); }
+}  // namespace taskdetail
+
+// ---- Behaviour ------------------------------------------------------------------------------
+
+void Behaviour::invoke(std::function<void()> op, float delay) { world().schedule(this, std::move(op), delay, 0); }
+
+void Behaviour::invokeRepeating(std::function<void()> op, float firstDelay, float interval) {
+    world().schedule(this, std::move(op), firstDelay, interval > 0 ? interval : 1e-4f);
+}
+
+void Behaviour::cancelInvoke() { world().cancelSchedules(this); }
+bool Behaviour::isInvoking() const { return world().hasSchedules(this); }
+void Behaviour::destroy(GameObject* o) { world().destroy(o); }
+float Behaviour::deltaTime() const { return world().deltaTime(); }
+
+// ---- World ----------------------------------------------------------------------------------
+
+World::World(Platform& platform, PreferenceStore& prefs, uint64_t seed)
+    : platform_(platform), prefs_(prefs), random_(seed), physics_(std::make_unique<PhysicsWorld>(*this)) {
+    slots_.push_back({});  // slot 0 is never used: index 0 with generation 0 means "none"
+}
+
+World::~World() {
+    unloadScene();
+    physics_.reset();
+}
+
+World::BuildScope::BuildScope(World& w) : w_(w) { ++w_.buildDepth_; }
+World::BuildScope::~BuildScope() {
+    if (--w_.buildDepth_ == 0) w_.flushAwake();
+}
+
+bool World::isAlive(ObjectHandle h) const {
+    return h.generation != 0 && h.index < slots_.size() && slots_[h.index].generation == h.generation &&
+           slots_[h.index].object != nullptr;
+}
+
+GameObject* World::createObject(std::string name, GameObject* parent) {
+    uint32_t index;
+    if (!freeSlots_.empty()) {
+        index = freeSlots_.back();
+        freeSlots_.pop_back();
+    } else {
+        index = static_cast<uint32_t>(slots_.size());
+        slots_.push_back({});
+    }
+    Slot& s = slots_[index];
+    s.object = std::make_unique<GameObject>(*this, std::move(name));
+    GameObject* o = s.object.get();
+    o->handle_ = {index, s.generation};
+    o->sequence_ = nextSequence_++;
+    objects_.push_back(o);
+    if (parent) o->transform_.setParent(parent, false);
+    return o;
+}
+
+void World::destroy(GameObject* o) {
+    if (!o || o->destroyPending_) return;
+    o->destroyPending_ = true;
+    destroyQueue_.push_back(o);
+}
+
+GameObject* World::find(std::string_view name) const {
+    for (GameObject* o : objects_)
+        if (o->name_ == name && !o->destroyPending_ && o->activeInHierarchy()) return o;
+    return nullptr;
+}
+
+GameObject* World::findIncludingInactive(std::string_view name) const {
+    for (GameObject* o : objects_)
+        if (o->name_ == name && !o->destroyPending_) return o;
+    return nullptr;
+}
+
+GameObject* World::findNth(std::string_view name, int k) const {
+    for (GameObject* o : objects_)
+        if (o->name_ == name && !o->destroyPending_ && o->activeInHierarchy() && k-- == 0) return o;
+    return nullptr;
+}
+
+std::vector<GameObject*> World::findAllWithTag(std::string_view tag) const {
+    std::vector<GameObject*> out;
+    for (GameObject* o : objects_)
+        if (o->tag_ == tag && !o->destroyPending_ && o->activeInHierarchy()) out.push_back(o);
+    return out;
+}
+
+// ---- templates ----
+
+void World::registerTemplate(const std::string& name, TemplateFactory factory) { templates_[name] = std::move(factory); }
+
+void World::registerFolder(const std::string& folder, std::vector<std::string> names) {
+    folders_[folder] = std::move(names);
+}
+
+std::vector<Template> World::loadAll(const std::string& folder) const {
+    std::vector<Template> out;
+    auto it = folders_.find(folder);
+    if (it == folders_.end()) return out;
+    for (const auto& n : it->second) out.push_back(Template{n});
+    return out;
+}
+
+GameObject* World::instantiate(const Template& t, const Vec3& position, const Quat& rotation, GameObject* parent) {
+    auto it = templates_.find(t.name);
+    if (it == templates_.end()) return nullptr;
+    BuildScope scope(*this);
+    GameObject* root = it->second(*this);
+    if (!root) return nullptr;
+    root->setName(t.name + "(Clone)");
+    root->instantiatedRoot_ = true;
+    root->transform_.setPosition(position);
+    root->transform_.setRotation(rotation);
+    if (parent) root->transform_.setParent(parent, true);
+    ++spawned_;
+    if (trace_) {
+        const Vec3 p = root->transform_.position();
+        trace("spawn", {{"name", root->name_}, {"tag", root->tag_}, {"pos", {p.x, p.y, p.z}}});
+    }
+    return root;
+}
+
+// ---- scenes ----
+
+void World::registerScene(const std::string& name, SceneBuilder builder) { scenes_[name] = std::move(builder); }
+
+std::vector<std::string> World::sceneNames() const {
+    std::vector<std::string> out;
+    for (const auto& [n, b] : scenes_) out.push_back(n);
+    return out;
+}
+
+void World::loadScene(const std::string& name) {
+    if (scenes_.count(name)) pendingScene_ = name;
+}
+
+void World::loadSceneNow(const std::string& name) {
+    auto it = scenes_.find(name);
+    if (it == scenes_.end()) return;
+    pendingScene_.clear();
+    unloadScene();
+    sceneName_ = name;
+    {
+        BuildScope scope(*this);
+        it->second(*this);
+    }
+    if (trace_) trace("scene", {{"name", name}});
+}
+
+void World::unloadScene() {
+    for (GameObject* o : objects_)
+        if (!o->transform_.parent_) destroy(o);
+    flushDestroys();
+    schedules_.clear();
+    for (auto& r : routines_)
+        if (!r.dead) r.handle.destroy();
+    routines_.clear();
+    physics_->clear();
+}
+
+// ---- behaviours and activity ----
+
+void World::behaviourAdded(Behaviour* b) {
+    b->sequence_ = nextSequence_++;
+    auto pos = std::upper_bound(behaviours_.begin(), behaviours_.end(), b, [](const Behaviour* x, const Behaviour* y) {
+        return x->executionOrder() < y->executionOrder();
+    });
+    behaviours_.insert(pos, b);
+    if (buildDepth_ > 0) {
+        awakeQueue_.push_back(b);
+    } else {
+        awakeBehaviour(b);
+    }
+}
+
+void World::awakeBehaviour(Behaviour* b) {
+    if (b->awoken_ || b->dead_ || !b->gameObject()->activeInHierarchy()) return;
+    b->awoken_ = true;
+    b->Awake();
+    if (!b->dead_ && b->isActiveAndEnabled() && !b->lastActive_) {
+        b->lastActive_ = true;
+        b->OnEnable();
+    }
+}
+
+void World::flushAwake() {
+    for (size_t i = 0; i < awakeQueue_.size(); ++i) awakeBehaviour(awakeQueue_[i]);
+    awakeQueue_.clear();
+}
+
+void World::activityChanged(GameObject& o) {
+    for (auto& c : o.components_) {
+        Component* comp = c.get();
+        const bool now = comp->isActiveAndEnabled() && !o.destroyPending_;
+        if (auto* b = dynamic_cast<Behaviour*>(comp)) {
+            if (b->dead_) continue;
+            if (!b->awoken_) {
+                if (buildDepth_ == 0) awakeBehaviour(b);
+                continue;
+            }
+            if (now != b->lastActive_) {
+                b->lastActive_ = now;
+                if (now) {
+                    b->OnEnable();
+                } else {
+                    b->OnDisable();
+                }
+            }
+        } else if (now != comp->lastActive_) {
+            comp->lastActive_ = now;
+            comp->onActivityChanged(now);
+        }
+    }
+    for (GameObject* c : std::vector<GameObject*>(o.transform_.children_)) activityChanged(*c);
+}
+
+// ---- the frame ----
+
+void World::step(float realDt) {
+    ++frame_;
+    unscaledDeltaTime_ = realDt;
+    deltaTime_ = realDt * timeScale_;
+    unscaledTime_ += realDt;
+    gameTime_ += deltaTime_;
+
+    processInput();                                   // 1
+    runStarts();                                      // 2
+    if (timeScale_ > 0) {                             // 3
+        physicsAccumulator_ += deltaTime_;
+        const double fixed = physics_->fixedDeltaTime;
+        int steps = 0;
+        while (physicsAccumulator_ + kTimeEpsilon >= fixed && steps < 8) {
+            physicsAccumulator_ -= fixed;
+            physics_->step(physics_->fixedDeltaTime);
+            ++steps;
+        }
+        if (steps == 8) physicsAccumulator_ = 0;  // never spiral after a long hitch
+    }
+    runUpdates();                                     // 4
+    runSchedules();                                   // 5
+    runRoutines();
+    flushDestroys();                                  // 6
+    if (!pendingScene_.empty()) loadSceneNow(pendingScene_);
+    advanceAudio();
+    runGui();                                         // 7
+    if (renderer_) renderer_->render(*this);
+}
+
+void World::processInput() {
+    input_.beginFrame();
+    pressedThisFrame_ = false;
+    std::vector<InputEvent> events;
+    events.swap(pendingInput_);
+    for (auto& e : events) {
+        switch (e.kind) {
+            case InputEvent::Kind::Key: {
+                input_.keyDown(e.key);
+                if (trace_) trace("input", {{"kind", "key"}, {"target", e.key == Key::Escape ? "escape" : "other"}});
+                break;
+            }
+            case InputEvent::Kind::Press: {
+                const Resolution sz = screenSize();
+                const Vec2 pt = e.screenPoint.value_or(Vec2(sz.width * 0.5f, sz.height * 0.5f));
+                input_.press(pt);
+                pressedThisFrame_ = true;
+                pressPoint_ = pt;
+                bool hit = false;
+                std::string target;
+                if (e.screenPoint) {
+                    if (pressUiButton(pt)) {
+                        hit = true;
+                        target = "button";
+                    } else if (Camera* cam = mainCamera()) {
+                        const Ray ray = cam->screenPointToRay(Vec2(pt.x, sz.height - pt.y));
+                        Collider* c = physics_->raycast(ray.origin, ray.direction, cam->farClipPlane, [this](const Collider& col) {
+                            bool taps = false;
+                            forEachBehaviour(*col.gameObject(), [&](Behaviour& b) { taps = taps || b.takesTaps_; });
+                            return taps;
+                        });
+                        if (c) {
+                            hit = true;
+                            target = c->gameObject()->name();
+                            deliverTap(*c->gameObject());
+                        }
+                    }
+                }
+                if (trace_) trace("input", {{"kind", "press"}, {"target", target}, {"hit", hit}});
+                break;
+            }
+            case InputEvent::Kind::Tap: {
+                GameObject* o = findNth(e.target, e.targetIndex);
+                const Resolution sz = screenSize();
+                Vec2 pt(sz.width * 0.5f, sz.height * 0.5f);
+                if (o)
+                    if (Camera* cam = mainCamera()) {
+                        const Vec3 s = cam->worldToScreenPoint(o->transform_.position());
+                        pt = Vec2(s.x, sz.height - s.y);
+                    }
+                input_.press(pt);
+                pressedThisFrame_ = true;
+                pressPoint_ = pt;
+                if (o) deliverTap(*o);
+                if (trace_) trace("input", {{"kind", "tap"}, {"target", e.target}, {"hit", o != nullptr}});
+                break;
+            }
+            case InputEvent::Kind::Button: {
+                GameObject* found = nullptr;
+                int k = e.targetIndex;
+                for (GameObject* o : objects_) {
+                    if (o->name_ != e.target || o->destroyPending_ || !o->activeInHierarchy()) continue;
+                    auto* b = o->getComponent<UiButton>();
+                    if (b && b->enabled() && k-- == 0) {
+                        found = o;
+                        break;
+                    }
+                }
+                const Resolution sz = screenSize();
+                Vec2 pt(sz.width * 0.5f, sz.height * 0.5f);
+                if (found)
+                    if (auto* r = found->getComponent<UiRect>()) {
+                        const Rect rc = r->screenRect(sz.width, sz.height);
+                        pt = Vec2(rc.x + rc.width * 0.5f, rc.y + rc.height * 0.5f);
+                    }
+                input_.press(pt);
+                pressedThisFrame_ = true;
+                pressPoint_ = pt;
+                if (found) {
+                    auto* b = found->getComponent<UiButton>();
+                    if (b->onClick) b->onClick();
+                }
+                if (trace_) trace("input", {{"kind", "button"}, {"target", e.target}, {"hit", found != nullptr}});
+                break;
+            }
+        }
+    }
+}
+
+void World::deliverTap(GameObject& o) {
+    if (!o.activeInHierarchy() || o.destroyPending_) return;
+    std::vector<Behaviour*> targets;
+    forEachBehaviour(o, [&](Behaviour& b) {
+        if (b.isActiveAndEnabled()) targets.push_back(&b);
+    });
+    for (Behaviour* b : targets)
+        if (!b->dead_) b->OnMouseDown();
+}
+
+bool World::pressUiButton(const Vec2& pt) {
+    const Resolution sz = screenSize();
+    UiButton* top = nullptr;
+    for (GameObject* o : objects_) {
+        if (o->destroyPending_ || !o->activeInHierarchy()) continue;
+        auto* b = o->getComponent<UiButton>();
+        auto* r = o->getComponent<UiRect>();
+        if (b && r && b->enabled() && r->screenRect(sz.width, sz.height).contains(pt)) top = b;
+    }
+    if (!top) return false;
+    if (top->onClick) top->onClick();
+    return true;
+}
+
+void World::runStarts() {
+    std::vector<Behaviour*> pending;
+    for (Behaviour* b : behaviours_)
+        if (!b->started_ && b->awoken_ && !b->dead_ && b->isActiveAndEnabled()) pending.push_back(b);
+    for (Behaviour* b : pending) {
+        if (b->dead_ || b->started_) continue;
+        b->started_ = true;
+        b->Start();
+    }
+}
+
+void World::runUpdates() {
+    // Behaviours added during the loop are inserted into behaviours_, so walk a snapshot; they have
+    // not started yet and would be skipped anyway.
+    const std::vector<Behaviour*> snapshot = behaviours_;
+    for (Behaviour* b : snapshot)
+        if (b->hasUpdate_ && b->started_ && !b->dead_ && b->isActiveAndEnabled()) b->Update();
+}
+
+void World::schedule(Behaviour* owner, std::function<void()> op, float delay, float interval) {
+    schedules_.push_back(Scheduled{owner, owner->gameObject()->handle(), std::move(op),
+                                   gameTime_ + std::max(0.0f, delay), interval, nextScheduleSeq_++});
+}
+
+void World::cancelSchedules(const Behaviour* owner) {
+    for (auto& s : schedules_)
+        if (s.owner == owner) s.cancelled = true;
+}
+
+bool World::hasSchedules(const Behaviour* owner) const {
+    for (const auto& s : schedules_)
+        if (s.owner == owner && !s.cancelled) return true;
+    return false;
+}
+
+void World::runSchedules() {
+    for (int guard = 0; guard < 10000; ++guard) {
+        size_t best = schedules_.size();
+        for (size_t i = 0; i < schedules_.size(); ++i) {
+            const auto& s = schedules_[i];
+            if (s.cancelled || s.due > gameTime_ + kTimeEpsilon) continue;
+            if (best == schedules_.size() || s.due < schedules_[best].due ||
+                (s.due == schedules_[best].due && s.seq < schedules_[best].seq))
+                best = i;
+        }
+        if (best == schedules_.size()) break;
+        Scheduled& s = schedules_[best];
+        if (!isAlive(s.handle) || s.owner->dead_) {
+            s.cancelled = true;
+            continue;
+        }
+        const uint64_t seq = s.seq;
+        std::function<void()> op = s.op;
+        if (s.interval > 0) {
+            s.due += s.interval;
+        } else {
+            s.cancelled = true;
+        }
+        op();
+        (void)seq;
+    }
+    schedules_.erase(std::remove_if(schedules_.begin(), schedules_.end(), [](const Scheduled& s) { return s.cancelled; }),
+                     schedules_.end());
+}
+
+void World::addRoutine(Behaviour& owner, std::coroutine_handle<> h, void* promise) {
+    routines_.push_back(Routine{h, promise, owner.gameObject()->handle()});
+}
+
+void World::runRoutines() {
+    const size_t n = routines_.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (routines_[i].dead) continue;
+        std::coroutine_handle<> h = routines_[i].handle;
+        if (!isAlive(routines_[i].owner)) {
+            routines_[i].dead = true;
+            h.destroy();
+            continue;
+        }
+        if (h.done()) {
+            routines_[i].dead = true;
+            h.destroy();
+            continue;
+        }
+        auto* p = static_cast<Task::promise_type*>(routines_[i].promise);
+        bool ready = false;
+        switch (p->wait) {
+            case Task::promise_type::Wait::Seconds: ready = gameTime_ + kTimeEpsilon >= p->resumeAt; break;
+            case Task::promise_type::Wait::Frame: ready = frame_ > p->resumeAfter; break;
+            case Task::promise_type::Wait::None: ready = false; break;
+        }
+        if (!ready) continue;
+        p->wait = Task::promise_type::Wait::None;
+        h.resume();
+        if (h.done()) {
+            routines_[i].dead = true;
+            h.destroy();
+        }
+    }
+    // Routines that finished without ever waiting are done at once.
+    for (auto& r : routines_)
+        if (!r.dead && r.handle.done()) {
+            r.dead = true;
+            r.handle.destroy();
+        }
+    routines_.erase(std::remove_if(routines_.begin(), routines_.end(), [](const Routine& r) { return r.dead; }),
+                    routines_.end());
+}
+
+void World::flushDestroys() {
+    if (destroyQueue_.empty()) return;
+    while (!destroyQueue_.empty()) {
+        std::vector<GameObject*> queue;
+        queue.swap(destroyQueue_);
+        // Gather whole subtrees; an object may be queued and also be below a queued object.
+        std::vector<GameObject*> all;
+        std::vector<GameObject*> stack(queue.begin(), queue.end());
+        while (!stack.empty()) {
+            GameObject* o = stack.back();
+            stack.pop_back();
+            if (std::find(all.begin(), all.end(), o) != all.end()) continue;
+            all.push_back(o);
+            o->destroyPending_ = true;
+            for (GameObject* c : o->transform_.children_) stack.push_back(c);
+        }
+        for (GameObject* o : all) {
+            if (o->instantiatedRoot_ && trace_) trace("destroy", {{"name", o->name_}, {"tag", o->tag_}});
+            for (auto& c : o->components_) {
+                if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && !b->dead_) {
+                    if (b->awoken_) b->OnDestroy();
+                    b->dead_ = true;
+                }
+            }
+        }
+        for (GameObject* o : all) {
+            for (auto& c : o->components_) c->onDetached();
+            for (auto& s : schedules_)
+                if (s.handle == o->handle_) s.cancelled = true;
+            for (auto& r : routines_)
+                if (!r.dead && r.owner == o->handle_) {
+                    r.dead = true;
+                    r.handle.destroy();
+                }
+        }
+        for (GameObject* o : all) {
+            if (GameObject* p = o->transform_.parent_; p && !p->destroyPending_) {
+                auto& sib = p->transform_.children_;
+                sib.erase(std::remove(sib.begin(), sib.end(), o), sib.end());
+            }
+        }
+        behaviours_.erase(std::remove_if(behaviours_.begin(), behaviours_.end(), [](Behaviour* b) { return b->dead_; }),
+                          behaviours_.end());
+        awakeQueue_.erase(std::remove_if(awakeQueue_.begin(), awakeQueue_.end(), [](Behaviour* b) { return b->dead_; }),
+                          awakeQueue_.end());
+        objects_.erase(std::remove_if(objects_.begin(), objects_.end(), [](GameObject* o) { return o->destroyPending_; }),
+                       objects_.end());
+        for (GameObject* o : all) {
+            const uint32_t idx = o->handle_.index;
+            slots_[idx].object.reset();
+            ++slots_[idx].generation;
+            if (slots_[idx].generation == 0) slots_[idx].generation = 1;
+            freeSlots_.push_back(idx);
+        }
+    }
+}
+
+void World::audioSourceAdded(AudioSource* s) { audioSources_.push_back(s); }
+
+void World::audioSourceRemoved(AudioSource* s) {
+    platform_.audio().sourceGone(*s);
+    audioSources_.erase(std::remove(audioSources_.begin(), audioSources_.end(), s), audioSources_.end());
+}
+
+void World::soundStarted(const AudioSource& s) {
+    if (trace_) trace("sound", {{"clip", s.clip ? s.clip->name : ""}, {"object", s.gameObject()->name()}});
+}
+
+void World::advanceAudio() {
+    for (AudioSource* s : audioSources_) s->advance(unscaledDeltaTime_);
+}
+
+void World::runGui() {
+    gui_.beginFrame();
+    std::vector<Behaviour*> guiBehaviours;
+    for (Behaviour* b : behaviours_)
+        if (b->hasGui_ && b->started_ && !b->dead_ && b->isActiveAndEnabled()) guiBehaviours.push_back(b);
+    if (pressedThisFrame_) {
+        GuiEvent e{GuiEvent::Type::MouseDown, pressPoint_};
+        for (Behaviour* b : guiBehaviours)
+            if (!b->dead_) b->OnGUI(e);
+    }
+    GuiEvent repaint{GuiEvent::Type::Repaint, pressPoint_};
+    for (Behaviour* b : guiBehaviours)
+        if (!b->dead_) b->OnGUI(repaint);
+}
+
+Camera* World::mainCamera() const {
+    Camera* first = nullptr;
+    for (GameObject* o : objects_) {
+        if (o->destroyPending_ || !o->activeInHierarchy()) continue;
+        auto* c = o->getComponent<Camera>();
+        if (!c || !c->enabled()) continue;
+        if (o->tag_ == "MainCamera") return c;
+        if (!first) first = c;
+    }
+    return first;
+}
+
+void World::quit() {
+    if (!quitRequested_ && trace_) trace("quit", nlohmann::json::object());
+    quitRequested_ = true;
+}
+
+void World::openURL(const std::string& uri) {
+    if (trace_) trace("uri", {{"uri", uri}});
+    platform_.openURL(uri);
+}
+
+void World::adsInitialize(const std::string& gameId, bool testMode) {
+    if (trace_) trace("ad", {{"op", "init"}, {"placement", ""}});
+    platform_.ads().initialize(gameId, testMode);
+}
+
+void World::adsShow(const std::string& placement) {
+    if (trace_) trace("ad", {{"op", "show"}, {"placement", placement}});
+    platform_.ads().show(placement);
+}
+
+void World::trace(const char* ev, const nlohmann::json& fields) {
+    if (trace_) trace_->event(ev, fields);
+}

@@ -1,0 +1,262 @@
+// The engine: owns the loaded scene's objects and every service the scripts use (clock, input,
+// physics, random, preferences, platform), and runs the frame loop. Tests create one fresh.
+//
+// A frame, in order (docs/frame-order.md):
+//   1 input  2 Start  3 physics (while the time scale is above 0)  4 Update
+//   5 schedules and routines  6 deferred destroys, then a pending scene load  7 render, GUI
+#pragma once
+
+#include <coroutine>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "platform/Audio.h"
+#include "platform/Behaviour.h"
+#include "platform/GameObject.h"
+#include "platform/Input.h"
+#include "platform/Path.h"
+#include "platform/Physics.h"
+#include "platform/Platform.h"
+#include "platform/Prefs.h"
+#include "platform/Random.h"
+#include "platform/Render.h"
+
+// A reference to a registered template (set in scene builders, used with World::instantiate).
+struct Template {
+    std::string name;
+    explicit operator bool() const { return !name.empty(); }
+};
+
+using TemplateFactory = std::function<GameObject*(World&)>;
+using SceneBuilder = std::function<void(World&)>;
+
+// Receives the trace events; the runner writes them as JSON lines.
+class TraceSink {
+public:
+    virtual ~TraceSink() = default;
+    virtual void event(const char* ev, const nlohmann::json& fields) = 0;
+};
+
+// A backend that draws the world at the end of each frame (the headless run has none).
+class Renderer {
+public:
+    virtual ~Renderer() = default;
+    virtual void render(World& w) = 0;
+};
+
+class World {
+public:
+    World(Platform& platform, PreferenceStore& prefs, uint64_t seed = 1);
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    // ---- objects ----
+    GameObject* createObject(std::string name, GameObject* parent = nullptr);
+    // Deferred to the end of the frame; the children go with it.
+    void destroy(GameObject* o);
+    GameObject* find(std::string_view name) const;                 // first active object
+    GameObject* findIncludingInactive(std::string_view name) const;
+    // The k-th (0-based) active object of that name, in creation order.
+    GameObject* findNth(std::string_view name, int k) const;
+    std::vector<GameObject*> findAllWithTag(std::string_view tag) const;
+    // Live objects in creation order.
+    const std::vector<GameObject*>& objects() const { return objects_; }
+    size_t objectCount() const { return objects_.size(); }
+    bool isAlive(ObjectHandle h) const;
+
+    // Batches object creation: behaviours created inside get Awake when the outermost scope ends,
+    // after the code inside has filled their fields (as a template or scene is built whole).
+    class BuildScope {
+    public:
+        explicit BuildScope(World& w);
+        ~BuildScope();
+        BuildScope(const BuildScope&) = delete;
+        BuildScope& operator=(const BuildScope&) = delete;
+
+    private:
+        World& w_;
+    };
+
+    // ---- templates and resource folders ----
+    void registerTemplate(const std::string& name, TemplateFactory factory);
+    void registerFolder(const std::string& folder, std::vector<std::string> templateNames);
+    bool hasTemplate(const std::string& name) const { return templates_.count(name) != 0; }
+    std::vector<Template> loadAll(const std::string& folder) const;
+    // A fresh copy of the template, its root named "<template>(Clone)".
+    GameObject* instantiate(const Template& t, const Vec3& position, const Quat& rotation,
+                            GameObject* parent = nullptr);
+    GameObject* instantiate(const Template& t) { return instantiate(t, Vec3(0.0f), Quat(1, 0, 0, 0)); }
+
+    // ---- scenes ----
+    void registerScene(const std::string& name, SceneBuilder builder);
+    bool hasScene(const std::string& name) const { return scenes_.count(name) != 0; }
+    std::vector<std::string> sceneNames() const;
+    // Takes effect at the end of the frame. Unknown names are ignored.
+    void loadScene(const std::string& name);
+    // Replaces the scene at once (start-up and tests).
+    void loadSceneNow(const std::string& name);
+    const std::string& sceneName() const { return sceneName_; }
+    bool sceneLoadPending() const { return !pendingScene_.empty(); }
+
+    // ---- clock ----
+    float deltaTime() const { return deltaTime_; }
+    float unscaledDeltaTime() const { return unscaledDeltaTime_; }
+    double time() const { return gameTime_; }
+    double unscaledTime() const { return unscaledTime_; }
+    float timeScale() const { return timeScale_; }
+    void setTimeScale(float s) { timeScale_ = s < 0 ? 0 : s; }
+    uint64_t frameCount() const { return frame_; }
+
+    // ---- the frame ----
+    void queueInput(InputEvent e) { pendingInput_.push_back(std::move(e)); }
+    void step(float realDt);
+
+    // ---- services ----
+    Input& input() { return input_; }
+    PhysicsWorld& physics() { return *physics_; }
+    Random& random() { return random_; }
+    PreferenceStore& prefs() { return prefs_; }
+    Platform& platform() { return platform_; }
+    Gui& gui() { return gui_; }
+    QualitySettings& quality() { return quality_; }
+    void applyQuality() { platform_.applyQuality(quality_); }
+    // The enabled camera tagged "MainCamera", else the first enabled camera.
+    Camera* mainCamera() const;
+    Resolution screenSize() const { return platform_.screenSize(); }
+
+    void quit();
+    bool quitRequested() const { return quitRequested_; }
+    void openURL(const std::string& uri);
+    void adsInitialize(const std::string& gameId, bool testMode);
+    void adsShow(const std::string& placement);
+
+    void setRenderer(Renderer* r) { renderer_ = r; }
+    void setTrace(TraceSink* t) { trace_ = t; }
+    void trace(const char* ev, const nlohmann::json& fields);
+    bool tracing() const { return trace_ != nullptr; }
+
+    // Bumped whenever the hierarchy or a component list changes (for cached lookups).
+    uint64_t structureVersion() const { return structureVersion_; }
+    void bumpStructure() { ++structureVersion_; }
+
+    // Statistics for the runner.
+    uint64_t spawnedCount() const { return spawned_; }
+
+    // ---- used by the engine's own parts ----
+    void behaviourAdded(Behaviour* b);
+    void audioSourceAdded(AudioSource* s);
+    void audioSourceRemoved(AudioSource* s);
+    void soundStarted(const AudioSource& s);
+    void schedule(Behaviour* owner, std::function<void()> op, float delay, float interval);
+    void cancelSchedules(const Behaviour* owner);
+    bool hasSchedules(const Behaviour* owner) const;
+    void addRoutine(Behaviour& owner, std::coroutine_handle<> h, void* promise);
+    // Calls the behaviours' hooks for an object whose activity changed.
+    void activityChanged(GameObject& o);
+    template <class F>
+    void forEachBehaviour(GameObject& o, F&& f) {
+        for (auto& c : o.components_)
+            if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && !b->dead_) f(*b);
+    }
+
+private:
+    struct Slot {
+        std::unique_ptr<GameObject> object;
+        uint32_t generation = 1;
+    };
+    struct Scheduled {
+        Behaviour* owner;
+        ObjectHandle handle;
+        std::function<void()> op;
+        double due;
+        float interval;  // <= 0: once
+        uint64_t seq;
+        bool cancelled = false;
+    };
+    struct Routine {
+        std::coroutine_handle<> handle;
+        void* promise;
+        ObjectHandle owner;
+        bool dead = false;
+    };
+
+    void processInput();
+    void deliverTap(GameObject& o);
+    bool pressUiButton(const Vec2& screenPoint);
+    void runStarts();
+    void runUpdates();
+    void runSchedules();
+    void runRoutines();
+    void flushDestroys();
+    void destroyNow(GameObject* o);
+    void unloadScene();
+    void awakeBehaviour(Behaviour* b);
+    void flushAwake();
+    void advanceAudio();
+    void runGui();
+
+    Platform& platform_;
+    PreferenceStore& prefs_;
+    Random random_;
+    Input input_;
+    Gui gui_;
+    QualitySettings quality_;
+    std::unique_ptr<PhysicsWorld> physics_;
+
+    std::vector<Slot> slots_;
+    std::vector<uint32_t> freeSlots_;
+    std::vector<GameObject*> objects_;
+    std::vector<Behaviour*> behaviours_;  // sorted by execution order, then creation
+    std::vector<AudioSource*> audioSources_;
+    std::vector<GameObject*> destroyQueue_;
+    std::vector<Behaviour*> awakeQueue_;
+    int buildDepth_ = 0;
+    uint64_t nextSequence_ = 1;
+    bool behavioursDirty_ = false;
+
+    std::vector<Scheduled> schedules_;
+    uint64_t nextScheduleSeq_ = 1;
+    std::vector<Routine> routines_;
+
+    std::map<std::string, TemplateFactory> templates_;
+    std::map<std::string, std::vector<std::string>> folders_;
+    std::map<std::string, SceneBuilder> scenes_;
+    std::string sceneName_;
+    std::string pendingScene_;
+
+    std::vector<InputEvent> pendingInput_;
+    bool pressedThisFrame_ = false;
+    Vec2 pressPoint_{0.0f};
+
+    float deltaTime_ = 0, unscaledDeltaTime_ = 0;
+    double gameTime_ = 0, unscaledTime_ = 0;
+    double physicsAccumulator_ = 0;
+    float timeScale_ = 1;
+    uint64_t frame_ = 0;
+    bool quitRequested_ = false;
+    uint64_t spawned_ = 0;
+    uint64_t structureVersion_ = 1;
+
+    Renderer* renderer_ = nullptr;
+    TraceSink* trace_ = nullptr;
+};
+
+template <class T, class... Args>
+T* GameObject::addComponent(Args&&... args) {
+    auto owned = std::make_unique<T>(std::forward<Args>(args)...);
+    T* p = owned.get();
+    components_.push_back(std::move(owned));
+    if constexpr (std::is_base_of_v<Behaviour, T>) {
+        markHooks<T>(p);
+        attachComponent(p, true, p);
+    } else {
+        attachComponent(p, false, nullptr);
+    }
+    return p;
+}

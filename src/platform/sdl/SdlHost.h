@@ -1,0 +1,38 @@
+// The windowed backend: an SDL2 window with an OpenGL renderer, SDL_mixer sound and mouse and
+// keyboard input. The runner creates it, hands its Platform to the World and drives frames.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/World.h"
+
+struct SdlConfig {
+    int width = 1280;
+    int height = 720;
+    bool fullscreen = false;
+    std::string language;          // system language name ("Portuguese", "English", ...)
+    std::string fontPath;          // DejaVu Sans shipped under content/
+    std::string screenshotFile;    // write a PNG of the frame at screenshotAt seconds, then stop
+    double screenshotAt = -1;
+    bool hiddenWindow = false;     // for tests: no visible window
+};
+
+class SdlHost : public Renderer {
+public:
+    // Opens the window and the GL context (and sound, silently skipped when no device opens).
+    // Returns nothing and a one-line reason when the window cannot be opened.
+    static std::unique_ptr<SdlHost> create(const SdlConfig& config, std::string& error);
+
+    virtual Platform& platform() = 0;
+    // Moves window events into the world's input queue; false once the window was closed.
+    virtual bool pollEvents(World& w) = 0;
+    // Real seconds since the previous call (clamped to a sane range).
+    virtual float frameSeconds() = 0;
+    // The screenshot has been written (or failed: see screenshotError()).
+    virtual bool screenshotDone() const = 0;
+    virtual std::string screenshotError() const = 0;
+    // Called when the window loses focus (the game pauses, as a phone app does in the background).
+    virtual void setFocusLostHandler(std::function<void()> handler) = 0;
+};
