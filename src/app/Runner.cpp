@@ -280,6 +280,7 @@ int runGreenwave(const std::vector<std::string>& args, const GameHooks& hooks, s
     }
 
     PreferenceStore prefs(opt.prefsFile.empty() ? PreferenceStore::defaultPath() : opt.prefsFile);
+    prefs.load();
     World world(*platform, prefs, opt.seed);
     const World* tracedWorld = &world;
     std::ofstream traceFile;

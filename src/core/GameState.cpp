@@ -1,0 +1,102 @@
+#include "core/GameState.h"
+
+#include <nlohmann/json.hpp>
+
+#include "core/GlobalVar.h"
+#include "core/sc_GameCtrl.h"
+#include "core/sc_GravaDados.h"
+#include "core/sc_StarsBonus.h"
+#include "devices/sc_CancelaCtrl.h"
+#include "devices/sc_CruzOnOff.h"
+#include "devices/sc_TimerOnOff.h"
+#include "frontend/sc_MenuCtrl.h"
+#include "frontend/sc_PlacaExit.h"
+#include "platform/World.h"
+
+void GlobalVar::ResetClassState() {
+    menuAtual = 0;
+    lastMenu = 0;
+    priVez = true;
+    numCidades = 0;
+    numCidadeAtual = 0;
+    hiScore.clear();
+    hiScoreChallenger = 0;
+    numLevels = 24;
+    nextLevel = 0;
+    levelNum = 0;
+    pausaOn = false;
+    numCarsLevel = 0;
+    numEmergCarsLevel = 0;
+    gameMode = 0;
+    timerOn = false;
+    idioma.clear();
+}
+
+void resetClassState() {
+    GlobalVar::ResetClassState();
+    sc_GameCtrl::score = 0;
+    sc_GameCtrl::emergencyScore = 0;
+    sc_GameCtrl::timeBonus = 0;
+    sc_GameCtrl::gameOver = false;
+    sc_GameCtrl::killAudio = false;
+    sc_CancelaCtrl::tremOn = false;
+    sc_CruzOnOff::numCruz = 0;
+    sc_MenuCtrl::menuAtual = sc_MenuCtrl::Principal;
+    sc_PlacaExit::canExit = false;
+    sc_StarsBonus::frame = -1;
+    sc_TimerOnOff::visible = false;
+}
+
+nlohmann::json classStateJson() {
+    using nlohmann::json;
+    json g = {
+        {"menuAtual", GlobalVar::menuAtual},
+        {"lastMenu", GlobalVar::lastMenu},
+        {"priVez", GlobalVar::priVez},
+        {"numCidades", GlobalVar::numCidades},
+        {"numCidadeAtual", GlobalVar::numCidadeAtual},
+        {"hiScore", GlobalVar::hiScore},
+        {"hiScoreChallenger", GlobalVar::hiScoreChallenger},
+        {"numLevels", GlobalVar::numLevels},
+        {"nextLevel", GlobalVar::nextLevel},
+        {"levelNum", GlobalVar::levelNum},
+        {"pausaOn", GlobalVar::pausaOn},
+        {"numCarsLevel", GlobalVar::numCarsLevel},
+        {"numEmergCarsLevel", GlobalVar::numEmergCarsLevel},
+        {"gameMode", GlobalVar::gameMode},
+        {"timerOn", GlobalVar::timerOn},
+        {"idioma", GlobalVar::idioma},
+    };
+    return json{
+        {"GlobalVar", g},
+        {"sc_GameCtrl",
+         {{"score", sc_GameCtrl::score},
+          {"emergencyScore", sc_GameCtrl::emergencyScore},
+          {"timeBonus", sc_GameCtrl::timeBonus},
+          {"gameOver", sc_GameCtrl::gameOver},
+          {"killAudio", sc_GameCtrl::killAudio}}},
+        {"sc_CancelaCtrl", {{"tremOn", sc_CancelaCtrl::tremOn}}},
+        {"sc_CruzOnOff", {{"numCruz", sc_CruzOnOff::numCruz}}},
+        {"sc_MenuCtrl", {{"menuAtual", static_cast<int>(sc_MenuCtrl::menuAtual)}}},
+        {"sc_PlacaExit", {{"canExit", sc_PlacaExit::canExit}}},
+        {"sc_StarsBonus", {{"frame", sc_StarsBonus::frame}}},
+        {"sc_TimerOnOff", {{"visible", sc_TimerOnOff::visible}}},
+    };
+}
+
+void preparaEstadoInicial(World& w) {
+    GlobalVar::numCidades = 6;
+    GlobalVar::hiScore.assign(GlobalVar::numCidades, 0);
+    GlobalVar::numCidadeAtual = 1;
+    sc_GravaDados::Le(w.prefs());
+    if (GlobalVar::nextLevel <= 0) GlobalVar::nextLevel = 1;
+    // A stored city outside 1..6 would index past the hi-score table: start on city 1.
+    if (GlobalVar::numCidadeAtual < 1 || GlobalVar::numCidadeAtual > GlobalVar::numCidades) GlobalVar::numCidadeAtual = 1;
+    GlobalVar::levelNum = 1;
+    GlobalVar::pausaOn = false;
+    GlobalVar::numCarsLevel = 0;
+    GlobalVar::numEmergCarsLevel = 0;
+    GlobalVar::timerOn = true;
+    const std::string lang = w.platform().systemLanguage();
+    GlobalVar::idioma = lang == "Portuguese" ? "pt" : lang;
+}

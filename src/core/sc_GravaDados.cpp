@@ -1,0 +1,21 @@
+#include "core/sc_GravaDados.h"
+
+#include "core/GlobalVar.h"
+#include "platform/Prefs.h"
+
+void sc_GravaDados::Grava(PreferenceStore& prefs) {
+    for (int i = 0; i < GlobalVar::numCidades && i < static_cast<int>(GlobalVar::hiScore.size()); ++i)
+        prefs.setInt(chaveCidade(i), GlobalVar::hiScore[i]);
+    prefs.setInt("HiScoreChall", GlobalVar::hiScoreChallenger);
+    prefs.setInt("LevelOpen", GlobalVar::nextLevel);
+    prefs.setInt("LastCity", GlobalVar::numCidadeAtual);
+    prefs.save();
+}
+
+void sc_GravaDados::Le(const PreferenceStore& prefs) {
+    for (int i = 0; i < GlobalVar::numCidades && i < static_cast<int>(GlobalVar::hiScore.size()); ++i)
+        GlobalVar::hiScore[i] = prefs.getInt(chaveCidade(i), 0);
+    GlobalVar::hiScoreChallenger = prefs.getInt("HiScoreChall", 0);
+    GlobalVar::nextLevel = prefs.getInt("LevelOpen", 1);
+    GlobalVar::numCidadeAtual = prefs.getInt("LastCity", 1);
+}

@@ -1,0 +1,16 @@
+// Saved progress: the hi-scores, the unlocked level and the last city, in the preference store.
+#pragma once
+
+#include <string>
+
+class PreferenceStore;
+
+class sc_GravaDados {
+public:
+    sc_GravaDados() = delete;
+    // Writes the whole record from GlobalVar, then makes the store persist it.
+    static void Grava(PreferenceStore& prefs);
+    // Reads the record into GlobalVar; needs numCidades set and hiScore allocated.
+    static void Le(const PreferenceStore& prefs);
+    static std::string chaveCidade(int i) { return "HiScoresCity" + std::to_string(i); }
+};

@@ -1,0 +1,9 @@
+// The star animation on the score panel when a time bonus is earned.
+#pragma once
+
+#include "platform/World.h"
+
+class sc_StarsBonus : public Behaviour {
+public:
+    static inline int frame = -1;  // -1 idle, 0 requested, 1..8 showing that picture
+};

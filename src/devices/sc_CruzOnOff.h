@@ -1,0 +1,9 @@
+// The switchboard that lights the warning cross of the street an emergency vehicle enters.
+#pragma once
+
+#include "platform/World.h"
+
+class sc_CruzOnOff : public Behaviour {
+public:
+    static inline int numCruz = 0;  // pending request: street index + 1, 0 = none
+};

@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/TestWorld.h"
+
+namespace {
+
+std::vector<std::string> g_log;
+
+class Recorder : public Behaviour {
+public:
+    std::string id = "?";
+    void Awake() override { g_log.push_back(id + ":Awake"); }
+    void OnEnable() override { g_log.push_back(id + ":OnEnable"); }
+    void OnDisable() override { g_log.push_back(id + ":OnDisable"); }
+    void Start() override { g_log.push_back(id + ":Start"); }
+    void Update() override { g_log.push_back(id + ":Update"); }
+    void OnDestroy() override { g_log.push_back(id + ":OnDestroy"); }
+};
+
+// Creates a child recorder from its first Update.
+class Spawner : public Behaviour {
+public:
+    bool done = false;
+    void Update() override {
+        if (done) return;
+        done = true;
+        g_log.push_back("spawned");
+        World::BuildScope build(world());  // Awake once the fields are filled
+        GameObject* o = world().createObject("child");
+        o->addComponent<Recorder>()->id = "late";
+    }
+};
+
+struct Order : Behaviour {
+    int order = 0;
+    std::string id;
+    int executionOrder() const override { return order; }
+    void Update() override { g_log.push_back(id); }
+};
+struct Early : Order {
+    int executionOrder() const override { return -10; }
+};
+struct Late : Order {
+    int executionOrder() const override { return 10; }
+};
+
+}  // namespace
+
+TEST(Lifecycle, AwakeWaitsForTheBuildThenStartRunsBeforeTheFirstUpdate) {
+    g_log.clear();
+    TestWorld t;
+    t.world.registerTemplate("R", [](World& w) {
+        GameObject* o = w.createObject("R");
+        o->addComponent<Recorder>()->id = "tpl";  // field set after addComponent, before Awake
+        return o;
+    });
+    t.world.instantiate(Template{"R"});
+    EXPECT_EQ(g_log, (std::vector<std::string>{"tpl:Awake", "tpl:OnEnable"}));
+    t.frames(2);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"tpl:Awake", "tpl:OnEnable", "tpl:Start", "tpl:Update", "tpl:Update"}));
+}
+
+TEST(Lifecycle, ObjectCreatedDuringUpdateStartsNextFrame) {
+    g_log.clear();
+    TestWorld t;
+    t.world.createObject("s")->addComponent<Spawner>();
+    t.frames(1);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"spawned", "late:Awake", "late:OnEnable"}));
+    t.frames(1);
+    EXPECT_EQ(g_log.back(), "late:Update");
+    EXPECT_EQ(g_log[g_log.size() - 2], "late:Start");
+}
+
+TEST(Lifecycle, DeactivationDisablesAndDestroyIsDeferredToTheEndOfTheFrame) {
+    g_log.clear();
+    TestWorld t;
+    GameObject* parent = t.world.createObject("p");
+    GameObject* child = t.world.createObject("c", parent);
+    child->addComponent<Recorder>()->id = "c";
+    t.frames(1);
+    g_log.clear();
+    parent->setActive(false);
+    EXPECT_FALSE(child->activeInHierarchy());
+    t.frames(1);
+    parent->setActive(true);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"c:OnDisable", "c:OnEnable"}));
+
+    Ref<GameObject> ref(child);
+    t.world.destroy(parent);
+    EXPECT_TRUE(ref);  // still alive until the frame ends
+    t.frames(1);
+    EXPECT_FALSE(ref);
+    EXPECT_EQ(g_log.back(), "c:OnDestroy");
+    EXPECT_EQ(t.world.objectCount(), 0u);
+}
+
+TEST(Lifecycle, ExecutionOrderDecidesUpdateOrder) {
+    g_log.clear();
+    TestWorld t;
+    t.world.createObject("a")->addComponent<Late>()->id = "late";
+    t.world.createObject("b")->addComponent<Order>()->id = "mid";
+    t.world.createObject("c")->addComponent<Early>()->id = "early";
+    t.frames(2);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"early", "mid", "late", "early", "mid", "late"}));
+}
