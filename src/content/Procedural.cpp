@@ -1,0 +1,156 @@
+#include "content/Procedural.h"
+
+#include <cmath>
+#include <map>
+
+namespace proc {
+
+MeshBuilder::MeshBuilder(int slots) { mesh_.submeshes.resize(static_cast<size_t>(slots > 0 ? slots : 1)); }
+
+void MeshBuilder::tri(int slot, const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& n) {
+    if (slot >= static_cast<int>(mesh_.submeshes.size())) mesh_.submeshes.resize(static_cast<size_t>(slot) + 1);
+    const auto base = static_cast<uint32_t>(mesh_.positions.size());
+    mesh_.positions.insert(mesh_.positions.end(), {a, b, c});
+    mesh_.normals.insert(mesh_.normals.end(), {n, n, n});
+    auto& idx = mesh_.submeshes[static_cast<size_t>(slot)];
+    idx.insert(idx.end(), {base, base + 1, base + 2});
+}
+
+MeshBuilder& MeshBuilder::box(int slot, const Vec3& c, const Vec3& s, const Quat& r) {
+    const Vec3 h = s * 0.5f;
+    auto P = [&](float x, float y, float z) { return c + r * Vec3(x * h.x, y * h.y, z * h.z); };
+    struct Face {
+        Vec3 n, u, v;
+    };
+    const Face faces[6] = {
+        {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}},  {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}}, {{0, 1, 0}, {0, 0, 1}, {1, 0, 0}},
+        {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}}, {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},  {{0, 0, -1}, {0, 1, 0}, {1, 0, 0}},
+    };
+    for (const Face& f : faces) {
+        const Vec3 a = f.n - f.u - f.v, b = f.n + f.u - f.v, d = f.n + f.u + f.v, e = f.n - f.u + f.v;
+        const Vec3 n = r * f.n;
+        tri(slot, P(a.x, a.y, a.z), P(b.x, b.y, b.z), P(d.x, d.y, d.z), n);
+        tri(slot, P(a.x, a.y, a.z), P(d.x, d.y, d.z), P(e.x, e.y, e.z), n);
+    }
+    return *this;
+}
+
+MeshBuilder& MeshBuilder::cylinder(int slot, const Vec3& c, float radius, float height, int sides, const Quat& r) {
+    const float hh = height * 0.5f;
+    for (int i = 0; i < sides; ++i) {
+        const float a0 = 2.0f * gwmath::kPi * static_cast<float>(i) / static_cast<float>(sides);
+        const float a1 = 2.0f * gwmath::kPi * static_cast<float>(i + 1) / static_cast<float>(sides);
+        const Vec3 p0(std::cos(a0) * radius, 0, std::sin(a0) * radius);
+        const Vec3 p1(std::cos(a1) * radius, 0, std::sin(a1) * radius);
+        const Vec3 n = r * glm::normalize(Vec3(std::cos((a0 + a1) * 0.5f), 0, std::sin((a0 + a1) * 0.5f)));
+        const Vec3 top(0, hh, 0), bot(0, -hh, 0);
+        tri(slot, c + r * (p0 + bot), c + r * (p1 + top), c + r * (p1 + bot), n);
+        tri(slot, c + r * (p0 + bot), c + r * (p0 + top), c + r * (p1 + top), n);
+        tri(slot, c + r * top, c + r * (p1 + top), c + r * (p0 + top), r * Vec3(0, 1, 0));
+        tri(slot, c + r * bot, c + r * (p0 + bot), c + r * (p1 + bot), r * Vec3(0, -1, 0));
+    }
+    return *this;
+}
+
+MeshBuilder& MeshBuilder::quadXZ(int slot, const Vec3& c, const Vec2& s) {
+    const float hx = s.x * 0.5f, hz = s.y * 0.5f;
+    const Vec3 n(0, 1, 0);
+    tri(slot, c + Vec3(-hx, 0, -hz), c + Vec3(-hx, 0, hz), c + Vec3(hx, 0, hz), n);
+    tri(slot, c + Vec3(-hx, 0, -hz), c + Vec3(hx, 0, hz), c + Vec3(hx, 0, -hz), n);
+    return *this;
+}
+
+std::shared_ptr<const Mesh> MeshBuilder::build() const { return std::make_shared<const Mesh>(mesh_); }
+
+MeshRenderer* addMesh(GameObject* o, std::shared_ptr<const Mesh> mesh, const std::vector<Color>& colors) {
+    auto* r = o->addComponent<MeshRenderer>();
+    const size_t slots = mesh ? mesh->submeshes.size() : 0;
+    r->mesh = std::move(mesh);
+    r->materials.resize(std::max(slots, colors.size()));
+    for (size_t i = 0; i < r->materials.size(); ++i) {
+        r->materials[i].name = "slot" + std::to_string(i);
+        if (i < colors.size()) r->materials[i].color = colors[i];
+    }
+    return r;
+}
+
+namespace {
+uint8_t byte(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+void put(Sprite& s, int x, int y, Color c) {
+    const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(s.width) + static_cast<size_t>(x)) * 4;
+    s.rgba[i] = byte(c.r);
+    s.rgba[i + 1] = byte(c.g);
+    s.rgba[i + 2] = byte(c.b);
+    s.rgba[i + 3] = byte(c.a);
+}
+std::shared_ptr<Sprite> blank(const std::string& name, int w, int h) {
+    auto s = std::make_shared<Sprite>();
+    s->name = name;
+    s->width = w;
+    s->height = h;
+    s->rgba.assign(static_cast<size_t>(w) * static_cast<size_t>(h) * 4, 0);
+    return s;
+}
+}  // namespace
+
+SpriteRef solidSprite(const std::string& name, int w, int h, Color fill, Color border, int borderPx) {
+    auto s = blank(name, w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const bool edge = x < borderPx || y < borderPx || x >= w - borderPx || y >= h - borderPx;
+            put(*s, x, y, edge ? border : fill);
+        }
+    return s;
+}
+
+SpriteRef discSprite(const std::string& name, int size, Color fill, Color edge) {
+    auto s = blank(name, size, size);
+    const float r = static_cast<float>(size) * 0.5f;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const float d = std::hypot(static_cast<float>(x) + 0.5f - r, static_cast<float>(y) + 0.5f - r);
+            if (d <= r) put(*s, x, y, d > r - std::max(1.0f, r * 0.12f) && edge.a > 0 ? edge : fill);
+        }
+    return s;
+}
+
+SpriteRef crossSprite(const std::string& name, int size, Color fill, Color background) {
+    auto s = blank(name, size, size);
+    const int arm = size / 3;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const bool in = (x >= arm && x < size - arm) || (y >= arm && y < size - arm);
+            put(*s, x, y, in ? fill : background);
+        }
+    return s;
+}
+
+const std::vector<AudioClip>& allClips() {
+    static const std::vector<AudioClip> clips = {
+        {"click", 0.08f},   {"pullaway", 1.2f},   {"crash", 1.0f},  {"gameover", 2.0f},
+        {"bell", 0.6f},     {"horn", 1.0f},       {"train", 4.0f},  {"siren_ambulance", 1.6f},
+        {"siren_fire", 1.6f}, {"siren_police", 1.2f}, {"page", 0.25f}, {"star", 0.5f},
+        {"barwarn", 0.5f},  {"city", 8.0f},       {"accept", 0.2f}, {"refuse", 0.3f},
+        {"key", 0.1f},
+    };
+    return clips;
+}
+
+AudioClipRef clip(const std::string& name) {
+    static std::map<std::string, AudioClipRef> cache;
+    auto it = cache.find(name);
+    if (it != cache.end()) return it->second;
+    for (const auto& c : allClips())
+        if (c.name == name) return cache[name] = std::make_shared<const AudioClip>(c);
+    return cache[name] = std::make_shared<const AudioClip>(AudioClip{name, 1.0f});
+}
+
+AudioSource* addSound(GameObject* o, const std::string& clipName, bool loop, float volume) {
+    auto* s = o->addComponent<AudioSource>();
+    s->clip = clip(clipName);
+    s->loop = loop;
+    s->setVolume(volume);
+    return s;
+}
+
+}  // namespace proc

@@ -1,0 +1,50 @@
+// Procedural content: low-poly meshes built from boxes and cylinders, each part in its own
+// material slot, simple RGBA sprites, and the named sound clips the backend synthesises.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/World.h"
+
+namespace proc {
+
+// A mesh under construction; every add* call writes into material slot `slot`.
+class MeshBuilder {
+public:
+    explicit MeshBuilder(int slots = 1);
+    // Axis-aligned box centred at `center` with full extents `size`, turned by `rotation`.
+    MeshBuilder& box(int slot, const Vec3& center, const Vec3& size, const Quat& rotation = Quat(1, 0, 0, 0));
+    // Cylinder along its local y, centred at `center`, turned by `rotation`.
+    MeshBuilder& cylinder(int slot, const Vec3& center, float radius, float height, int sides = 12,
+                          const Quat& rotation = Quat(1, 0, 0, 0));
+    // Flat quad in the x-z plane facing +y.
+    MeshBuilder& quadXZ(int slot, const Vec3& center, const Vec2& size);
+    std::shared_ptr<const Mesh> build() const;
+    int slots() const { return static_cast<int>(mesh_.submeshes.size()); }
+
+private:
+    void tri(int slot, const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& n);
+    Mesh mesh_;
+};
+
+// A renderer on `o` with the mesh and one material per slot, coloured in order.
+MeshRenderer* addMesh(GameObject* o, std::shared_ptr<const Mesh> mesh, const std::vector<Color>& colors);
+
+// Solid-colour sprite with an optional border; shapes for signs, crosses and icons.
+SpriteRef solidSprite(const std::string& name, int w, int h, Color fill, Color border = Color::clear(), int borderPx = 0);
+// A disc (filled circle) sprite.
+SpriteRef discSprite(const std::string& name, int size, Color fill, Color edge = Color::clear());
+// A cross ("+") sprite.
+SpriteRef crossSprite(const std::string& name, int size, Color fill, Color background = Color::clear());
+
+// The game's sound clips by name; the windowed backend synthesises the same names.
+// Names: click, pullaway, crash, gameover, bell, horn, train, siren_ambulance, siren_fire,
+// siren_police, page, star, barwarn, city, accept, refuse, key.
+AudioClipRef clip(const std::string& name);
+const std::vector<AudioClip>& allClips();
+
+// An AudioSource on `o` with the named clip.
+AudioSource* addSound(GameObject* o, const std::string& clipName, bool loop = false, float volume = 1.0f);
+
+}  // namespace proc
