@@ -5,10 +5,10 @@
 #include <functional>
 
 #include "platform/GameObject.h"
-#include "platform/Task.h"
 
 class Collider;
 struct Collision;
+class Task;
 
 struct GuiEvent {
     enum class Type { Repaint, MouseDown };
@@ -50,6 +50,10 @@ public:
     void cancelInvoke();
     bool isInvoking() const;
 
+    // Starts a routine that takes arguments: startCoroutine(&sc_Cancela::MoveBraco, true).
+    template <class Self, class... P, class... A>
+    void startCoroutine(Task (Self::*routine)(P...), A&&... args);
+
     // Shorthands scripts use all the time.
     void destroy(GameObject* o);
     float deltaTime() const;
@@ -73,4 +77,16 @@ void markHooks(Behaviour* b) {
     b->hasUpdate_ = !std::is_same_v<decltype(&T::Update), void (Behaviour::*)()>;
     b->hasGui_ = !std::is_same_v<decltype(&T::OnGUI), void (Behaviour::*)(const GuiEvent&)>;
     b->takesTaps_ = !std::is_same_v<decltype(&T::OnMouseDown), void (Behaviour::*)()>;
+}
+
+
+// Routines need the complete Behaviour (the promise converts its owner to Behaviour&).
+#include "platform/Task.h"
+
+template <class Self, class... P, class... A>
+void Behaviour::startCoroutine(Task (Self::*routine)(P...), A&&... args) {
+    Behaviour* saved = taskdetail::currentOwner;
+    taskdetail::currentOwner = this;
+    (static_cast<Self*>(this)->*routine)(std::forward<A>(args)...);
+    taskdetail::currentOwner = saved;
 }

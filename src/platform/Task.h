@@ -1,5 +1,6 @@
 // Timed routines as C++20 coroutines. A routine is a member function of a Behaviour returning
-// Task; calling it runs it at once up to its first co_await. The engine resumes it at one fixed
+// Task. Calling it (or, for a routine with arguments, startCoroutine(&Class::Routine, args...))
+// runs it at once up to its first co_await. The engine resumes it at one fixed
 // point of the frame, and destroying the owning object ends it.
 //
 //   Task sc_TelaPause::DelayDestroy() {
@@ -8,14 +9,15 @@
 //   }
 #pragma once
 
-#include <concepts>
 #include <coroutine>
 #include <cstdint>
 #include <exception>
 
-class Behaviour;
+#include "platform/Behaviour.h"
 
 namespace taskdetail {
+inline thread_local Behaviour* currentOwner = nullptr;
+[[noreturn]] void noOwner();
 void registerRoutine(Behaviour& owner, std::coroutine_handle<> h, void* promise);
 double gameTimeOf(const Behaviour& owner);
 uint64_t frameOf(const Behaviour& owner);
@@ -30,9 +32,13 @@ public:
         double resumeAt = 0;        // game time, for Wait::Seconds
         uint64_t resumeAfter = 0;   // frame number, for Wait::Frame
 
-        template <class Self, class... Args>
-            requires std::derived_from<Self, Behaviour>
-        explicit promise_type(Self& self, Args&&...) : owner(&self) {}
+        // A routine without arguments finds its owner in the object it is called on. Routines
+        // with arguments are started through Behaviour::startCoroutine, which names the owner
+        // (GCC 12 does not hand a member routine's arguments to the promise's constructor).
+        explicit promise_type(Behaviour& self) : owner(&self) {}
+        promise_type() : owner(taskdetail::currentOwner) {
+            if (!owner) taskdetail::noOwner();
+        }
 
         Task get_return_object() {
             auto h = std::coroutine_handle<promise_type>::from_promise(*this);

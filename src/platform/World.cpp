@@ -1,6 +1,8 @@
 #include "platform/World.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <nlohmann/json.hpp>
 
 namespace {
@@ -12,6 +14,10 @@ bool handleAlive(const World* w, ObjectHandle h) { return w && w->isAlive(h); }
 // ---- Task support ---------------------------------------------------------------------------
 
 namespace taskdetail {
+void noOwner() {
+    std::fputs("greenwave: a routine with arguments must be started with startCoroutine()\n", stderr);
+    std::abort();
+}
 void registerRoutine(Behaviour& owner, std::coroutine_handle<> h, void* promise) {
     owner.world().addRoutine(owner, h, promise);
 }

@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/TestWorld.h"
+
+namespace {
+
+struct Log {
+    std::vector<std::string> lines;
+};
+
+// Records the trigger and contact events its object receives.
+class EventRecorder : public Behaviour {
+public:
+    Log* log = nullptr;
+    bool destroyOtherOnEnter = false;
+    void OnTriggerEnter(Collider& o) override {
+        log->lines.push_back(gameObject()->name() + " enter " + o.gameObject()->name());
+        if (destroyOtherOnEnter) {
+            world().destroy(o.gameObject());
+            // Still alive for the rest of this callback.
+            log->lines.push_back(o.gameObject()->name() + (o.gameObject()->destroyPending() ? " pending" : " gone"));
+        }
+    }
+    void OnTriggerStay(Collider& o) override { log->lines.push_back(gameObject()->name() + " stay " + o.gameObject()->name()); }
+    void OnTriggerExit(Collider& o) override { log->lines.push_back(gameObject()->name() + " exit " + o.gameObject()->name()); }
+    void OnCollisionEnter(const Collision& c) override {
+        log->lines.push_back(gameObject()->name() + " hit " + c.gameObject->name());
+    }
+};
+
+GameObject* box(TestWorld& t, const std::string& name, Vec3 pos, Vec3 size, bool trigger, bool body, Log* log) {
+    GameObject* o = t.world.createObject(name);
+    o->transform().setPosition(pos);
+    auto* c = o->addComponent<BoxCollider>();
+    c->size = size;
+    c->isTrigger = trigger;
+    if (body) o->addComponent<Rigidbody>();
+    if (log) o->addComponent<EventRecorder>()->log = log;
+    return o;
+}
+
+int count(const Log& l, const std::string& s) {
+    int n = 0;
+    for (const auto& x : l.lines) n += x == s;
+    return n;
+}
+
+}  // namespace
+
+TEST(Physics, TriggerEnterStayExitReachBothObjects) {
+    TestWorld t;
+    Log log;
+    box(t, "gate", Vec3(0, 0, 0), Vec3(2, 2, 2), true, false, &log);
+    GameObject* car = box(t, "car", Vec3(0, 0, -5), Vec3(1, 1, 1), false, true, &log);
+    t.frames(1);
+    EXPECT_TRUE(log.lines.empty());
+    car->transform().setPosition(Vec3(0, 0, 0));
+    t.frames(3);
+    car->transform().setPosition(Vec3(0, 0, 5));
+    t.frames(1);
+    EXPECT_EQ(count(log, "gate enter car"), 1);
+    EXPECT_EQ(count(log, "car enter gate"), 1);
+    EXPECT_EQ(count(log, "gate stay car"), 2);
+    EXPECT_EQ(count(log, "car stay gate"), 2);
+    EXPECT_EQ(count(log, "gate exit car"), 1);
+    EXPECT_EQ(count(log, "car exit gate"), 1);
+}
+
+TEST(Physics, PairRulesBetweenKindsOfCollider) {
+    struct Case {
+        const char* what;
+        bool aTrigger, aBody, bTrigger, bBody;
+        bool events;
+    };
+    const Case cases[] = {
+        {"static trigger vs body solid", true, false, false, true, true},
+        {"static trigger vs body trigger (sensor)", true, false, true, true, true},
+        {"body trigger vs body trigger", true, true, true, true, true},
+        {"static trigger vs static trigger", true, false, true, false, false},
+        {"static solid vs kinematic solid", false, false, false, true, false},
+    };
+    for (const Case& c : cases) {
+        TestWorld t;
+        Log log;
+        box(t, "a", Vec3(0), Vec3(1), c.aTrigger, c.aBody, &log);
+        box(t, "b", Vec3(0.2f, 0, 0), Vec3(1), c.bTrigger, c.bBody, &log);
+        t.frames(1);
+        EXPECT_EQ(!log.lines.empty(), c.events) << c.what;
+    }
+}
+
+TEST(Physics, CollidersOfOneBodyNeverPairAndTimeScaleZeroStopsEvents) {
+    TestWorld t;
+    Log log;
+    GameObject* body = box(t, "body", Vec3(0), Vec3(1), false, true, &log);
+    GameObject* sensor = t.world.createObject("sensor", body);
+    auto* sc = sensor->addComponent<BoxCollider>();
+    sc->isTrigger = true;
+    sc->size = Vec3(3);
+    sensor->addComponent<EventRecorder>()->log = &log;
+    t.frames(2);
+    EXPECT_TRUE(log.lines.empty());
+
+    box(t, "zone", Vec3(0, 0, 0.5f), Vec3(1), true, false, &log);
+    t.world.setTimeScale(0);
+    t.frames(5);
+    EXPECT_TRUE(log.lines.empty());
+    t.world.setTimeScale(1);
+    t.frames(1);
+    EXPECT_EQ(count(log, "sensor enter zone"), 1);
+    EXPECT_EQ(count(log, "body enter zone"), 1);
+}
+
+TEST(Physics, CollisionEnterOncePerNewContact) {
+    TestWorld t;
+    Log log;
+    GameObject* a = box(t, "a", Vec3(0), Vec3(1), false, true, &log);
+    box(t, "b", Vec3(0.5f, 0, 0), Vec3(1), false, true, &log);
+    t.frames(5);
+    EXPECT_EQ(count(log, "a hit b"), 1);
+    EXPECT_EQ(count(log, "b hit a"), 1);
+    a->transform().setPosition(Vec3(10, 0, 0));
+    t.frames(2);
+    a->transform().setPosition(Vec3(0, 0, 0));
+    t.frames(2);
+    EXPECT_EQ(count(log, "a hit b"), 2);
+}
+
+TEST(Physics, DestroyInsideATriggerCallbackIsDeferred) {
+    TestWorld t;
+    Log log;
+    GameObject* end = box(t, "end", Vec3(0), Vec3(2), true, false, &log);
+    end->getComponent<EventRecorder>()->destroyOtherOnEnter = true;
+    GameObject* car = box(t, "car", Vec3(0), Vec3(1), false, true, &log);
+    Ref<GameObject> ref(car);
+    t.frames(1);
+    EXPECT_FALSE(ref);
+    EXPECT_EQ(count(log, "car pending"), 1);
+    // The other side of the pair still got its event in the same step.
+    EXPECT_EQ(count(log, "car enter end"), 1);
+    t.frames(2);
+    EXPECT_EQ(count(log, "end exit car"), 0);  // no exit for a destroyed collider
+}
+
+TEST(Physics, OverlapSphereAndExplosionPushAFreeBody) {
+    TestWorld t;
+    t.world.physics().groundHeight = 0.0f;
+    GameObject* near = box(t, "near", Vec3(0.5f, 0.5f, 0), Vec3(1), false, true, nullptr);
+    box(t, "far", Vec3(5, 0.5f, 0), Vec3(1), false, true, nullptr);
+    auto hits = t.world.physics().overlapSphere(Vec3(0, 0.5f, 0), 1.0f);
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(hits[0]->gameObject(), near);
+
+    auto* rb = near->getComponent<Rigidbody>();
+    rb->addExplosionForce(100, Vec3(0, 0.5f, 0), 1, 3);  // kinematic: nothing
+    t.frames(1);
+    EXPECT_EQ(near->transform().position(), Vec3(0.5f, 0.5f, 0));
+
+    rb->isKinematic = false;
+    rb->mass = 0.5f;
+    rb->addExplosionForce(100, Vec3(0, 0.5f, 0), 1, 3);
+    t.frames(1);
+    const Vec3 p = near->transform().position();
+    EXPECT_GT(p.x, 0.5f);  // pushed away from the centre
+    EXPECT_GT(p.y, 0.5f);  // and lifted by the lowered centre
+    t.frames(300);
+    EXPECT_NEAR(near->transform().position().y, 0.0f, 1e-4f);  // back on the ground
+}

@@ -1,0 +1,77 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "support/TestWorld.h"
+
+namespace {
+
+class Scripted : public Behaviour {
+public:
+    std::vector<double> onceAt, repeatAt;
+    std::vector<uint64_t> frameSteps;
+    std::vector<double> routineAt;
+
+    void once(float d) {
+        invoke([this] { onceAt.push_back(world().time()); }, d);
+    }
+    void repeat(float first, float every) {
+        invokeRepeating([this] { repeatAt.push_back(world().time()); }, first, every);
+    }
+    Task waitThenMark(float s) {
+        co_await waitSeconds(s);
+        routineAt.push_back(world().time());
+    }
+    Task countFrames(int n) {
+        for (int i = 0; i < n; ++i) {
+            frameSteps.push_back(world().frameCount());
+            co_await nextFrame();
+        }
+    }
+};
+
+Scripted* make(TestWorld& t) { return t.world.createObject("s")->addComponent<Scripted>(); }
+
+}  // namespace
+
+TEST(Scheduling, OnceRepeatingAndCancelRunOnGameTime) {
+    TestWorld t;
+    Scripted* s = make(t);
+    s->once(0.5f);
+    s->repeat(0.0f, 0.25f);
+    t.seconds(1.0);
+    ASSERT_EQ(s->onceAt.size(), 1u);
+    EXPECT_NEAR(s->onceAt[0], 0.5, 1.0 / 60 + 1e-6);
+    EXPECT_EQ(s->repeatAt.size(), 5u);  // 0, .25, .5, .75, 1.0
+    s->cancelInvoke();
+    t.seconds(1.0);
+    EXPECT_EQ(s->repeatAt.size(), 5u);
+}
+
+TEST(Scheduling, PauseFreezesTimedWorkButNotFrameWaits) {
+    TestWorld t;
+    Scripted* s = make(t);
+    s->once(0.2f);
+    s->startCoroutine(&Scripted::waitThenMark, 0.2f);
+    s->startCoroutine(&Scripted::countFrames, 30);
+    t.world.setTimeScale(0);
+    t.frames(30);
+    EXPECT_TRUE(s->onceAt.empty());
+    EXPECT_TRUE(s->routineAt.empty());
+    EXPECT_EQ(s->frameSteps.size(), 30u);  // one step per frame while paused
+    t.world.setTimeScale(1);
+    t.seconds(0.25);
+    EXPECT_EQ(s->onceAt.size(), 1u);
+    EXPECT_EQ(s->routineAt.size(), 1u);
+}
+
+TEST(Scheduling, SchedulesAndRoutinesDieWithTheirObject) {
+    TestWorld t;
+    Scripted* s = make(t);
+    s->repeat(0.1f, 0.1f);
+    s->startCoroutine(&Scripted::waitThenMark, 0.5f);
+    GameObject* o = s->gameObject();
+    t.world.destroy(o);
+    t.seconds(1.0);  // must neither fire nor touch freed memory (the sanitizer build checks)
+    EXPECT_EQ(t.world.objectCount(), 0u);
+}

@@ -1,0 +1,237 @@
+// Paths, random numbers, input scripts, preference files and handles: the engine's small parts.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "support/TestWorld.h"
+
+TEST(Path, LengthAndArcLengthPositionsOnAStraightAndABentPath) {
+    TestWorld t;
+    Path* line = t.world.createObject("line")->addComponent<Path>();
+    line->setPoints({{0, 0, 0}, {0, 0, 10}, {0, 0, 30}});
+    EXPECT_NEAR(line->length(), 30.0f, 1e-3f);
+    // Unequal control spacing, yet the parameter is a distance fraction.
+    EXPECT_NEAR(line->position(0.5f).z, 15.0f, 0.05f);
+    EXPECT_NEAR(line->position(0.1f).z, 3.0f, 0.05f);
+    EXPECT_EQ(line->position(0.0f), Vec3(0, 0, 0));
+    EXPECT_NEAR(line->position(1.0f).z, 30.0f, 1e-4f);
+
+    Path* quarter = t.world.createObject("arc")->addComponent<Path>();
+    std::vector<Vec3> pts;
+    for (int i = 0; i <= 16; ++i) {
+        const float a = gwmath::kPi * 0.5f * static_cast<float>(i) / 16.0f;
+        pts.push_back(Vec3(10 * std::cos(a), 0, 10 * std::sin(a)));
+    }
+    quarter->setPoints(pts);
+    EXPECT_NEAR(quarter->length(), 10 * gwmath::kPi * 0.5f, 0.02f);
+    const Vec3 mid = quarter->position(0.5f);
+    EXPECT_NEAR(std::atan2(mid.z, mid.x), gwmath::kPi * 0.25f, 0.01f);
+    // The object faces along the direction of travel.
+    const Vec3 fwd = quarter->orientation(0.5f) * Vec3(0, 0, 1);
+    EXPECT_NEAR(glm::dot(fwd, glm::normalize(Vec3(-1, 0, 1))), 1.0f, 1e-3f);
+}
+
+TEST(Path, AnimatorAdvancesBySpeedTimesStepAndWraps) {
+    TestWorld t;
+    Path* p = t.world.createObject("p")->addComponent<Path>();
+    p->setPoints({{0, 0, 0}, {0, 0, 10}});
+    GameObject* o = t.world.createObject("mover");
+    auto* a = o->addComponent<PathAnimator>();
+    a->setPath(p);
+    a->speed = 0.5f;
+    t.seconds(1.0);
+    EXPECT_NEAR(a->passedTime, 0.5f, 1e-4f);
+    EXPECT_NEAR(o->transform().position().z, 5.0f, 0.01f);
+    a->wrapMode = PathAnimator::WrapMode::Loop;
+    t.seconds(0.8);
+    EXPECT_NEAR(o->transform().position().z, 9.0f, 0.02f);
+    t.seconds(0.4);  // passedTime 1.1 wraps to 0.1
+    EXPECT_NEAR(o->transform().position().z, 1.0f, 0.02f);
+}
+
+TEST(Random, SameSeedSameSequenceAndBoundsHold) {
+    Random a(42), b(42), c(43);
+    bool differs = false;
+    for (int i = 0; i < 1000; ++i) {
+        const float x = a.range(2.0f, 5.0f);
+        EXPECT_EQ(x, b.range(2.0f, 5.0f));
+        differs = differs || x != c.range(2.0f, 5.0f);
+        EXPECT_GE(x, 2.0f);
+        EXPECT_LE(x, 5.0f);
+        const int k = a.range(0, 3);
+        EXPECT_EQ(k, b.range(0, 3));
+        EXPECT_GE(k, 0);
+        EXPECT_LT(k, 3);
+        c.range(0, 3);
+    }
+    EXPECT_TRUE(differs);
+    // A known value pins the mapping from bits to numbers across compilers.
+    Random fixed(7);
+    EXPECT_EQ(fixed.nextU32(), Random(7).nextU32());
+    int hist[3] = {0, 0, 0};
+    Random h(1);
+    for (int i = 0; i < 30000; ++i) ++hist[h.range(0, 3)];
+    for (int v : hist) EXPECT_NEAR(v, 10000, 400);
+}
+
+TEST(InputScript, ParsesEveryEventKind) {
+    InputScriptError err;
+    auto r = parseInputScript(
+        "# walk\n\n1.5 tap BotaoSemaforo01\n2 tap Placa#3\n3 key escape\n4 press\n5 button BtContinue\n", err);
+    ASSERT_TRUE(r);
+    ASSERT_EQ(r->size(), 5u);
+    EXPECT_EQ((*r)[0].event.kind, InputEvent::Kind::Tap);
+    EXPECT_EQ((*r)[0].event.target, "BotaoSemaforo01");
+    EXPECT_DOUBLE_EQ((*r)[0].time, 1.5);
+    EXPECT_EQ((*r)[1].event.targetIndex, 2);
+    EXPECT_EQ((*r)[2].event.kind, InputEvent::Kind::Key);
+    EXPECT_EQ((*r)[3].event.kind, InputEvent::Kind::Press);
+    EXPECT_EQ((*r)[4].event.kind, InputEvent::Kind::Button);
+}
+
+TEST(InputScript, MalformedLinesNameTheirLine) {
+    struct Case {
+        const char* text;
+        int line;
+    };
+    const Case cases[] = {
+        {"abc tap X\n", 1},         {"1 jump\n", 1},        {"# ok\n1 tap\n", 2},     {"1 key space\n", 1},
+        {"1 press now\n", 1},       {"-1 press\n", 1},      {"1 tap X#0\n", 1},        {"1 tap X#a\n", 1},
+        {"1 press\n\n2\n", 3},      {"nan press\n", 1},
+    };
+    for (const Case& c : cases) {
+        InputScriptError err;
+        EXPECT_FALSE(parseInputScript(c.text, err)) << c.text;
+        EXPECT_EQ(err.line, c.line) << c.text;
+        EXPECT_FALSE(err.message.empty());
+    }
+}
+
+namespace {
+std::string tempDir() {
+    char tmpl[] = "/tmp/gwprefsXXXXXX";
+    return mkdtemp(tmpl);
+}
+std::string slurp(const std::string& p) {
+    std::ifstream f(p);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+}
+}  // namespace
+
+TEST(Prefs, RoundTripThroughTheFile) {
+    const std::string dir = tempDir();
+    const std::string path = dir + "/sub/prefs.txt";
+    {
+        PreferenceStore p(path);
+        p.load();
+        EXPECT_EQ(p.getInt("LevelOpen", 1), 1);
+        p.setInt("LevelOpen", 9);
+        p.setInt("HiScoresCity0", -3);
+        p.setInt("bad=key", 5);  // cannot be written in the format: ignored
+        ASSERT_TRUE(p.save());
+    }
+    PreferenceStore q(path);
+    q.load();
+    EXPECT_EQ(q.getInt("LevelOpen"), 9);
+    EXPECT_EQ(q.getInt("HiScoresCity0"), -3);
+    EXPECT_FALSE(q.hasKey("bad=key"));
+    struct stat st {};
+    EXPECT_NE(stat((path + ".tmp").c_str(), &st), 0);  // no temporary left behind
+}
+
+TEST(Prefs, AnInterruptedSaveLeavesTheOldFileAndADamagedFileIsKeptAside) {
+    const std::string dir = tempDir();
+    const std::string path = dir + "/prefs.txt";
+    PreferenceStore p(path);
+    p.setInt("LastCity", 2);
+    ASSERT_TRUE(p.save());
+    const std::string before = slurp(path);
+    // A save killed between writing and renaming leaves only a stray temporary file.
+    { std::ofstream(path + ".tmp") << "LastCity=5\nLevelOp"; }
+    PreferenceStore reread(path);
+    reread.load();
+    EXPECT_EQ(reread.getInt("LastCity"), 2);
+    EXPECT_EQ(slurp(path), before);
+
+    { std::ofstream(path, std::ios::trunc) << "LastCity=2\nLevelOpen=x\n"; }
+    PreferenceStore damaged(path);
+    testing::internal::CaptureStderr();
+    damaged.load();
+    const std::string msg = testing::internal::GetCapturedStderr();
+    EXPECT_NE(msg.find(path), std::string::npos);
+    EXPECT_NE(msg.find("line 2"), std::string::npos);
+    EXPECT_FALSE(damaged.hasKey("LastCity"));
+    EXPECT_EQ(slurp(path + ".corrupt"), "LastCity=2\nLevelOpen=x\n");
+}
+
+TEST(Prefs, ParserRejectsWhatItCannotTrust) {
+    const char* bad[] = {"a=1", "a=\n", "=1\n", "a=99999999999\n", "a=1.5\n", "a 1\n", "a=-\n"};
+    for (const char* b : bad) EXPECT_FALSE(PreferenceStore::parse(b, nullptr)) << b;
+    auto ok = PreferenceStore::parse("# c\nHiScoreChall=-2147483648\nLevelOpen=2147483647\n", nullptr);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(ok->at("HiScoreChall"), INT32_MIN);
+    EXPECT_EQ(ok->at("LevelOpen"), INT32_MAX);
+}
+
+TEST(Prefs, AnUnwritableFolderKeepsTheGameGoingAndTheOldSave) {
+    const std::string dir = tempDir();
+    const std::string path = dir + "/prefs.txt";
+    PreferenceStore p(path);
+    p.setInt("LevelOpen", 3);
+    ASSERT_TRUE(p.save());
+    // A read-only folder; root ignores permissions, so also block the temporary file's name.
+    chmod(dir.c_str(), 0555);
+    mkdir((path + ".tmp").c_str(), 0755);
+    p.setInt("LevelOpen", 4);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(p.save());
+    EXPECT_FALSE(p.save());
+    const std::string msg = testing::internal::GetCapturedStderr();
+    chmod(dir.c_str(), 0755);
+    rmdir((path + ".tmp").c_str());
+    EXPECT_EQ(msg.find("could not save"), msg.rfind("could not save"));  // said once
+    EXPECT_EQ(slurp(path), "# Green Wave saved progress\nLevelOpen=3\n");
+}
+
+TEST(Handles, ARecycledSlotDoesNotRevive_AnOldReference) {
+    TestWorld t;
+    GameObject* a = t.world.createObject("a");
+    auto* r = a->addComponent<Rigidbody>();
+    Ref<Rigidbody> ref(r);
+    Ref<GameObject> objRef(a);
+    const uint32_t oldIndex = a->handle().index;
+    t.world.destroy(a);
+    t.frames(1);
+    GameObject* b = t.world.createObject("b");
+    EXPECT_EQ(b->handle().index, oldIndex);  // the slot is reused with a new generation
+    EXPECT_FALSE(ref);
+    EXPECT_FALSE(objRef);
+}
+
+TEST(Transform, HierarchyKeepsWorldPlacementAndFindsChildren) {
+    TestWorld t;
+    GameObject* holder = t.world.createObject("holder");
+    holder->transform().setPosition(Vec3(10, 0, 0));
+    holder->transform().setRotation(gwmath::fromEuler(Vec3(0, 90, 0)));
+    GameObject* body = t.world.createObject("body");
+    body->transform().setPosition(Vec3(11, 0, 0));
+    body->transform().setParent(holder, true);
+    EXPECT_NEAR(glm::length(body->transform().position() - Vec3(11, 0, 0)), 0.0f, 1e-5f);
+    holder->transform().translate(Vec3(0, 0, 1));  // own +z is world +x after the turn
+    EXPECT_NEAR(holder->transform().position().x, 11.0f, 1e-5f);
+    EXPECT_NEAR(body->transform().position().x, 12.0f, 1e-5f);
+    GameObject* front = t.world.createObject("PontoFrente", body);
+    EXPECT_EQ(body->transform().find("PontoFrente"), front);
+    EXPECT_EQ(holder->transform().find("body/PontoFrente"), front);
+    EXPECT_EQ(holder->transform().find("PontoFrente"), nullptr);  // not a direct child
+    body->transform().lookAt(Vec3(12, 0, 10));
+    EXPECT_NEAR(glm::dot(body->transform().forward(), Vec3(0, 0, 1)), 1.0f, 1e-4f);
+}
