@@ -125,6 +125,115 @@ SpriteRef crossSprite(const std::string& name, int size, Color fill, Color backg
     return s;
 }
 
+namespace {
+float starRadius(float angle, float outer, float inner) {
+    // Five points: the radius swings between outer and inner ten times around the circle.
+    const float k = std::fmod(angle + gwmath::kPi * 2.0f, gwmath::kPi * 2.0f / 5.0f) / (gwmath::kPi * 2.0f / 5.0f);
+    const float tri = std::fabs(k * 2.0f - 1.0f);  // 1 at a point, 0 between two points
+    return inner + (outer - inner) * tri;
+}
+}  // namespace
+
+SpriteRef barSprite() {
+    static const SpriteRef s = solidSprite("bar", 64, 8, Color::white(), Color(0.15f, 0.15f, 0.15f, 1), 1);
+    return s;
+}
+
+SpriteRef bonusButtonSprite() {
+    static const SpriteRef s = [] {
+        const int n = 64;
+        auto sp = blank("bonus_button", n, n);
+        const float r = n * 0.5f;
+        for (int y = 0; y < n; ++y)
+            for (int x = 0; x < n; ++x) {
+                const float dx = static_cast<float>(x) + 0.5f - r, dy = static_cast<float>(y) + 0.5f - r;
+                const float d = std::hypot(dx, dy);
+                if (d > r) continue;
+                Color c(0.1f, 0.45f, 0.95f, 1);  // blue face
+                if (d > r - 5) c = Color::white();
+                const bool plus = (std::fabs(dx) < 5 && std::fabs(dy) < 20) || (std::fabs(dy) < 5 && std::fabs(dx) < 20);
+                if (plus) c = Color::white();
+                put(*sp, x, y, c);
+            }
+        return SpriteRef(sp);
+    }();
+    return s;
+}
+
+SpriteRef ghostSprite() {
+    static const SpriteRef s = [] {
+        const int w = 64, h = 80;
+        auto sp = blank("ghost", w, h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const float fx = static_cast<float>(x) + 0.5f, fy = static_cast<float>(y) + 0.5f;
+                bool in;
+                if (fy < 32) {
+                    in = std::hypot(fx - 32, fy - 32) <= 30;  // round head
+                } else {
+                    // Body with a wavy hem.
+                    const float hem = 72 + 6 * std::sin(fx * 0.35f);
+                    in = fx >= 2 && fx <= 62 && fy <= hem;
+                }
+                if (!in) continue;
+                Color c(0.95f, 0.97f, 1.0f, 0.9f);
+                const bool eye = std::hypot(fx - 22, fy - 30) < 6 || std::hypot(fx - 42, fy - 30) < 6;
+                const bool mouth = std::hypot((fx - 32) * 0.8f, fy - 48) < 5;
+                if (eye || mouth) c = Color(0.1f, 0.1f, 0.2f, 1);
+                put(*sp, x, y, c);
+            }
+        return SpriteRef(sp);
+    }();
+    return s;
+}
+
+SpriteRef starSprite(int frame) {
+    static const std::vector<SpriteRef> frames = [] {
+        std::vector<SpriteRef> out(9);
+        const int n = 64;
+        for (int k = 1; k <= 8; ++k) {
+            auto sp = blank("star" + std::to_string(k), n, n);
+            // Grows over the first four frames, then spins and fades out.
+            const float grow = std::min(1.0f, static_cast<float>(k) / 4.0f);
+            const float alpha = k <= 4 ? 1.0f : 1.0f - static_cast<float>(k - 4) * 0.2f;
+            const float spin = static_cast<float>(k) * 0.25f;
+            const float outer = 30 * grow, inner = 12 * grow;
+            for (int y = 0; y < n; ++y)
+                for (int x = 0; x < n; ++x) {
+                    const float dx = static_cast<float>(x) + 0.5f - 32, dy = static_cast<float>(y) + 0.5f - 32;
+                    const float d = std::hypot(dx, dy);
+                    const float edge = starRadius(std::atan2(dy, dx) + spin, outer, inner);
+                    if (d > edge) continue;
+                    const Color c = d > edge - 3 ? Color(0.85f, 0.45f, 0.0f, alpha) : Color(1.0f, 0.85f, 0.1f, alpha);
+                    put(*sp, x, y, c);
+                }
+            out[static_cast<size_t>(k)] = sp;
+        }
+        return out;
+    }();
+    return frame >= 1 && frame <= 8 ? frames[static_cast<size_t>(frame)] : nullptr;
+}
+
+SpriteRef warningCrossSprite() {
+    static const SpriteRef s = [] {
+        const int n = 64;
+        auto sp = blank("warning_cross", n, n);
+        const float r = n * 0.5f;
+        for (int y = 0; y < n; ++y)
+            for (int x = 0; x < n; ++x) {
+                const float dx = static_cast<float>(x) + 0.5f - r, dy = static_cast<float>(y) + 0.5f - r;
+                const float d = std::hypot(dx, dy);
+                if (d > r) continue;
+                Color c = d > r - 4 ? Color(0.2f, 0.2f, 0.2f, 1) : Color::white();
+                if ((std::fabs(dx) < 7 && std::fabs(dy) < 22) || (std::fabs(dy) < 7 && std::fabs(dx) < 22))
+                    c = Color(0.9f, 0.05f, 0.05f, 1);
+                put(*sp, x, y, c);
+            }
+        return SpriteRef(sp);
+    }();
+    return s;
+}
+
 const std::vector<AudioClip>& allClips() {
     static const std::vector<AudioClip> clips = {
         {"click", 0.08f},   {"pullaway", 1.2f},   {"crash", 1.0f},  {"gameover", 2.0f},

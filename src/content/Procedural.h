@@ -38,6 +38,16 @@ SpriteRef discSprite(const std::string& name, int size, Color fill, Color edge =
 // A cross ("+") sprite.
 SpriteRef crossSprite(const std::string& name, int size, Color fill, Color background = Color::clear());
 
+// Emergency pictures. The countdown bar is white so that its renderer's colour shows through; the
+// bonus button is a clock face with a plus; the ghost a pale sheet with eyes; star frame k (1..8)
+// a gold star that bursts open and fades.
+SpriteRef barSprite();
+SpriteRef bonusButtonSprite();
+SpriteRef ghostSprite();
+SpriteRef starSprite(int frame);
+// The warning cross of an emergency crossing: red on a white disc with a dark rim.
+SpriteRef warningCrossSprite();
+
 // The game's sound clips by name; the windowed backend synthesises the same names.
 // Names: click, pullaway, crash, gameover, bell, horn, train, siren_ambulance, siren_fire,
 // siren_police, page, star, barwarn, city, accept, refuse, key.

@@ -1,0 +1,35 @@
+// Content of the emergency traffic: the ghost, the countdown bar and bonus button that every
+// emergency body carries, the star image of the score panel, the warning crosses and their
+// switchboard.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/World.h"
+
+class sc_PiscaCruzEmergency;
+
+namespace emergency {
+
+inline const char* const kFantasma = "pref_Fantasma";
+
+// The ghost template.
+void registerFantasma(World& w);
+
+// The countdown bar ("BarraTempo") and the bonus button ("BtBonus") as direct children of an
+// emergency body, `height` above its origin.
+void addBarAndBonus(World& w, GameObject* body, float height);
+
+// The star image, a child of the score panel object `panel` (or a screen root when null).
+GameObject* addStarsBonus(World& w, GameObject* panel);
+
+// A warning cross tagged "CruzEmergencia": its sprite stands at `spritePos`, its trigger volume
+// lies across the street at `triggerPos` (size `triggerSize`, turned by `yawDegrees`).
+sc_PiscaCruzEmergency* addCruz(World& w, const std::string& name, const Vec3& spritePos, const Vec3& triggerPos,
+                               const Vec3& triggerSize, float yawDegrees);
+
+// The switchboard with its crosses, entry k for street k.
+GameObject* addCruzOnOff(World& w, const std::vector<sc_PiscaCruzEmergency*>& cruzes);
+
+}  // namespace emergency

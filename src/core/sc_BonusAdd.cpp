@@ -1,0 +1,26 @@
+#include "core/sc_BonusAdd.h"
+
+#include <algorithm>
+
+#include <nlohmann/json.hpp>
+
+#include "core/GlobalVar.h"
+#include "core/sc_GameCtrl.h"
+
+void sc_BonusAdd::Awake() {
+    if (GameObject* body = transform().parent()) timeBar = body->getComponentInChildren<sc_TimeBar>(true);
+}
+
+void sc_BonusAdd::OnMouseDown() {
+    if (GlobalVar::pausaOn || sc_GameCtrl::gameOver || sc_GameCtrl::timeBonus == 0) return;
+    sc_TimeBar* bar = timeBar.get();
+    if (!bar) return;
+    int amount = std::min(20, sc_GameCtrl::timeBonus);
+    amount = std::min(100 - bar->atualTime, amount);
+    sc_GameCtrl::timeBonus -= amount;
+    bar->atualTime += amount;
+    // The sound also answers a tap on a full bar: the player sees the tap was taken.
+    if (auto* som = getComponent<AudioSource>()) som->play();
+    if (world().tracing())
+        world().trace("bonus", {{"amount", amount}, {"atualTime", bar->atualTime}, {"timeBonus", sc_GameCtrl::timeBonus}});
+}

@@ -1,0 +1,18 @@
+// A warning cross on a street: it blinks while an emergency vehicle of the street is on its way
+// and goes dark when an emergency vehicle drives through its trigger.
+#pragma once
+
+#include "platform/World.h"
+
+class sc_PiscaCruzEmergency : public Behaviour {
+public:
+    float pisca = 0;  // seconds until the next flip
+    bool liga = false;  // blinking
+    Ref<SpriteRenderer> spRend;
+
+    void Awake() override;
+    void Update() override;
+
+private:
+    bool wasOn_ = false;  // for the trace of switch-offs
+};

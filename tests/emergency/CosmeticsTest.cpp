@@ -1,0 +1,92 @@
+// Roof lights and paint of the vehicle bodies.
+#include <gtest/gtest.h>
+
+#include "content/Procedural.h"
+#include "support/TestWorld.h"
+#include "traffic/sc_CarColorChange.h"
+#include "traffic/sc_LuzesAmbulancia.h"
+#include "traffic/sc_LuzesBombeiro.h"
+#include "traffic/sc_LuzesPolicia.h"
+
+namespace {
+
+std::vector<Light*> lampsOn(World& w, GameObject* body, int n) {
+    std::vector<Light*> out;
+    for (int i = 0; i < n; ++i) out.push_back(w.createObject("Luz" + std::to_string(i), body)->addComponent<Light>());
+    return out;
+}
+}  // namespace
+
+TEST(Luzes, EachKindSwitchesItsLightsEveryTwentiethOfASecond) {
+    // Toggles counted over 10 s = 200 blink steps (the first one at once).
+    TestWorld t(7);
+    World& w = t.world;
+    std::vector<Light*> amb, bomb, pol;
+    {
+        World::BuildScope build(w);
+        GameObject* a = w.createObject("Ambulancia");
+        amb = lampsOn(w, a, 1);
+        a->addComponent<sc_LuzesAmbulancia>()->luz = amb[0];
+        GameObject* b = w.createObject("Bombeiro");
+        bomb = lampsOn(w, b, 4);
+        auto* lb = b->addComponent<sc_LuzesBombeiro>();
+        for (Light* l : bomb) lb->luzes.emplace_back(l);
+        GameObject* p = w.createObject("Policia");
+        pol = lampsOn(w, p, 2);
+        auto* lp = p->addComponent<sc_LuzesPolicia>();
+        lp->luzes[0] = pol[0];
+        lp->luzes[1] = pol[1];
+    }
+    int toggles[3] = {0, 0, 0};
+    auto states = [&] {
+        std::vector<bool> s;
+        for (auto* v : {&amb, &bomb, &pol})
+            for (Light* l : *v) s.push_back(l->enabled());
+        return s;
+    };
+    std::vector<bool> last = states();
+    const int sizes[3] = {1, 4, 2};
+    for (int i = 0; i < 600; ++i) {
+        t.frames(1);
+        const std::vector<bool> now = states();
+        size_t at = 0;
+        for (int k = 0; k < 3; ++k)
+            for (int j = 0; j < sizes[k]; ++j, ++at) toggles[k] += now[at] != last[at] ? 1 : 0;
+        last = now;
+    }
+    // One light of the fire engine and of the police car switches on every step.
+    EXPECT_EQ(toggles[1], 201);
+    EXPECT_EQ(toggles[2], 201);
+    // The ambulance's light switches on one step in four, on average.
+    EXPECT_GT(toggles[0], 30);
+    EXPECT_LT(toggles[0], 75);
+
+    // Paused: the blink schedules wait.
+    w.setTimeScale(0);
+    const std::vector<bool> held = states();
+    t.frames(60);
+    EXPECT_EQ(states(), held);
+}
+
+TEST(CarColorChange, EachVehiclePaintsOnlyItsOwnPaintSlot) {
+    TestWorld t(3);
+    World& w = t.world;
+    const Color base(0.5f, 0.5f, 0.5f, 1);
+    auto mesh = proc::MeshBuilder(3).box(0, Vec3(0), Vec3(1)).box(1, Vec3(0), Vec3(1)).box(2, Vec3(0), Vec3(1)).build();
+    auto paint = [&](int slot) {
+        World::BuildScope build(w);
+        GameObject* o = w.createObject("Carroceria");
+        MeshRenderer* r = proc::addMesh(o, mesh, {base, base, base});
+        o->addComponent<sc_CarColorChange>()->numMaterial = slot;
+        return r;
+    };
+    MeshRenderer* a = paint(1);
+    MeshRenderer* b = paint(1);
+    EXPECT_NE(a->materials[1].color, base);
+    EXPECT_NE(a->materials[1].color, b->materials[1].color);
+    EXPECT_EQ(a->materials[1].color.a, 1.0f);
+    EXPECT_EQ(a->materials[0].color, base);
+    EXPECT_EQ(a->materials[2].color, base);
+    MeshRenderer* c = paint(5);  // no such slot: the body keeps its colours
+    for (const Material& m : c->materials) EXPECT_EQ(m.color, base);
+}
