@@ -3,13 +3,18 @@
 #include <nlohmann/json.hpp>
 
 #include "content/DemoScene.h"
+#include "content/FrontendScenes.h"
 #include "core/GameState.h"
 #include "core/GlobalVar.h"
 #include "core/LevelCatalogue.h"
 #include "core/sc_GameCtrl.h"
 #include "platform/World.h"
 
-void registerGameContent(World& w) { registerDemoScene(w); }
+void registerGameContent(World& w) {
+    // The front end first: placeholder menus registered later only fill in missing names.
+    registerFrontendScenes(w);
+    registerDemoScene(w);
+}
 
 namespace {
 
@@ -43,7 +48,7 @@ std::string enterDirect(World& w, const RunOptions& o, std::string& error) {
 GameHooks gameHooks() {
     GameHooks h;
     h.registerContent = registerGameContent;
-    h.startScene = "Demo";
+    h.startScene = kCenaInicio;
     h.stateJson = classStateJson;
     h.enterDirect = enterDirect;
     h.addStats = [](nlohmann::json& s) {

@@ -1,10 +1,37 @@
 // The main menu: one sign pole per page, shrinking and growing between pages.
 #pragma once
 
+#include <vector>
+
 #include "platform/World.h"
 
 class sc_MenuCtrl : public Behaviour {
 public:
     enum menu { Principal = 0, Survival = 1, Challenge = 2, Play = 3, Cities = 4, More = 5, _Help = 6 };
+
+    std::vector<Ref<GameObject>> posteMenu;   // the poles, by pole index (set by the scene)
     static inline menu menuAtual = Principal;  // the current page; the signs write it
+    menu lastMenu = Principal;                 // the page last laid out or animated to
+    std::vector<Vec3> posteSize;               // each pole's full local scale
+    Vec3 size{0.0f};                           // the animated scale, shared by shrink and grow
+    int numPosteReduz = 0;
+    int numPosteCresce = 0;
+    bool reduzPoste = false;
+    bool crescePoste = false;
+    Ref<GameObject> placaSelectCid;  // "PlacaSelect", the city confirmation sign
+
+    static constexpr float kPasso = 0.07f;  // scale change per frame on each axis
+
+    // The pole that shows a page, or -1 for the pages that have none.
+    static int posteDaPagina(menu m);
+
+    void Awake() override;
+    void Update() override;
+
+    void MudaMenu(bool priVez);
+    void ReduzPoste();
+    void CrescePoste();
+
+private:
+    GameObject* poste(int i) const;
 };

@@ -1,0 +1,363 @@
+#include "content/FrontendScenes.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+
+#include "content/HelpTexts.h"
+#include "content/Procedural.h"
+#include "devices/sc_TimerOnOff.h"
+#include "frontend/sc_ChangeBG.h"
+#include "frontend/sc_EndGame.h"
+#include "frontend/sc_HelpCtrl.h"
+#include "frontend/sc_Inicializacao.h"
+#include "frontend/sc_Level.h"
+#include "frontend/sc_LevelCtrl.h"
+#include "frontend/sc_MenuCidCTRL.h"
+#include "frontend/sc_MenuCtrl.h"
+#include "frontend/sc_PlacaBack.h"
+#include "frontend/sc_PlacaBack_Level.h"
+#include "frontend/sc_PlacaChallenge.h"
+#include "frontend/sc_PlacaCities.h"
+#include "frontend/sc_PlacaExit.h"
+#include "frontend/sc_PlacaHelp.h"
+#include "frontend/sc_PlacaHelpBack.h"
+#include "frontend/sc_PlacaHiScore.h"
+#include "frontend/sc_PlacaMenuChallenge.h"
+#include "frontend/sc_PlacaMenuSurvive.h"
+#include "frontend/sc_PlacaMore.h"
+#include "frontend/sc_PlacaNextCid.h"
+#include "frontend/sc_PlacaPlay.h"
+#include "frontend/sc_PlacaPreviousCid.h"
+#include "frontend/sc_PlacaSelectCid.h"
+#include "frontend/sc_PlacaSurvival.h"
+#include "platform/World.h"
+
+namespace {
+
+const Color kMadeira{0.55f, 0.38f, 0.22f};
+const Color kPlacaVerde{0.10f, 0.45f, 0.20f};
+const Color kPlacaAzul{0.12f, 0.30f, 0.65f};
+const Color kPlacaVermelha{0.70f, 0.15f, 0.12f};
+const Color kPlacaAmarela{0.95f, 0.75f, 0.10f};
+const Color kBorda{0.95f, 0.95f, 0.95f};
+
+// The six cities' colours, for their pictures and backgrounds.
+const std::array<Color, 6> kCoresCidade = {
+    Color{0.35f, 0.70f, 0.35f}, Color{0.30f, 0.55f, 0.80f}, Color{0.80f, 0.60f, 0.25f},
+    Color{0.65f, 0.35f, 0.70f}, Color{0.80f, 0.35f, 0.30f}, Color{0.30f, 0.70f, 0.70f},
+};
+
+void addCamera(World& w, const Vec3& pos, const Vec3& target, Color fundo) {
+    GameObject* cam = w.createObject("Main Camera");
+    cam->setTag("MainCamera");
+    auto* c = cam->addComponent<Camera>();
+    c->background = fundo;
+    cam->transform().setPosition(pos);
+    cam->transform().lookAt(target);
+    GameObject* sol = w.createObject("Directional Light");
+    auto* l = sol->addComponent<Light>();
+    l->type = Light::Type::Directional;
+    sol->transform().setRotation(gwmath::fromEuler(Vec3(50, -30, 0)));
+}
+
+// A city skyline: blocks of different heights on the city's colour.
+SpriteRef imagemCidade(int cidade) {
+    const Color base = kCoresCidade[static_cast<size_t>(cidade - 1)];
+    auto s = std::make_shared<Sprite>();
+    s->name = "Cidade" + std::to_string(cidade);
+    s->width = 96;
+    s->height = 64;
+    s->rgba.assign(static_cast<size_t>(s->width * s->height * 4), 0);
+    auto put = [&](int x, int y, Color c) {
+        const size_t i = static_cast<size_t>((y * s->width + x) * 4);
+        s->rgba[i] = static_cast<uint8_t>(c.r * 255);
+        s->rgba[i + 1] = static_cast<uint8_t>(c.g * 255);
+        s->rgba[i + 2] = static_cast<uint8_t>(c.b * 255);
+        s->rgba[i + 3] = static_cast<uint8_t>(c.a * 255);
+    };
+    for (int y = 0; y < s->height; ++y)
+        for (int x = 0; x < s->width; ++x) put(x, y, Color{0.75f, 0.88f, 0.98f});
+    // Rows are stored top first: the ground is at the bottom rows.
+    uint32_t semente = static_cast<uint32_t>(cidade) * 2654435761u;
+    for (int x0 = 2; x0 < s->width - 8; x0 += 10) {
+        semente = semente * 1664525u + 1013904223u;
+        const int altura = 14 + static_cast<int>((semente >> 24) % 36);
+        const float tom = 0.6f + static_cast<float>((semente >> 16) % 40) / 100.0f;
+        for (int y = s->height - 8 - altura; y < s->height - 8; ++y)
+            for (int x = x0; x < x0 + 8; ++x) put(x, y, Color{base.r * tom, base.g * tom, base.b * tom});
+    }
+    for (int y = s->height - 8; y < s->height; ++y)
+        for (int x = 0; x < s->width; ++x) put(x, y, Color{0.25f, 0.25f, 0.27f});
+    return s;
+}
+
+// A sign board: a coloured plank with a white border, a box collider for taps and a 3D label in
+// front of it. The script goes on the board object.
+template <class Script>
+Script* placa(World& w, const std::string& nome, GameObject* pai, const Vec3& pos, Color cor,
+              Vec2 tamanho = Vec2(3.0f, 0.8f), const std::string& rotuloFixo = {}) {
+    GameObject* o = w.createObject(nome, pai);
+    o->transform().setLocalPosition(pos);
+    const Vec3 dim(tamanho.x, tamanho.y, 0.12f);
+    proc::MeshBuilder mb(2);
+    mb.box(0, Vec3(0.0f), dim);
+    mb.box(1, Vec3(0, 0, 0.02f), Vec3(tamanho.x + 0.12f, tamanho.y + 0.12f, 0.1f));
+    proc::addMesh(o, mb.build(), {cor, kBorda});
+    o->addComponent<BoxCollider>()->size = dim;
+    GameObject* texto = w.createObject("Texto", o);
+    texto->transform().setLocalPosition(Vec3(0, 0, -0.08f));
+    auto* tm = texto->addComponent<TextMesh>();
+    tm->characterSize = 0.012f;
+    tm->fontSize = 48;
+    tm->text = rotuloFixo;
+    Script* s = o->template addComponent<Script>();
+    if constexpr (std::is_base_of_v<sc_Placa, Script>) s->textoPlaca = tm;
+    return s;
+}
+
+GameObject* poste(World& w, const std::string& nome, const Vec3& pos, float altura) {
+    GameObject* o = w.createObject(nome);
+    o->transform().setPosition(pos);
+    proc::MeshBuilder mb(1);
+    mb.cylinder(0, Vec3(0, altura * 0.5f, 0.1f), 0.12f, altura);
+    proc::addMesh(o, mb.build(), {kMadeira});
+    return o;
+}
+
+UiText* uiTexto(World& w, const std::string& nome, Vec2 anchor, Vec2 offset, Vec2 size, int fonte,
+                const std::string& texto = {}, UiText::Align align = UiText::Align::Center) {
+    GameObject* o = w.createObject(nome);
+    auto* r = o->addComponent<UiRect>();
+    r->anchor = anchor;
+    r->offset = offset;
+    r->size = size;
+    auto* t = o->addComponent<UiText>();
+    t->fontSize = fonte;
+    t->text = texto;
+    t->align = align;
+    return t;
+}
+
+UiImage* uiImagem(World& w, const std::string& nome, Vec2 anchor, Vec2 offset, Vec2 size, SpriteRef sprite) {
+    GameObject* o = w.createObject(nome);
+    auto* r = o->addComponent<UiRect>();
+    r->anchor = anchor;
+    r->offset = offset;
+    r->size = size;
+    auto* i = o->addComponent<UiImage>();
+    i->sprite = std::move(sprite);
+    return i;
+}
+
+std::vector<SpriteRef> imagensCidades() {
+    std::vector<SpriteRef> v;
+    for (int c = 1; c <= 6; ++c) v.push_back(imagemCidade(c));
+    return v;
+}
+
+// ---- start-up ----
+
+void buildInicio(World& w) {
+    addCamera(w, Vec3(0, 2, -10), Vec3(0, 2, 0), Color{0.10f, 0.35f, 0.20f});
+    uiTexto(w, "Titulo", Vec2(0.5f, 0.3f), Vec2(0.0f), Vec2(900, 120), 72, "GREEN WAVE");
+    UiText* aguarde = uiTexto(w, "AguardeTxt", Vec2(0.5f, 0.65f), Vec2(0.0f), Vec2(600, 60), 32);
+    UiImage* icone = uiImagem(w, "IconX", Vec2(0.5f, 0.65f), Vec2(0.0f), Vec2(96, 96),
+                              proc::discSprite("IconX", 48, Color{0.2f, 0.85f, 0.3f}, kBorda));
+    GameObject* ctrl = w.createObject("Inicializacao");
+    proc::addSound(ctrl, "click");
+    auto* ini = ctrl->addComponent<sc_Inicializacao>();
+    ini->aguardeTxt = aguarde;
+    ini->iconX = icone;
+}
+
+// ---- main menu ----
+
+void buildMenu01(World& w) {
+    addCamera(w, Vec3(0, 3.6f, -11), Vec3(0, 3.6f, 0), Color{0.45f, 0.62f, 0.80f});
+    GameObject* chao = w.createObject("Chao");
+    proc::MeshBuilder mb(1);
+    mb.quadXZ(0, Vec3(0.0f), Vec2(60, 60));
+    proc::addMesh(chao, mb.build(), {Color{0.30f, 0.55f, 0.25f}});
+
+    // The controller first: the countdown switch reads its page when it comes up.
+    GameObject* ctrlObj = w.createObject("MenuCtrl");
+    proc::addSound(ctrlObj, "page");
+    auto* ctrl = ctrlObj->addComponent<sc_MenuCtrl>();
+
+    GameObject* principal = poste(w, "PostePrincipal", Vec3(0, 0, 0), 6.5f);
+    placa<sc_PlacaSurvival>(w, "PlacaSurvival", principal, Vec3(0, 5.2f, 0), kPlacaVerde);
+    placa<sc_PlacaChallenge>(w, "PlacaChallenge", principal, Vec3(0, 4.0f, 0), kPlacaAzul);
+
+    GameObject* survival = poste(w, "PosteSurvival", Vec3(0, 0, 0), 7.0f);
+    placa<sc_PlacaMenuSurvive>(w, "PlacaMenuSurvive", survival, Vec3(0, 6.2f, 0), kPlacaAmarela, Vec2(3.4f, 0.8f));
+    auto* playS = placa<sc_PlacaPlay>(w, "PlacaPlaySurvival", survival, Vec3(0, 5.0f, 0), kPlacaVerde);
+    playS->click = proc::addSound(playS->gameObject(), "click");
+    placa<sc_PlacaCities>(w, "PlacaCities", survival, Vec3(0, 3.8f, 0), kPlacaAzul);
+    placa<sc_PlacaBack>(w, "PlacaBackSurvival", survival, Vec3(0, 2.6f, 0), kPlacaVermelha);
+
+    GameObject* challenge = poste(w, "PosteChallenge", Vec3(0, 0, 0), 7.0f);
+    placa<sc_PlacaMenuChallenge>(w, "PlacaMenuChallenge", challenge, Vec3(0, 6.2f, 0), kPlacaAmarela, Vec2(3.4f, 0.8f));
+    auto* playC = placa<sc_PlacaPlay>(w, "PlacaPlayChallenge", challenge, Vec3(0, 5.0f, 0), kPlacaVerde);
+    playC->click = proc::addSound(playC->gameObject(), "click");
+    placa<sc_PlacaBack>(w, "PlacaBackChallenge", challenge, Vec3(0, 3.8f, 0), kPlacaVermelha);
+
+    GameObject* cities = poste(w, "PosteCities", Vec3(0, 0, 0), 7.0f);
+    GameObject* imagem = w.createObject("ImagemCidade", cities);
+    imagem->transform().setLocalPosition(Vec3(0, 5.6f, -0.1f));
+    auto* sr = imagem->addComponent<SpriteRenderer>();
+    sr->size = Vec2(3.6f, 2.4f);
+    imagem->addComponent<sc_MenuCidCTRL>()->spriteCidade = imagensCidades();
+    auto* anterior = placa<sc_PlacaPreviousCid>(w, "PlacaPrevious", cities, Vec3(-1.7f, 3.7f, 0), kPlacaAzul, Vec2(2.8f, 0.8f));
+    anterior->click = proc::addSound(anterior->gameObject(), "click");
+    auto* proxima = placa<sc_PlacaNextCid>(w, "PlacaNext", cities, Vec3(1.7f, 3.7f, 0), kPlacaAzul, Vec2(2.8f, 0.8f));
+    proxima->click = proc::addSound(proxima->gameObject(), "click");
+    placa<sc_PlacaSelectCid>(w, "PlacaSelect", cities, Vec3(0, 2.5f, 0), kPlacaVerde, Vec2(1.6f, 0.8f), "OK");
+
+    // Beside the poles, on every page: the hi-score board, and help, more games and exit.
+    GameObject* esquerda = poste(w, "PosteRecorde", Vec3(-5.5f, 0, 0), 5.0f);
+    GameObject* recorde = w.createObject("PlacaHiScore", esquerda);
+    recorde->transform().setLocalPosition(Vec3(0, 4.4f, 0));
+    {
+        proc::MeshBuilder b(2);
+        b.box(0, Vec3(0.0f), Vec3(2.8f, 1.4f, 0.12f));
+        b.box(1, Vec3(0, 0, 0.02f), Vec3(2.92f, 1.52f, 0.1f));
+        proc::addMesh(recorde, b.build(), {Color{0.15f, 0.15f, 0.18f}, kPlacaAmarela});
+        recorde->addComponent<BoxCollider>()->size = Vec3(2.8f, 1.4f, 0.12f);
+    }
+    auto* hs = recorde->addComponent<sc_PlacaHiScore>();
+    for (const char* n : {"TxtHiScore", "TxtNumCid"}) {
+        GameObject* t = w.createObject(n, recorde);
+        t->transform().setLocalPosition(Vec3(0, std::string(n) == "TxtHiScore" ? 0.25f : -0.35f, -0.08f));
+        auto* tm = t->addComponent<TextMesh>();
+        tm->characterSize = 0.012f;
+        tm->fontSize = 48;
+        tm->color = kPlacaAmarela;
+        if (std::string(n) == "TxtHiScore") {
+            hs->TxtHiScore = tm;
+        } else {
+            hs->TxtNumCid = tm;
+        }
+    }
+
+    GameObject* direita = poste(w, "PosteSaida", Vec3(5.5f, 0, 0), 5.6f);
+    auto* ajuda = placa<sc_PlacaHelp>(w, "PlacaHelp", direita, Vec3(0, 5.0f, 0), kPlacaAzul, Vec2(2.4f, 0.7f));
+    ajuda->click = proc::addSound(ajuda->gameObject(), "click");
+    auto* mais = placa<sc_PlacaMore>(w, "PlacaMore", direita, Vec3(0, 4.0f, 0), kPlacaAzul, Vec2(2.4f, 0.7f));
+    mais->click = proc::addSound(mais->gameObject(), "click");
+    auto* sair = placa<sc_PlacaExit>(w, "PlacaExit", direita, Vec3(0, 3.0f, 0), kPlacaVermelha, Vec2(2.4f, 0.7f));
+    sair->click = proc::addSound(sair->gameObject(), "click");
+
+    ctrl->posteMenu = {principal, survival, challenge, cities};
+
+    // The countdown switch, an on-screen button at the bottom left.
+    GameObject* sw = w.createObject("TimerOnOff");
+    auto* r = sw->addComponent<UiRect>();
+    r->anchor = Vec2(0.0f, 1.0f);
+    r->offset = Vec2(90, -90);
+    r->size = Vec2(120, 120);
+    sw->addComponent<UiImage>();
+    proc::addSound(sw, "click");
+    auto* timer = sw->addComponent<sc_TimerOnOff>();
+    timer->imgBotton = {proc::discSprite("TimerOn", 64, Color{0.15f, 0.80f, 0.25f}, kBorda),
+                        proc::crossSprite("TimerOff", 64, Color{0.85f, 0.15f, 0.15f}, Color{0.5f, 0.5f, 0.5f})};
+    sc_TimerOnOff* t = timer;
+    sw->addComponent<UiButton>()->onClick = [ref = Ref<sc_TimerOnOff>(t)] {
+        if (ref) ref->ButtonPress();
+    };
+}
+
+// ---- level selection ----
+
+void registerFarol(World& w) {
+    w.registerTemplate("Farol", [](World& world) {
+        GameObject* o = world.createObject("Farol");
+        auto* sr = o->addComponent<SpriteRenderer>();
+        sr->size = Vec2(1.4f, 1.4f);
+        o->addComponent<BoxCollider>()->size = Vec3(1.4f, 1.4f, 0.2f);
+        o->addComponent<AudioSource>();
+        GameObject* numero = world.createObject("Numero", o);
+        numero->transform().setLocalPosition(Vec3(0, 0, -0.05f));
+        auto* tm = numero->addComponent<TextMesh>();
+        tm->characterSize = 0.012f;
+        tm->fontSize = 48;
+        tm->color = Color::black();
+        auto* lv = o->addComponent<sc_Level>();
+        lv->sprite = {proc::discSprite("NivelFechado", 48, Color{0.55f, 0.55f, 0.55f}, Color{0.3f, 0.3f, 0.3f}),
+                      proc::discSprite("NivelAberto", 48, Color::yellow(), kBorda),
+                      proc::discSprite("NivelPassado", 48, Color{0.15f, 0.80f, 0.25f}, kBorda)};
+        lv->audioClip = {proc::clip("accept"), proc::clip("refuse")};
+        return o;
+    });
+}
+
+void buildMenuLevels(World& w) {
+    addCamera(w, Vec3(0, 1.0f, -10.5f), Vec3(0, 1.0f, 0), Color{0.20f, 0.22f, 0.28f});
+    UiImage* fundo = uiImagem(w, "Fundo", Vec2(0.5f, 0.0f), Vec2(0, 60), Vec2(1280, 120), nullptr);
+    UiText* titulo = uiTexto(w, "Titulo", Vec2(0.5f, 0.0f), Vec2(0, 60), Vec2(900, 80), 44);
+    GameObject* ctrlObj = w.createObject("LevelCtrl");
+    auto* ctrl = ctrlObj->addComponent<sc_LevelCtrl>();
+    ctrl->farol = Template{"Farol"};
+    ctrl->background = fundo;
+    ctrl->titulo = titulo;
+    ctrl->imagesBg = imagensCidades();
+    auto* back = placa<sc_PlacaBack_Level>(w, "PlacaBack", nullptr, Vec3(0, -3.4f, 0), kPlacaVermelha, Vec2(2.6f, 0.8f));
+    back->click = proc::addSound(back->gameObject(), "click");
+}
+
+// ---- help ----
+
+void buildMenuHelp(World& w) {
+    addCamera(w, Vec3(0, 0, -10), Vec3(0, 0, 0), Color{0.12f, 0.16f, 0.22f});
+    UiImage* fundo = uiImagem(w, "Fundo", Vec2(0.5f, 0.0f), Vec2(0, 40), Vec2(1280, 80), nullptr);
+    GameObject* bg = w.createObject("ChangeBG");
+    auto* cbg = bg->addComponent<sc_ChangeBG>();
+    cbg->background = fundo;
+    cbg->backgrounds = imagensCidades();
+
+    GameObject* ctrlObj = w.createObject("HelpCtrl");
+    auto* help = ctrlObj->addComponent<sc_HelpCtrl>();
+    for (int i = 0; i < 4; ++i)
+        help->txtHelps[static_cast<size_t>(i)] =
+            uiTexto(w, "TxtHelp" + std::to_string(i), Vec2(0.5f, 0.0f), Vec2(0, 330), Vec2(1200, 440), 17,
+                    helptexts::ajuda(i), UiText::Align::Left);
+    for (int i = 0; i < 2; ++i)
+        help->txtBunus[static_cast<size_t>(i)] =
+            uiTexto(w, "TxtBonus" + std::to_string(i), Vec2(0.5f, 1.0f), Vec2(0, -120), Vec2(1200, 80), 17,
+                    helptexts::bonus(i), UiText::Align::Left);
+
+    auto* back = placa<sc_PlacaHelpBack>(w, "PlacaHelpBack", nullptr, Vec3(0, -4.6f, 0), kPlacaVermelha, Vec2(2.4f, 0.7f));
+    back->click = proc::addSound(back->gameObject(), "click");
+}
+
+// ---- end screen ----
+
+void buildFim(World& w) {
+    addCamera(w, Vec3(0, 0, -10), Vec3(0, 0, 0), Color{0.08f, 0.08f, 0.10f});
+    uiTexto(w, "Titulo", Vec2(0.5f, 0.3f), Vec2(0.0f), Vec2(900, 120), 64, "GREEN WAVE");
+    GameObject* ctrlObj = w.createObject("EndGame");
+    auto* fim = ctrlObj->addComponent<sc_EndGame>();
+    fim->auKey = proc::addSound(ctrlObj, "key");
+    const Ref<sc_EndGame> ref(fim);
+    UiImage* sair = uiImagem(w, "BtExit", Vec2(0.5f, 0.65f), Vec2(-120, 0), Vec2(120, 120),
+                             proc::crossSprite("Sair", 64, Color{0.85f, 0.15f, 0.15f}));
+    sair->gameObject()->addComponent<UiButton>()->onClick = [ref] {
+        if (ref) ref->Bt_Exit();
+    };
+    UiImage* jogar = uiImagem(w, "BtPlay", Vec2(0.5f, 0.65f), Vec2(120, 0), Vec2(120, 120),
+                              proc::discSprite("Jogar", 64, Color{0.15f, 0.80f, 0.25f}, kBorda));
+    jogar->gameObject()->addComponent<UiButton>()->onClick = [ref] {
+        if (ref) ref->Bt_Play();
+    };
+}
+
+}  // namespace
+
+void registerFrontendScenes(World& w) {
+    registerFarol(w);
+    w.registerScene(kCenaInicio, buildInicio);
+    w.registerScene("Menu01", buildMenu01);
+    w.registerScene("MenuLevels", buildMenuLevels);
+    w.registerScene("MenuHelp", buildMenuHelp);
+    w.registerScene("Fim", buildFim);
+}

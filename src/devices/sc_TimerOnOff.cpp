@@ -1,0 +1,28 @@
+#include "devices/sc_TimerOnOff.h"
+
+#include "core/GlobalVar.h"
+#include "frontend/sc_MenuCtrl.h"
+
+void sc_TimerOnOff::Awake() {
+    visible = sc_MenuCtrl::menuAtual == sc_MenuCtrl::Survival;
+    btImageSc = getComponent<UiImage>();
+    aClick = getComponent<AudioSource>();
+    MostraEstado();
+    Update();
+}
+
+void sc_TimerOnOff::Update() {
+    if (btImageSc) btImageSc->setEnabled(visible);
+    // A hidden switch cannot be pressed either.
+    if (auto* bt = getComponent<UiButton>()) bt->setEnabled(visible);
+}
+
+void sc_TimerOnOff::ButtonPress() {
+    if (aClick) aClick->play();
+    GlobalVar::timerOn = !GlobalVar::timerOn;
+    MostraEstado();
+}
+
+void sc_TimerOnOff::MostraEstado() {
+    if (btImageSc) btImageSc->sprite = imgBotton[GlobalVar::timerOn ? 0 : 1];
+}

@@ -1,0 +1,37 @@
+#include "frontend/sc_Level.h"
+
+#include <string>
+
+#include "core/GlobalVar.h"
+#include "core/LevelCatalogue.h"
+
+void sc_Level::Awake() {
+    if (auto* r = getComponent<SpriteRenderer>()) {
+        r->sprite = sprite[0];
+        if (farolLevelNum < GlobalVar::nextLevel) r->sprite = sprite[2];
+        if (farolLevelNum == GlobalVar::nextLevel) r->sprite = sprite[1];
+    }
+    click = getComponent<AudioSource>();
+    // The button's number, when the template carries a label for it.
+    if (auto* numero = getComponentInChildren<TextMesh>()) numero->text = std::to_string(farolLevelNum);
+}
+
+void sc_Level::OnMouseDown() {
+    if (GlobalVar::nextLevel < farolLevelNum) {
+        Click(false);
+        return;
+    }
+    Click(true);
+    Objetivos();
+    GlobalVar::levelNum = farolLevelNum;
+    const std::string cena = LevelCatalogue::cenaDaCidade(GlobalVar::numCidadeAtual);
+    if (!cena.empty()) world().loadScene(cena);
+}
+
+void sc_Level::Click(bool ok) {
+    if (!click) return;
+    click->clip = audioClip[ok ? 0 : 1];
+    click->play();
+}
+
+void sc_Level::Objetivos() { LevelCatalogue::Objetivos(farolLevelNum); }

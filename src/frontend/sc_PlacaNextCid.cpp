@@ -1,0 +1,18 @@
+#include "frontend/sc_PlacaNextCid.h"
+
+void sc_PlacaNextCid::Awake() { EscreveRotulo("Próxima", "Next"); }
+
+void sc_PlacaNextCid::OnMouseDown() {
+    TocaClick();
+    DelayQuit();
+}
+
+Task sc_PlacaNextCid::DelayQuit() {
+    co_await waitSeconds(kDelay);
+    ChangeCity();
+}
+
+void sc_PlacaNextCid::ChangeCity() {
+    ++GlobalVar::numCidadeAtual;
+    if (GlobalVar::numCidadeAtual > GlobalVar::numCidades) GlobalVar::numCidadeAtual = 1;
+}

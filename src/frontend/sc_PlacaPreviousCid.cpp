@@ -1,0 +1,18 @@
+#include "frontend/sc_PlacaPreviousCid.h"
+
+void sc_PlacaPreviousCid::Awake() { EscreveRotulo("Anterior", "Previous"); }
+
+void sc_PlacaPreviousCid::OnMouseDown() {
+    TocaClick();
+    DelayQuit();
+}
+
+Task sc_PlacaPreviousCid::DelayQuit() {
+    co_await waitSeconds(kDelay);
+    ChangeCity();
+}
+
+void sc_PlacaPreviousCid::ChangeCity() {
+    --GlobalVar::numCidadeAtual;
+    if (GlobalVar::numCidadeAtual <= 0) GlobalVar::numCidadeAtual = GlobalVar::numCidades;
+}

@@ -1,0 +1,11 @@
+#include "frontend/sc_PlacaSurvival.h"
+
+#include "devices/sc_TimerOnOff.h"
+#include "frontend/sc_MenuCtrl.h"
+
+void sc_PlacaSurvival::Awake() { EscreveRotulo("Sobreviva", "Survival"); }
+
+void sc_PlacaSurvival::OnMouseDown() {
+    sc_MenuCtrl::menuAtual = sc_MenuCtrl::Survival;
+    sc_TimerOnOff::visible = true;
+}
