@@ -9,7 +9,7 @@ void sc_PlacaHelp::OnMouseDown() { GoHelp(); }
 void sc_PlacaHelp::GoHelp() {
     TocaClick();
     GlobalVar::menuAtual = sc_MenuCtrl::menuAtual;
-    DelayQuit();
+    startCoroutine(&sc_PlacaHelp::DelayQuit);
 }
 
 Task sc_PlacaHelp::DelayQuit() {

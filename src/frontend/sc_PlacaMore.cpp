@@ -4,7 +4,7 @@ void sc_PlacaMore::Awake() { EscreveRotulo("Mais...", "More..."); }
 
 void sc_PlacaMore::OnMouseDown() {
     TocaClick();
-    DelayQuit();
+    startCoroutine(&sc_PlacaMore::DelayQuit);
 }
 
 Task sc_PlacaMore::DelayQuit() {

@@ -4,7 +4,7 @@ void sc_PlacaNextCid::Awake() { EscreveRotulo("Próxima", "Next"); }
 
 void sc_PlacaNextCid::OnMouseDown() {
     TocaClick();
-    DelayQuit();
+    startCoroutine(&sc_PlacaNextCid::DelayQuit);
 }
 
 Task sc_PlacaNextCid::DelayQuit() {

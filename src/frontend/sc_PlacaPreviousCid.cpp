@@ -4,7 +4,7 @@ void sc_PlacaPreviousCid::Awake() { EscreveRotulo("Anterior", "Previous"); }
 
 void sc_PlacaPreviousCid::OnMouseDown() {
     TocaClick();
-    DelayQuit();
+    startCoroutine(&sc_PlacaPreviousCid::DelayQuit);
 }
 
 Task sc_PlacaPreviousCid::DelayQuit() {

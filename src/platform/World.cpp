@@ -159,7 +159,9 @@ void World::loadScene(const std::string& name) {
     if (scenes_.count(name)) pendingScene_ = name;
 }
 
-void World::loadSceneNow(const std::string& name) {
+void World::loadSceneNow(const std::string& requested) {
+    // A copy: the request may be pendingScene_ itself, which is cleared below.
+    const std::string name = requested;
     auto it = scenes_.find(name);
     if (it == scenes_.end()) return;
     pendingScene_.clear();
