@@ -53,12 +53,19 @@ Vec3 Transform::lossyScale() const {
     return parent_->transform_.lossyScale() * localScale_;
 }
 
+void Transform::touch() {
+    changeStamp_ = owner_.world().nextTransformStamp();
+    for (GameObject* c : children_) c->transform_.touch();
+}
+
 void Transform::setPosition(const Vec3& p) {
     localPosition_ = parent_ ? parent_->transform_.inverseTransformPoint(p) : p;
+    touch();
 }
 
 void Transform::setRotation(const Quat& q) {
     localRotation_ = parent_ ? glm::normalize(glm::inverse(parent_->transform_.rotation()) * q) : glm::normalize(q);
+    touch();
 }
 
 void Transform::setPositionAndRotation(const Vec3& p, const Quat& q) {
@@ -141,6 +148,7 @@ void Transform::setParent(GameObject* newParent, bool worldPositionStays) {
         auto safeDiv = [](float a, float b) { return b != 0.0f ? a / b : 0.0f; };
         localScale_ = Vec3(safeDiv(ws.x, ps.x), safeDiv(ws.y, ps.y), safeDiv(ws.z, ps.z));
     }
+    touch();
     if (wasActive != owner_.activeInHierarchy()) owner_.world().activityChanged(owner_);
 }
 

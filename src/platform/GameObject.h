@@ -26,9 +26,20 @@ public:
     const Vec3& localPosition() const { return localPosition_; }
     const Quat& localRotation() const { return localRotation_; }
     const Vec3& localScale() const { return localScale_; }
-    void setLocalPosition(const Vec3& p) { localPosition_ = p; }
-    void setLocalRotation(const Quat& q) { localRotation_ = glm::normalize(q); }
-    void setLocalScale(const Vec3& s) { localScale_ = s; }
+    void setLocalPosition(const Vec3& p) {
+        localPosition_ = p;
+        touch();
+    }
+    void setLocalRotation(const Quat& q) {
+        localRotation_ = glm::normalize(q);
+        touch();
+    }
+    void setLocalScale(const Vec3& s) {
+        localScale_ = s;
+        touch();
+    }
+    // Changes whenever this transform or one of its ancestors moves (physics skips the rest).
+    uint64_t changeStamp() const { return changeStamp_; }
 
     Vec3 position() const;
     Quat rotation() const;
@@ -68,7 +79,9 @@ public:
 private:
     friend class World;
     friend class GameObject;
+    void touch();
     GameObject& owner_;
+    uint64_t changeStamp_ = 1;
     GameObject* parent_ = nullptr;
     std::vector<GameObject*> children_;
     Vec3 localPosition_{0.0f};

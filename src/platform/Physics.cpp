@@ -51,9 +51,9 @@ struct NativeCollider {
     std::unique_ptr<btCollisionShape> shape;
     bool inWorld = false;
     int group = 0;
-    Vec3 lastPos{std::numeric_limits<float>::quiet_NaN()};
-    Quat lastRot{1, 0, 0, 0};
-    Vec3 lastScale{0.0f};
+    uint64_t lastStamp = 0;     // transform stamp last synced
+    Vec3 lastCenter{std::numeric_limits<float>::quiet_NaN()};
+    Vec3 lastSize{std::numeric_limits<float>::quiet_NaN()};
 };
 
 }  // namespace
@@ -162,6 +162,12 @@ std::optional<float> SphereCollider::raycast(const Vec3& origin, const Vec3& dir
 
 // ---- Rigidbody ----------------------------------------------------------------------------
 
+void Rigidbody::onAttached() { world().physics().bodies_.push_back(this); }
+void Rigidbody::onDetached() {
+    auto& b = world().physics().bodies_;
+    b.erase(std::remove(b.begin(), b.end(), this), b.end());
+}
+
 void Rigidbody::addExplosionForce(float force, const Vec3& center, float radius, float upwardsModifier) {
     if (isKinematic || radius <= 0) return;
     const Vec3 pos = position();
@@ -243,14 +249,8 @@ Collider* PhysicsWorld::raycast(const Vec3& origin, const Vec3& dir, float maxDi
 }
 
 void PhysicsWorld::integrateFreeBodies(float dt) {
-    std::vector<Rigidbody*> bodies;
-    for (Collider* c : colliders_) {
-        Rigidbody* rb = c->attachedRigidbody();
-        if (rb && !rb->isKinematic && rb->isActiveAndEnabled() &&
-            std::find(bodies.begin(), bodies.end(), rb) == bodies.end())
-            bodies.push_back(rb);
-    }
-    for (Rigidbody* rb : bodies) {
+    for (Rigidbody* rb : bodies_) {
+        if (rb->isKinematic || !rb->isActiveAndEnabled()) continue;
         const float m = rb->mass > 0 ? rb->mass : 1.0f;
         Vec3 acc = rb->pendingForce_ / m;
         if (rb->useGravity) acc += gravity;
@@ -298,12 +298,8 @@ void PhysicsWorld::step(float dt) {
             group = rb->isKinematic ? BodySolid : DynamicSolid;
         }
         const Transform& t = c->transform();
-        const Vec3 pos = t.transformPoint(c->center);
-        const Quat rot = t.rotation();
-        const Vec3 scale = glm::abs(t.lossyScale());
         if (!n->shape) {
-            if (auto* box = dynamic_cast<BoxCollider*>(c)) {
-                (void)box;
+            if (c->shape() == Collider::Shape::Box) {
                 n->shape = std::make_unique<btBoxShape>(btVector3(0.5f, 0.5f, 0.5f));
                 n->shape->setMargin(0.0f);
             } else {
@@ -312,19 +308,23 @@ void PhysicsWorld::step(float dt) {
             n->object.setCollisionShape(n->shape.get());
             n->object.setUserPointer(c);
         }
-        const bool moved = pos != n->lastPos || rot != n->lastRot || scale != n->lastScale;
+        auto* box = c->shape() == Collider::Shape::Box ? static_cast<BoxCollider*>(c) : nullptr;
+        const Vec3 size = box ? box->size : Vec3(static_cast<SphereCollider*>(c)->radius);
+        const bool moved = t.changeStamp() != n->lastStamp || c->center != n->lastCenter || size != n->lastSize;
         if (moved) {
-            if (auto* box = dynamic_cast<BoxCollider*>(c)) {
-                const Vec3 s = glm::max(box->size * scale, Vec3(1e-4f));
-                n->shape->setLocalScaling(bt(s));
+            const Vec3 pos = t.transformPoint(c->center);
+            const Quat rot = t.rotation();
+            const Vec3 scale = glm::abs(t.lossyScale());
+            if (box) {
+                n->shape->setLocalScaling(bt(glm::max(box->size * scale, Vec3(1e-4f))));
             } else {
                 const float r = std::max(1e-4f, static_cast<SphereCollider*>(c)->boundingRadius());
                 n->shape->setLocalScaling(btVector3(r, r, r));
             }
             n->object.setWorldTransform(btTransform(bt(rot), bt(pos)));
-            n->lastPos = pos;
-            n->lastRot = rot;
-            n->lastScale = scale;
+            n->lastStamp = t.changeStamp();
+            n->lastCenter = c->center;
+            n->lastSize = size;
         }
         const int bodyId = rb ? static_cast<int>(rb->gameObject()->handle().index) : -1;
         if (n->inWorld && (n->group != group || n->object.getUserIndex2() != bodyId)) {

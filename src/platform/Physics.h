@@ -32,13 +32,17 @@ public:
     Vec3 worldCenter() const { return transform().transformPoint(center); }
 
     uint64_t id() const { return id_; }
+    enum class Shape { Box, Sphere };
+    Shape shape() const { return shape_; }
 
 protected:
+    explicit Collider(Shape s) : shape_(s) {}
     void onAttached() override;
     void onDetached() override;
 
 private:
     friend class PhysicsWorld;
+    Shape shape_;
     uint64_t id_ = 0;
     void* native_ = nullptr;  // owned by PhysicsWorld
     mutable Rigidbody* cachedRb_ = nullptr;
@@ -47,6 +51,7 @@ private:
 
 class BoxCollider : public Collider {
 public:
+    BoxCollider() : Collider(Shape::Box) {}
     Vec3 size{1.0f};
     float boundingRadius() const override;
     bool containsPoint(const Vec3& worldPoint) const override;
@@ -56,6 +61,7 @@ public:
 
 class SphereCollider : public Collider {
 public:
+    SphereCollider() : Collider(Shape::Sphere) {}
     float radius = 0.5f;
     float boundingRadius() const override;
     bool containsPoint(const Vec3& worldPoint) const override;
@@ -78,6 +84,10 @@ public:
     void addExplosionForce(float force, const Vec3& center, float radius, float upwardsModifier);
     void addForce(const Vec3& force);          // over one fixed step
     void addImpulse(const Vec3& impulse);      // at once
+
+protected:
+    void onAttached() override;
+    void onDetached() override;
 
 private:
     friend class PhysicsWorld;
@@ -115,8 +125,10 @@ public:
 
 private:
     friend class Collider;
+    friend class Rigidbody;
     void add(Collider* c);
     void remove(Collider* c);
+    std::vector<Rigidbody*> bodies_;
     void integrateFreeBodies(float dt);
 
     struct Native;

@@ -193,6 +193,8 @@ void World::behaviourAdded(Behaviour* b) {
         return x->executionOrder() < y->executionOrder();
     });
     behaviours_.insert(pos, b);
+    unstarted_.push_back(b);
+    if (b->hasGui_) guiListDirty_ = true;
     if (buildDepth_ > 0) {
         awakeQueue_.push_back(b);
     } else {
@@ -387,9 +389,16 @@ bool World::pressUiButton(const Vec2& pt) {
 }
 
 void World::runStarts() {
-    std::vector<Behaviour*> pending;
-    for (Behaviour* b : behaviours_)
-        if (!b->started_ && b->awoken_ && !b->dead_ && b->isActiveAndEnabled()) pending.push_back(b);
+    if (unstarted_.empty()) return;
+    // In execution order; behaviours on inactive objects wait until they are activated.
+    std::vector<Behaviour*> pending, waiting;
+    for (Behaviour* b : unstarted_) {
+        if (b->dead_ || b->started_) continue;
+        (b->awoken_ && b->isActiveAndEnabled() ? pending : waiting).push_back(b);
+    }
+    unstarted_.swap(waiting);
+    std::stable_sort(pending.begin(), pending.end(),
+                     [](const Behaviour* x, const Behaviour* y) { return x->executionOrder() < y->executionOrder(); });
     for (Behaviour* b : pending) {
         if (b->dead_ || b->started_) continue;
         b->started_ = true;
@@ -538,6 +547,9 @@ void World::flushDestroys() {
         }
         behaviours_.erase(std::remove_if(behaviours_.begin(), behaviours_.end(), [](Behaviour* b) { return b->dead_; }),
                           behaviours_.end());
+        unstarted_.erase(std::remove_if(unstarted_.begin(), unstarted_.end(), [](Behaviour* b) { return b->dead_; }),
+                         unstarted_.end());
+        guiListDirty_ = true;
         awakeQueue_.erase(std::remove_if(awakeQueue_.begin(), awakeQueue_.end(), [](Behaviour* b) { return b->dead_; }),
                           awakeQueue_.end());
         objects_.erase(std::remove_if(objects_.begin(), objects_.end(), [](GameObject* o) { return o->destroyPending_; }),
@@ -569,9 +581,15 @@ void World::advanceAudio() {
 
 void World::runGui() {
     gui_.beginFrame();
+    if (guiListDirty_) {
+        guiBehaviours_.clear();
+        for (Behaviour* b : behaviours_)
+            if (b->hasGui_) guiBehaviours_.push_back(b);
+        guiListDirty_ = false;
+    }
     std::vector<Behaviour*> guiBehaviours;
-    for (Behaviour* b : behaviours_)
-        if (b->hasGui_ && b->started_ && !b->dead_ && b->isActiveAndEnabled()) guiBehaviours.push_back(b);
+    for (Behaviour* b : guiBehaviours_)
+        if (b->started_ && !b->dead_ && b->isActiveAndEnabled()) guiBehaviours.push_back(b);
     if (pressedThisFrame_) {
         GuiEvent e{GuiEvent::Type::MouseDown, pressPoint_};
         for (Behaviour* b : guiBehaviours)

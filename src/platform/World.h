@@ -143,6 +143,7 @@ public:
 
     // Bumped whenever the hierarchy or a component list changes (for cached lookups).
     uint64_t structureVersion() const { return structureVersion_; }
+    uint64_t nextTransformStamp() { return ++transformStamp_; }
     void bumpStructure() { ++structureVersion_; }
 
     // Statistics for the runner.
@@ -213,6 +214,9 @@ private:
     std::vector<uint32_t> freeSlots_;
     std::vector<GameObject*> objects_;
     std::vector<Behaviour*> behaviours_;  // sorted by execution order, then creation
+    std::vector<Behaviour*> unstarted_;   // created, Start not yet run
+    bool guiListDirty_ = true;
+    std::vector<Behaviour*> guiBehaviours_;
     std::vector<AudioSource*> audioSources_;
     std::vector<GameObject*> destroyQueue_;
     std::vector<Behaviour*> awakeQueue_;
@@ -242,6 +246,7 @@ private:
     bool quitRequested_ = false;
     uint64_t spawned_ = 0;
     uint64_t structureVersion_ = 1;
+    uint64_t transformStamp_ = 1;
 
     Renderer* renderer_ = nullptr;
     TraceSink* trace_ = nullptr;

@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "app/Runner.h"
+#include "content/Content.h"
+#include "core/GameState.h"
+
+namespace {
+
+struct RunResult {
+    int code;
+    std::string out, err;
+};
+
+RunResult run(std::vector<std::string> args) {
+    std::ostringstream out, err;
+    const int code = runGreenwave(args, gameHooks(), out, err);
+    resetClassState();
+    return {code, out.str(), err.str()};
+}
+
+std::string writeTemp(const std::string& text) {
+    char name[] = "/tmp/gwinputXXXXXX";
+    const int fd = mkstemp(name);
+    close(fd);
+    std::ofstream(name) << text;
+    return name;
+}
+
+}  // namespace
+
+TEST(Runner, BadFlagsAndValuesExitWithStatusTwoAndNameTheFlag) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* mentions;
+    };
+    const Case cases[] = {
+        {{"--bogus"}, "--bogus"},
+        {{"--headless", "--fps", "0"}, "--fps"},
+        {{"--headless", "--fps", "abc"}, "--fps"},
+        {{"--headless", "--seconds", "-1"}, "--seconds"},
+        {{"--headless", "--frames"}, "--frames"},
+        {{"--headless", "--seed", "1x"}, "--seed"},
+        {{"--headless", "--scene", "Demo", "--city", "7"}, "--city"},
+        {{"--headless", "--scene", "Demo", "--mode", "arcade"}, "--mode"},
+        {{"--headless", "--level", "3"}, "--level"},
+        {{"--headless", "--scene", "NoSuchScene"}, "NoSuchScene"},
+        {{"--headless", "--input", "/nonexistent/input.txt"}, "--input"},
+        {{"--headless", "--screenshot", "x.png"}, "--screenshot"},
+    };
+    for (const Case& c : cases) {
+        const RunResult r = run(c.args);
+        EXPECT_EQ(r.code, 2) << c.mentions;
+        EXPECT_NE(r.err.find(c.mentions), std::string::npos) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;  // one line
+    }
+}
+
+TEST(Runner, HelpListsEveryFlagAndListScenesPrintsTheScenes) {
+    const RunResult help = run({"--help"});
+    EXPECT_EQ(help.code, 0);
+    for (const char* f : {"--headless", "--fps", "--seed", "--seconds", "--frames", "--scene", "--input", "--trace",
+                          "--trace-every", "--stats", "--prefs", "--lang", "--city", "--mode", "--level"})
+        EXPECT_NE(help.out.find(f), std::string::npos) << f;
+    const RunResult list = run({"--list-scenes"});
+    EXPECT_EQ(list.code, 0);
+    EXPECT_NE(list.out.find("Demo\n"), std::string::npos);
+}
+
+TEST(Runner, AMalformedInputFileNamesItsLine) {
+    const std::string path = writeTemp("# ok\n1 tap Gate\n2 dance\n");
+    const RunResult r = run({"--headless", "--scene", "Demo", "--frames", "1", "--input", path});
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.err.find(path + ":3:"), std::string::npos) << r.err;
+    std::remove(path.c_str());
+}
+
+TEST(Runner, StatsAndTraceOfAHeadlessRun) {
+    const std::string trace = writeTemp("");
+    const std::string input = writeTemp("0.5 tap Gate\n0.6 tap Nobody\n1 key escape\n");
+    const RunResult r = run({"--headless", "--scene", "Demo", "--seconds", "2", "--stats", "--trace", trace, "--input", input,
+                       "--trace-every", "30", "--prefs", trace + ".prefs"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    const auto stats = nlohmann::json::parse(r.out);
+    EXPECT_EQ(stats["frames"], 120);
+    EXPECT_EQ(stats["scene"], "Demo");
+    EXPECT_NEAR(stats["gameTime"].get<double>(), 2.0, 1e-4);
+    for (const char* k : {"wallSeconds", "framesPerWallSecond", "objectsAlive"}) EXPECT_TRUE(stats.contains(k)) << k;
+
+    std::ifstream f(trace);
+    std::string line;
+    int states = 0, taps = 0, misses = 0, scenes = 0;
+    while (std::getline(f, line)) {
+        const auto j = nlohmann::json::parse(line);
+        ASSERT_TRUE(j.contains("f") && j.contains("t") && j.contains("rt") && j.contains("ev")) << line;
+        if (j["ev"] == "state") ++states;
+        if (j["ev"] == "scene") ++scenes;
+        if (j["ev"] == "input" && j["kind"] == "tap") (j["hit"] ? taps : misses)++;
+    }
+    EXPECT_EQ(states, 4);  // every 30 frames of 120
+    EXPECT_EQ(scenes, 1);
+    EXPECT_EQ(taps, 1);
+    EXPECT_EQ(misses, 1);
+    std::remove(trace.c_str());
+    std::remove(input.c_str());
+}
+
+TEST(Runner, ASeedReplaysTheSameTrace) {
+    auto traceOf = [](const std::string& seed) {
+        const std::string path = writeTemp("");
+        run({"--headless", "--scene", "Demo", "--frames", "300", "--seed", seed, "--trace", path, "--trace-every", "10",
+             "--prefs", path + ".prefs"});
+        std::ifstream f(path);
+        std::stringstream ss;
+        ss << f.rdbuf();
+        std::remove(path.c_str());
+        return ss.str();
+    };
+    EXPECT_EQ(traceOf("5"), traceOf("5"));
+}
