@@ -384,7 +384,7 @@ int runGreenwave(const std::vector<std::string>& args, const GameHooks& hooks, s
         s["scene"] = world.sceneName();
         if (hooks.addStats) {
             nlohmann::json extra = nlohmann::json::object();
-            hooks.addStats(extra);
+            hooks.addStats(world, extra);
             for (auto it = extra.begin(); it != extra.end(); ++it) s[it.key()] = it.value();
         }
         out << s.dump() << "\n";

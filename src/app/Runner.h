@@ -46,7 +46,7 @@ struct GameHooks {
     std::function<void(World&)> registerContent;
     std::string startScene;                          // the scene a player's launch opens
     std::function<nlohmann::json()> stateJson;       // the "state" trace event
-    std::function<void(nlohmann::json&)> addStats;   // extra --stats fields
+    std::function<void(World&, nlohmann::json&)> addStats;  // extra --stats fields, read at exit
     // Enters a game directly as the menus would (--city/--mode/--level), after the start-up
     // state has been set. Returns the scene to load, or an empty string and an error message.
     std::function<std::string(World&, const RunOptions&, std::string& error)> enterDirect;

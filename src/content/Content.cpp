@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "content/CityGameContent.h"
 #include "content/DemoScene.h"
 #include "content/FrontendScenes.h"
 #include "core/GameState.h"
@@ -14,6 +15,7 @@ void registerGameContent(World& w) {
     // The front end first: placeholder menus registered later only fill in missing names.
     registerFrontendScenes(w);
     registerDemoScene(w);
+    registerCityGameContent(w);
 }
 
 namespace {
@@ -26,6 +28,12 @@ std::string enterDirect(World& w, const RunOptions& o, std::string& error) {
     if (o.mode == "challenge") {
         GlobalVar::gameMode = 0;
         if (o.level) {
+            // A level brings its own city, as its button in level selection does.
+            if (o.city) {
+                error = "--city cannot be combined with --level: level " + std::to_string(*o.level) +
+                        " is played in city " + std::to_string(LevelCatalogue::row(*o.level)->city);
+                return "";
+            }
             LevelCatalogue::Objetivos(*o.level);
             GlobalVar::levelNum = *o.level;
         }
@@ -51,10 +59,21 @@ GameHooks gameHooks() {
     h.startScene = kCenaInicio;
     h.stateJson = classStateJson;
     h.enterDirect = enterDirect;
-    h.addStats = [](nlohmann::json& s) {
+    h.addStats = [](World& w, nlohmann::json& s) {
         s["score"] = sc_GameCtrl::score;
         s["emergencyScore"] = sc_GameCtrl::emergencyScore;
         s["gameOver"] = sc_GameCtrl::gameOver;
+        const sc_GameCtrl* ctrl = sc_GameCtrl::doMundo(w);
+        s["gameWin"] = ctrl && ctrl->gameWin;
+        // null while no game has ended in the scene shown at exit
+        s["finalScore"] = ctrl && ctrl->scoreFinal() >= 0 ? nlohmann::json(ctrl->scoreFinal()) : nlohmann::json();
+        s["hiScore"] = GlobalVar::hiScore;
+        s["hiScoreChallenger"] = GlobalVar::hiScoreChallenger;
+    };
+    // A phone app sent to the background pauses a running city game.
+    h.onFocusLost = [](World& w) {
+        sc_GameCtrl* ctrl = sc_GameCtrl::doMundo(w);
+        if (ctrl && !sc_GameCtrl::gameOver && !ctrl->gameWin) ctrl->PressPause();
     };
     return h;
 }

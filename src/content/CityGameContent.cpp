@@ -1,0 +1,165 @@
+#include "content/CityGameContent.h"
+
+#include "content/Procedural.h"
+#include "core/sc_GameCtrl.h"
+#include "core/sc_PlacaGoal.h"
+#include "core/sc_PlacaWin.h"
+#include "core/sc_TelaPause.h"
+#include "platform/World.h"
+
+namespace {
+
+const Color kPanel{0.08f, 0.12f, 0.22f, 0.88f};
+const Color kGo{0.16f, 0.58f, 0.24f, 1.0f};
+const Color kStop{0.72f, 0.18f, 0.16f, 1.0f};
+
+// A screen element: rectangle in the parent's rectangle (or the screen), optional picture.
+GameObject* elemento(World& w, const char* name, GameObject* parent, Vec2 anchor, Vec2 offset, Vec2 size) {
+    GameObject* o = w.createObject(name, parent);
+    auto* r = o->addComponent<UiRect>();
+    r->anchor = anchor;
+    r->offset = offset;
+    r->size = size;
+    return o;
+}
+
+UiText* texto(GameObject* o, int fontSize, const std::string& t = {}, Color c = Color::white()) {
+    auto* txt = o->addComponent<UiText>();
+    txt->fontSize = fontSize;
+    txt->text = t;
+    txt->material.name = "TextoPlaca";
+    txt->material.color = c;
+    return txt;
+}
+
+void fundo(GameObject* o, const char* sprite, Color c) {
+    auto* img = o->addComponent<UiImage>();
+    img->sprite = proc::solidSprite(sprite, 16, 16, c, Color{1, 1, 1, 0.9f}, 1);
+}
+
+// A button with its label as a child; the label's text is written by the sign's script.
+UiButton* botao(World& w, GameObject* sign, const char* name, const char* label, Vec2 anchor, Color c,
+                const std::string& labelText = {}) {
+    GameObject* b = elemento(w, name, sign, anchor, Vec2(0.0f), Vec2(220, 64));
+    fundo(b, name, c);
+    auto* bt = b->addComponent<UiButton>();
+    texto(elemento(w, label, b, Vec2(0.5f), Vec2(0.0f), Vec2(220, 64)), 28, labelText);
+    return bt;
+}
+
+// Goal sign: the message first, then "BtContinue" and "BtBack" with their labels.
+GameObject* criaPlacaGoal(World& w) {
+    GameObject* sign = elemento(w, kTemplatePlacaGoal, nullptr, Vec2(0.5f), Vec2(0.0f), Vec2(660, 360));
+    fundo(sign, "PlacaGoal", kPanel);
+    auto* s = sign->addComponent<sc_PlacaGoal>();
+    texto(elemento(w, "Mensagem", sign, Vec2(0.5f, 0.36f), Vec2(0.0f), Vec2(620, 200)), 30);
+    Ref<sc_PlacaGoal> ref = s;
+    botao(w, sign, "BtContinue", "TextContinue", Vec2(0.73f, 0.82f), kGo)->onClick = [ref] {
+        if (ref) ref->Continue();
+    };
+    botao(w, sign, "BtBack", "TextBack", Vec2(0.27f, 0.82f), kStop)->onClick = [ref] {
+        if (ref) ref->Back();
+    };
+    return sign;
+}
+
+// Win sign: the message first, then "BtNext" and "BtBack" with their labels.
+GameObject* criaPlacaWin(World& w) {
+    GameObject* sign = elemento(w, kTemplatePlacaWin, nullptr, Vec2(0.5f), Vec2(0.0f), Vec2(660, 360));
+    fundo(sign, "PlacaWin", kPanel);
+    auto* s = sign->addComponent<sc_PlacaWin>();
+    texto(elemento(w, "Mensagem", sign, Vec2(0.5f, 0.36f), Vec2(0.0f), Vec2(620, 200)), 34, {}, Color::yellow());
+    Ref<sc_PlacaWin> ref = s;
+    botao(w, sign, "BtNext", "TextNext", Vec2(0.73f, 0.82f), kGo)->onClick = [ref] {
+        if (ref) ref->Proximo();
+    };
+    botao(w, sign, "BtBack", "TextBack", Vec2(0.27f, 0.82f), kStop)->onClick = [ref] {
+        if (ref) ref->Back();
+    };
+    return sign;
+}
+
+// Pause screen: the title, a continue button with a fixed label and the exit button.
+GameObject* criaTelaPause(World& w) {
+    GameObject* tela = elemento(w, kTemplateTelaPause, nullptr, Vec2(0.5f), Vec2(0.0f), Vec2(1280, 720));
+    tela->addComponent<UiImage>()->sprite = proc::solidSprite("TelaPause", 4, 4, Color{0, 0, 0, 0.55f});
+    auto* s = tela->addComponent<sc_TelaPause>();
+    s->click = proc::addSound(tela, "click");
+    s->txtPause = texto(elemento(w, "TxtPause", tela, Vec2(0.5f, 0.36f), Vec2(0.0f), Vec2(600, 120)), 96);
+    Ref<sc_TelaPause> ref = s;
+    botao(w, tela, "BtPauseContinue", "TextPauseContinue", Vec2(0.5f, 0.56f), kGo, "OK")->onClick = [ref] {
+        if (ref) ref->PressContinue();
+    };
+    botao(w, tela, "BtPauseExit", "TextPauseExit", Vec2(0.5f, 0.68f), kStop)->onClick = [ref] {
+        if (ref) ref->PressExit();
+    };
+    s->txtOut = tela->transform().find("BtPauseExit/TextPauseExit")->getComponent<UiText>();
+    return tela;
+}
+
+void registerTemplates(World& w) {
+    w.registerTemplate(kTemplatePlacaGoal, criaPlacaGoal);
+    w.registerTemplate(kTemplatePlacaWin, criaPlacaWin);
+    w.registerTemplate(kTemplateTelaPause, criaTelaPause);
+}
+
+// A stand-in scene: a camera and its name on the screen.
+void cenaProvisoria(World& w, const char* name) {
+    if (w.hasScene(name)) return;
+    w.registerScene(name, [name](World& world) {
+        GameObject* cam = world.createObject("Camera");
+        cam->setTag("MainCamera");
+        cam->addComponent<Camera>();
+        texto(elemento(world, "Titulo", nullptr, Vec2(0.5f, 0.4f), Vec2(0.0f), Vec2(800, 100)), 48, name);
+    });
+}
+
+}  // namespace
+
+void registerCityGameContent(World& w) {
+    registerTemplates(w);
+    cenaProvisoria(w, "Menu01");
+    cenaProvisoria(w, "MenuLevels");
+}
+
+sc_GameCtrl* buildCityGame(World& w) {
+    if (!w.hasTemplate(kTemplatePlacaGoal) || !w.hasTemplate(kTemplatePlacaWin) || !w.hasTemplate(kTemplateTelaPause))
+        registerTemplates(w);
+    World::BuildScope build(w);
+    GameObject* o = w.createObject("GameCtrl");
+    auto* ctrl = o->addComponent<sc_GameCtrl>();
+    ctrl->txtColorWhite.name = "TxtColorWhite";
+    ctrl->txtColorWhite.color = Color::white();
+    ctrl->txtColorYellow.name = "TxtColorYellow";
+    ctrl->txtColorYellow.color = Color::yellow();
+    ctrl->placaGoal = Template{kTemplatePlacaGoal};
+    ctrl->placaWin = Template{kTemplatePlacaWin};
+    ctrl->placaPause = Template{kTemplateTelaPause};
+
+    // The panel: a dark strip along the top, labels above their values.
+    GameObject* barra = elemento(w, "Barra", o, Vec2(0.5f, 0.0f), Vec2(0, 40), Vec2(1280, 80));
+    barra->addComponent<UiImage>()->sprite = proc::solidSprite("Barra", 4, 4, Color{0, 0, 0, 0.45f});
+    struct Coluna {
+        const char* rotulo;
+        const char* valor;
+        Vec2 anchor;
+        float x;
+    };
+    const Coluna colunas[] = {
+        {"Txt_Score", "Score", Vec2(0, 0), 120},
+        {"Txt_HiScore", "HiScore", Vec2(0, 0), 340},
+        {"Txt_EmergencyScore", "EmergencyScore", Vec2(1, 0), -340},
+        {"Txt_TimeBonus", "TimeBonus", Vec2(1, 0), -120},
+    };
+    for (const Coluna& c : colunas) {
+        texto(elemento(w, c.rotulo, o, c.anchor, Vec2(c.x, 20), Vec2(220, 28)), 20, {}, Color{0.85f, 0.9f, 1, 1});
+        texto(elemento(w, c.valor, o, c.anchor, Vec2(c.x, 54), Vec2(220, 40)), 32, "0", Color::yellow());
+    }
+    texto(elemento(w, "GameOver", o, Vec2(0.5f), Vec2(0.0f), Vec2(1200, 220)), 0, "GAME OVER");
+
+    GameObject* somCidade = w.createObject("SomCidade", o);
+    ctrl->somCidade = proc::addSound(somCidade, "city", true, 0.6f);
+    GameObject* somGameOver = w.createObject("SomGameOver", o);
+    ctrl->somGameOver = proc::addSound(somGameOver, "gameover");
+    return ctrl;
+}

@@ -1,0 +1,211 @@
+#include "core/sc_GameCtrl.h"
+
+#include <algorithm>
+#include <string>
+
+#include "core/GlobalVar.h"
+#include "core/sc_GravaDados.h"
+#include "core/sc_PauseCtrl.h"
+
+sc_GameCtrl* sc_GameCtrl::doMundo(const World& w) {
+    for (GameObject* o : w.objects()) {
+        if (o->destroyPending() || !o->activeInHierarchy()) continue;
+        if (auto* c = o->getComponent<sc_GameCtrl>(); c && c->enabled()) return c;
+    }
+    return nullptr;
+}
+
+Ref<UiText> sc_GameCtrl::campo(const char* childName) const {
+    GameObject* c = transform().find(childName);
+    return c ? c->getComponent<UiText>() : nullptr;
+}
+
+void sc_GameCtrl::OnEnable() {
+    if (somCidade) somCidade->play();
+}
+
+void sc_GameCtrl::Awake() {
+    PlacaGoal();
+
+    gameOver = false;
+    gameWin = false;
+    killAudio = false;
+    score = 0;
+    emergencyScore = 0;
+    timeBonus = 0;
+    delayGameOver = 3.0f;
+    scoreFinal_ = -1;
+
+    fieldScore = campo("Score");
+    fieldTxtScore = campo("Txt_Score");
+    fieldHiScore = campo("HiScore");
+    fieldTxtHiScore = campo("Txt_HiScore");
+    fieldEmergencyScore = campo("EmergencyScore");
+    fieldTxtEmergencyScore = campo("Txt_EmergencyScore");
+    fieldTimeBonus = campo("TimeBonus");
+    fieldTxtTimeBonus = campo("Txt_TimeBonus");
+    msnGameOver = campo("GameOver");
+    if (msnGameOver) {
+        msnGameOver->setEnabled(false);
+        msnGameOver->fontSize = 0;
+        msnGameOver->text = "GAME OVER";
+    }
+
+    ChecaCidade();
+}
+
+void sc_GameCtrl::PlacaGoal() {
+    if (GlobalVar::gameMode != 0) return;
+    GlobalVar::timerOn = true;
+    instanciaPlaca(placaGoal, 1.2f);
+}
+
+void sc_GameCtrl::instanciaPlaca(const Template& t, float escala) {
+    GameObject* placa = world().instantiate(t, transform().position(), transform().rotation(), gameObject());
+    if (!placa) return;
+    placa->transform().setLocalPosition(Vec3(0.0f));
+    placa->transform().setLocalScale(Vec3(escala));
+}
+
+void sc_GameCtrl::ChecaCidade() {
+    if (world().sceneName() != "Cidade01") return;
+    std::vector<const char*> ocultos;
+    const char* cameraLigada = nullptr;
+    std::vector<const char*> camerasDesligadas;
+    switch (GlobalVar::numCidadeAtual) {
+        case 1:
+            ocultos = {"Semaforo03", "BotaoSemaforo03", "Semaforo04", "BotaoSemaforo04"};
+            cameraLigada = "CameraCid01";
+            camerasDesligadas = {"CameraCid02", "CameraCid03"};
+            break;
+        case 2:
+            ocultos = {"Semaforo04", "BotaoSemaforo04"};
+            cameraLigada = "CameraCid02";
+            camerasDesligadas = {"CameraCid01", "CameraCid03"};
+            break;
+        case 3:
+            cameraLigada = "CameraCid03";
+            camerasDesligadas = {"CameraCid01", "CameraCid02"};
+            break;
+        default: return;
+    }
+    for (const char* nome : ocultos)
+        if (GameObject* o = world().find(nome)) o->setActive(false);
+    auto camera = [this](const char* nome, bool ligada) {
+        if (GameObject* o = world().findIncludingInactive(nome))
+            if (auto* c = o->getComponent<Camera>()) c->setEnabled(ligada);
+    };
+    camera(cameraLigada, true);
+    for (const char* nome : camerasDesligadas) camera(nome, false);
+}
+
+void sc_GameCtrl::Update() {
+    EscreveDadosBarra();
+    GameOver();
+    GameWin();
+
+    if (somCidade) {
+        if (GlobalVar::pausaOn && somCidade->isPlaying()) {
+            somCidade->pause();
+        } else if (!GlobalVar::pausaOn && !somCidade->isPlaying()) {
+            somCidade->unPause();
+        }
+    }
+
+    if (world().input().getKeyDown(Key::Escape) && !gameOver && !gameWin) PressPause();
+}
+
+void sc_GameCtrl::EscreveDadosBarra() {
+    const bool pt = GlobalVar::portugues();
+    auto escreve = [](const Ref<UiText>& campo, const std::string& texto) {
+        if (campo) campo->text = texto;
+    };
+    escreve(fieldTxtScore, pt ? "Total de Carros" : "Total of Cars");
+    escreve(fieldTxtEmergencyScore, pt ? "Carros de Emergência" : "Emergency Cars");
+    escreve(fieldTxtTimeBonus, pt ? "Bonus de Tempo" : "Time Bunus");
+    escreve(fieldTxtHiScore, "HiScore");
+
+    escreve(fieldScore, std::to_string(score));
+    escreve(fieldEmergencyScore, std::to_string(emergencyScore));
+    escreve(fieldTimeBonus, std::to_string(timeBonus));
+
+    int hi = GlobalVar::hiScoreChallenger;
+    if (GlobalVar::gameMode == 1) {
+        const int i = GlobalVar::numCidadeAtual - 1;
+        hi = i >= 0 && i < static_cast<int>(GlobalVar::hiScore.size()) ? GlobalVar::hiScore[i] : 0;
+    }
+    escreve(fieldHiScore, std::to_string(hi));
+
+    if (GlobalVar::gameMode == 0) {
+        if (GlobalVar::numCarsLevel >= 1) {
+            escreve(fieldScore, std::to_string(score) + " / " + std::to_string(GlobalVar::numCarsLevel));
+        } else {
+            escreve(fieldEmergencyScore,
+                    std::to_string(emergencyScore) + " / " + std::to_string(GlobalVar::numEmergCarsLevel));
+        }
+    }
+}
+
+void sc_GameCtrl::GameOver() {
+    if (!gameOver || gameWin) return;
+    // The first frame of the lost game: the message comes up, once (the final score with it).
+    if (scoreFinal_ < 0) {
+        if (somGameOver) somGameOver->play();
+        ScoreFinal();
+        if (msnGameOver) {
+            msnGameOver->setEnabled(true);
+            msnGameOver->material = txtColorWhite;
+        }
+    }
+    if (delayGameOver > 0) {
+        delayGameOver = std::max(0.0f, delayGameOver - deltaTime());
+        if (msnGameOver)
+            msnGameOver->fontSize =
+                static_cast<int>(std::min(150.0f, static_cast<float>(msnGameOver->fontSize) + deltaTime() * 200.0f));
+    } else {
+        if (msnGameOver) {
+            msnGameOver->fontSize = 100;
+            msnGameOver->material = txtColorYellow;
+            msnGameOver->text = "TOQUE PARA CONTINUAR";
+        }
+        killAudio = true;
+    }
+}
+
+void sc_GameCtrl::GameWin() {
+    if (gameOver || GlobalVar::gameMode != 0) return;
+    const bool ganhou = (GlobalVar::numCarsLevel > 0 && score >= GlobalVar::numCarsLevel) ||
+                        (GlobalVar::numEmergCarsLevel > 0 && emergencyScore >= GlobalVar::numEmergCarsLevel);
+    if (!ganhou) return;
+    gameWin = true;
+    gameOver = true;
+    ScoreFinal();
+    PlacaWin();
+}
+
+void sc_GameCtrl::PlacaWin() { instanciaPlaca(placaWin, 1.0f); }
+
+void sc_GameCtrl::ScoreFinal() {
+    const int total = score + emergencyScore;
+    scoreFinal_ = total;
+    if (GlobalVar::gameMode == 0) {
+        GlobalVar::hiScoreChallenger = std::max(GlobalVar::hiScoreChallenger, total);
+    } else if (GlobalVar::gameMode == 1) {
+        const int i = GlobalVar::numCidadeAtual - 1;
+        if (i >= 0 && i < static_cast<int>(GlobalVar::hiScore.size()))
+            GlobalVar::hiScore[i] = std::max(GlobalVar::hiScore[i], total);
+    }
+    if (GlobalVar::timerOn) sc_GravaDados::Grava(world().prefs());
+}
+
+void sc_GameCtrl::OnGUI(const GuiEvent& e) {
+    if (e.type == GuiEvent::Type::MouseDown && killAudio) world().loadScene("Menu01");
+}
+
+void sc_GameCtrl::PressPause() {
+    if (GlobalVar::pausaOn) return;
+    PlacaPause();
+    sc_PauseCtrl::Pause(world());
+}
+
+void sc_GameCtrl::PlacaPause() { instanciaPlaca(placaPause, 1.0f); }

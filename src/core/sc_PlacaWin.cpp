@@ -1,0 +1,48 @@
+#include "core/sc_PlacaWin.h"
+
+#include "core/GlobalVar.h"
+#include "core/LevelCatalogue.h"
+#include "core/sc_GravaDados.h"
+#include "core/sc_PauseCtrl.h"
+
+namespace {
+void escreveRotulo(GameObject* sign, const char* button, const char* label, const char* texto) {
+    if (GameObject* b = sign->transform().find(button))
+        if (GameObject* l = b->transform().find(label))
+            if (auto* t = l->getComponent<UiText>()) t->text = texto;
+}
+}  // namespace
+
+void sc_PlacaWin::Awake() {
+    UiText* mensagem = getComponentInChildren<UiText>(true);
+    sc_PauseCtrl::Pause(world());
+    const bool pt = GlobalVar::portugues();
+    if (GlobalVar::levelNum + 1 > GlobalVar::numLevels) {
+        if (mensagem)
+            mensagem->text = pt ? "Parabéns!!!\nVocê completou\ntodos os níveis."
+                                : "Congratulations!!!\nYou have completed\nall levels..";
+        if (GameObject* next = transform().find("BtNext")) next->setActive(false);
+    } else {
+        if (mensagem)
+            mensagem->text = pt ? "Parabéns!!!\nVocê alcançou\no objetivo." : "Congratulations!!!\nYou have reached\nthe goal.";
+        escreveRotulo(gameObject(), "BtNext", "TextNext", pt ? "Próximo" : "Next");
+    }
+    escreveRotulo(gameObject(), "BtBack", "TextBack", pt ? "Voltar" : "Back");
+
+    if (GlobalVar::levelNum < GlobalVar::numLevels) {
+        GlobalVar::levelNum = GlobalVar::levelNum + 1;
+        if (GlobalVar::nextLevel < GlobalVar::levelNum) GlobalVar::nextLevel = GlobalVar::levelNum;
+    }
+    sc_GravaDados::Grava(world().prefs());
+}
+
+void sc_PlacaWin::Proximo() {
+    sc_PauseCtrl::UnPause(world());
+    LevelCatalogue::Objetivos(GlobalVar::levelNum);
+    world().loadScene(LevelCatalogue::cenaDaCidade(GlobalVar::numCidadeAtual));
+}
+
+void sc_PlacaWin::Back() {
+    sc_PauseCtrl::UnPause(world());
+    world().loadScene("MenuLevels");
+}
