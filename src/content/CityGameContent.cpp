@@ -1,5 +1,6 @@
 #include "content/CityGameContent.h"
 
+#include "content/EmergencyContent.h"
 #include "content/Procedural.h"
 #include "core/sc_GameCtrl.h"
 #include "core/sc_PlacaGoal.h"
@@ -156,6 +157,8 @@ sc_GameCtrl* buildCityGame(World& w) {
         texto(elemento(w, c.valor, o, c.anchor, Vec2(c.x, 54), Vec2(220, 40)), 32, "0", Color::yellow());
     }
     texto(elemento(w, "GameOver", o, Vec2(0.5f), Vec2(0.0f), Vec2(1200, 220)), 0, "GAME OVER");
+    // The stars that celebrate a time bonus, under the time-bonus column.
+    emergency::addStarsBonus(w, o);
 
     GameObject* somCidade = w.createObject("SomCidade", o);
     ctrl->somCidade = proc::addSound(somCidade, "city", true, 0.6f);

@@ -9,9 +9,11 @@
 //   }
 #pragma once
 
+#include <concepts>
 #include <coroutine>
 #include <cstdint>
 #include <exception>
+#include <type_traits>
 
 #include "platform/Behaviour.h"
 
@@ -35,7 +37,11 @@ public:
         // A routine without arguments finds its owner in the object it is called on. Routines
         // with arguments are started through Behaviour::startCoroutine, which names the owner
         // (GCC 12 does not hand a member routine's arguments to the promise's constructor).
-        explicit promise_type(Behaviour& self) : owner(&self) {}
+        // GCC 12 only matches the object argument against a template parameter, which it
+        // deduces as a reference type: hence the template and remove_cvref.
+        template <class Self>
+            requires std::derived_from<std::remove_cvref_t<Self>, Behaviour>
+        explicit promise_type(Self& self) : owner(&self) {}
         promise_type() : owner(taskdetail::currentOwner) {
             if (!owner) taskdetail::noOwner();
         }
