@@ -2,20 +2,27 @@
 
 #include <nlohmann/json.hpp>
 
+#include <iostream>
+
 #include "content/CityGameContent.h"
+#include "content/CityLoader.h"
 #include "content/DemoScene.h"
 #include "content/FrontendScenes.h"
+#include "content/Vehicles.h"
 #include "core/GameState.h"
 #include "core/GlobalVar.h"
 #include "core/LevelCatalogue.h"
 #include "core/sc_GameCtrl.h"
 #include "platform/World.h"
+#include "traffic/sc_CarroCTRL.h"
 
 void registerGameContent(World& w) {
     // The front end first: placeholder menus registered later only fill in missing names.
     registerFrontendScenes(w);
     registerDemoScene(w);
     registerCityGameContent(w);
+    vehicles::registerVehicles(w);
+    city::registerCityScenes(w, city::cityFolder(), std::cerr);
 }
 
 namespace {
@@ -63,6 +70,8 @@ GameHooks gameHooks() {
         s["score"] = sc_GameCtrl::score;
         s["emergencyScore"] = sc_GameCtrl::emergencyScore;
         s["gameOver"] = sc_GameCtrl::gameOver;
+        s["vehiclesCreated"] = sc_CarroCTRL::vehiclesCreated;
+        s["vehiclesPeak"] = sc_CarroCTRL::vehiclesPeak;
         const sc_GameCtrl* ctrl = sc_GameCtrl::doMundo(w);
         s["gameWin"] = ctrl && ctrl->gameWin;
         // null while no game has ended in the scene shown at exit

@@ -12,6 +12,7 @@
 #include "frontend/sc_MenuCtrl.h"
 #include "frontend/sc_PlacaExit.h"
 #include "platform/World.h"
+#include "traffic/sc_CarroCTRL.h"
 
 void GlobalVar::ResetClassState() {
     menuAtual = 0;
@@ -45,6 +46,9 @@ void resetClassState() {
     sc_PlacaExit::canExit = false;
     sc_StarsBonus::frame = -1;
     sc_TimerOnOff::visible = false;
+    sc_CarroCTRL::vehiclesCreated = 0;
+    sc_CarroCTRL::vehiclesAlive = 0;
+    sc_CarroCTRL::vehiclesPeak = 0;
 }
 
 nlohmann::json classStateJson() {
@@ -81,6 +85,10 @@ nlohmann::json classStateJson() {
         {"sc_PlacaExit", {{"canExit", sc_PlacaExit::canExit}}},
         {"sc_StarsBonus", {{"frame", sc_StarsBonus::frame}}},
         {"sc_TimerOnOff", {{"visible", sc_TimerOnOff::visible}}},
+        {"sc_CarroCTRL",
+         {{"vehiclesCreated", sc_CarroCTRL::vehiclesCreated},
+          {"vehiclesAlive", sc_CarroCTRL::vehiclesAlive},
+          {"vehiclesPeak", sc_CarroCTRL::vehiclesPeak}}},
     };
 }
 

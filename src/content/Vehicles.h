@@ -1,0 +1,44 @@
+// Vehicle content: the body builder every vehicle template uses (cars here, emergency vehicles
+// elsewhere), the car bodies of the folder "Carros" and the vehicle holder template.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "content/Procedural.h"
+
+namespace vehicles {
+
+// The holder every spawner copies: controller, path animator, crash sound.
+inline constexpr const char* kHolderTemplate = "pref_CarroParent";
+inline constexpr const char* kCarFolder = "Carros";
+
+// Layout of one body, in its own space: +z forward, ground at y = 0, centred on x and z.
+struct BodySpec {
+    std::string name;             // template name; copies are named "<name>(Clone)"
+    Vec3 size{1.1f, 1.0f, 2.6f};  // the box collider: width, height, length
+    // Writes the model; slot kPaintSlot is the paint (random colour per vehicle), the others are
+    // free for glass, tyres, lamps and trim.
+    std::function<void(proc::MeshBuilder&)> shape;
+    std::vector<Color> colors;    // one per material slot
+};
+
+inline constexpr int kPaintSlot = 0;
+// Car-ahead sensor: starts 0.3 behind the front point and reaches this far ahead of it.
+inline constexpr float kSensorReach = 5.3f;
+inline constexpr float kSignalSensorLength = 0.4f;
+
+// A body tagged "Veiculo" with a (disabled) box collider, a kinematic rigid body,
+// sc_ChecaColisao, the marker points "PontoFrente" and "PontoTraseiro", the car-ahead sensor
+// "SensorCarroFrente" and the signal sensor "SensorSinal", and a renderer with the model.
+// Further parts (lights, bars) can be added to the returned root.
+GameObject* buildVehicleBody(World& w, const BodySpec& spec);
+
+// The four car bodies of "Carros".
+const std::vector<BodySpec>& carBodies();
+
+// Registers the holder template, the car body templates and the folder "Carros".
+void registerVehicles(World& w);
+
+}  // namespace vehicles

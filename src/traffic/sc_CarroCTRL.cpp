@@ -1,0 +1,80 @@
+#include "traffic/sc_CarroCTRL.h"
+
+#include <algorithm>
+
+#include "core/sc_GameCtrl.h"
+#include "devices/sc_CruzOnOff.h"
+#include "traffic/sc_CarCreator.h"
+
+void sc_CarroCTRL::Start() {
+    if (GameObject* cc = world().find("CarCreator")) carCreator = cc->getComponent<sc_CarCreator>();
+    if (sc_CarCreator* cc = carCreator.get()) cc->contaNaFaixa(numRuaCriado, numFaixa, +1);
+
+    aceleracao = world().random().range(2.0f, 5.0f);
+    maxSpeed = world().random().range(4.0f, 7.0f);
+    baseSpeed = maxSpeed;
+
+    spAnim = getComponent<PathAnimator>();
+    if (PathAnimator* a = spAnim.get()) a->setPath(spline.get());
+
+    carroFrente = false;
+    numRuaAtual = numRuaCriado;
+    status = Andando;
+    areaDeColisao = false;
+    colisao = false;
+
+    if (emergencyCar) sc_CruzOnOff::numCruz = numRuaCriado + 1;
+
+    counted_ = true;
+    ++vehiclesCreated;
+    ++vehiclesAlive;
+    vehiclesPeak = std::max(vehiclesPeak, vehiclesAlive);
+}
+
+void sc_CarroCTRL::OnDestroy() {
+    if (counted_) --vehiclesAlive;
+    counted_ = false;
+}
+
+void sc_CarroCTRL::Update() {
+    VelocidadeCarro();
+    MoveCar();
+    ChecaColisao();
+}
+
+void sc_CarroCTRL::VelocidadeCarro() {
+    const float dt = deltaTime();
+    if (sc_GameCtrl::gameOver) {
+        if (status == Parado) return;
+        const PathAnimator* a = spAnim.get();
+        if (a && a->passedTime < 0.8f) {
+            status = Freiando;
+            nivelFreio = 15;
+        }
+    }
+    if (status == Freiando) {
+        baseSpeed = std::max(0.0f, baseSpeed - nivelFreio * dt);
+        if (baseSpeed == 0.0f) status = Parado;
+    } else if (status == Acelerando) {
+        if (baseSpeed < maxSpeed) {
+            baseSpeed += aceleracao * dt;
+        } else {
+            status = Andando;
+            baseSpeed = maxSpeed;
+        }
+    }
+}
+
+void sc_CarroCTRL::MoveCar() {
+    const Path* p = spline.get();
+    // A path of no length would make the speed infinite: the vehicle then stands.
+    carSpeed = (p && p->length() > 0) ? baseSpeed / p->length() : 0.0f;
+    if (PathAnimator* a = spAnim.get()) a->speed = carSpeed;
+}
+
+void sc_CarroCTRL::ChecaColisao() {
+    if (!colisao || sc_GameCtrl::gameOver) return;
+    if (auto* rb = getComponentInChildren<Rigidbody>(true)) rb->mass = 0.5f;
+    if (auto* som = getComponent<AudioSource>()) som->play();
+    sc_GameCtrl::gameOver = true;
+}

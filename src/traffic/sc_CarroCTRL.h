@@ -1,0 +1,47 @@
+// Drives one vehicle along its path: the speed state machine the sensors steer, the speed handed
+// to the path animator every frame, and the crash that ends the game.
+#pragma once
+
+#include "platform/World.h"
+
+class sc_CarCreator;
+
+class sc_CarroCTRL : public Behaviour {
+public:
+    enum carroStatus : int { Parado = 0, Acelerando = 1, Andando = 2, Freiando = 3 };
+
+    Ref<Path> spline;                // filled by the spawner
+    Ref<PathAnimator> spAnim;
+    Ref<sc_CarCreator> carCreator;
+    bool emergencyCar = false;       // filled by the spawner
+    float maxSpeed = 0;              // world units per second
+    float baseSpeed = 0;             // world units per second along the path
+    float carSpeed = 0;              // path parameter per second, as handed to the animator
+    float aceleracao = 0;
+    int numFaixa = 0;                // filled by the spawner
+    bool areaDeColisao = false;
+    bool colisao = false;
+    float nivelFreio = 0;
+    bool carroFrente = false;
+    int numRuaCriado = 0;            // filled by the spawner
+    int numRuaAtual = 0;
+    carroStatus status = Andando;
+
+    // Vehicles set up so far in this run, alive now, and the most alive at once.
+    static inline int vehiclesCreated = 0;
+    static inline int vehiclesAlive = 0;
+    static inline int vehiclesPeak = 0;
+
+    // Set-up waits for Start: the spawner fills the street, lane, kind and path right after
+    // making the copy.
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+
+    void VelocidadeCarro();
+    void MoveCar();
+
+private:
+    void ChecaColisao();
+    bool counted_ = false;
+};

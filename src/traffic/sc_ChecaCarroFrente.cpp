@@ -1,0 +1,75 @@
+#include "traffic/sc_ChecaCarroFrente.h"
+
+#include "core/sc_GameCtrl.h"
+#include "traffic/sc_CarroCTRL.h"
+
+void sc_ChecaCarroFrente::Start() {
+    GameObject* corpo = transform().parent();
+    if (corpo) pontoFrente = corpo->transform().find("PontoFrente");
+    if (GameObject* pf = pontoFrente.get()) {
+        Vec3 p = transform().position();
+        p.z = pf->transform().position().z - 0.3f;
+        transform().setPosition(p);
+    }
+    if (corpo && corpo->transform().parent())
+        esteCarroCtrl = corpo->transform().parent()->getComponent<sc_CarroCTRL>();
+}
+
+void sc_ChecaCarroFrente::Update() {
+    sc_CarroCTRL* este = esteCarroCtrl.get();
+    if (!este) return;
+    if (!carroFrente && este->carroFrente && este->status != sc_CarroCTRL::Andando) {
+        este->status = sc_CarroCTRL::Acelerando;
+        este->carroFrente = false;
+    }
+}
+
+void sc_ChecaCarroFrente::OnTriggerStay(Collider& other) {
+    GameObject* outro = other.gameObject();
+    if (!outro->compareTag("Veiculo")) return;
+    sc_CarroCTRL* este = esteCarroCtrl.get();
+    GameObject* pf = pontoFrente.get();
+    if (!este || !pf) return;
+    carroFrente = outro;
+    sc_CarroCTRL* frente = outro->getComponentInParent<sc_CarroCTRL>();
+    if (!frente) return;
+    if (este->areaDeColisao && frente->areaDeColisao &&
+        (este->numRuaCriado != frente->numRuaCriado || este->numRuaAtual != frente->numRuaAtual))
+        return;
+
+    este->carroFrente = true;
+    if (este->maxSpeed > frente->maxSpeed) este->maxSpeed = frente->maxSpeed;
+
+    GameObject* traseiro = outro->transform().find("PontoTraseiro");
+    const Vec3 pTras = traseiro ? traseiro->transform().position() : outro->transform().position();
+    const float gap = glm::length(pTras - pf->transform().position());
+
+    if (este->status != sc_CarroCTRL::Parado) {
+        este->status = sc_CarroCTRL::Freiando;
+        este->nivelFreio = 18;
+        if (gap < 0.8f && frente->status == sc_CarroCTRL::Parado) {
+            este->status = sc_CarroCTRL::Parado;
+            este->baseSpeed = 0;
+        }
+    }
+    if (!sc_GameCtrl::gameOver && gap > 5.0f && frente->baseSpeed > 0) {
+        if (frente->baseSpeed > este->baseSpeed) {
+            este->status = sc_CarroCTRL::Acelerando;
+        } else if (frente->status != sc_CarroCTRL::Freiando) {
+            este->baseSpeed = frente->baseSpeed;
+            este->status = sc_CarroCTRL::Andando;
+        }
+    }
+}
+
+void sc_ChecaCarroFrente::OnTriggerExit(Collider& other) {
+    if (sc_GameCtrl::gameOver) return;
+    if (!other.gameObject()->compareTag("Veiculo")) return;
+    sc_CarroCTRL* este = esteCarroCtrl.get();
+    if (!este) return;
+    if (este->carroFrente || carroFrente) {
+        este->status = sc_CarroCTRL::Acelerando;
+        este->carroFrente = false;
+        carroFrente = nullptr;
+    }
+}

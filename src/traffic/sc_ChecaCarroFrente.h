@@ -1,0 +1,20 @@
+// The car-ahead sensor on a vehicle body: keeps the vehicle behind slower or standing vehicles
+// of its own traffic, and ignores crossing traffic met inside a collision area.
+#pragma once
+
+#include "platform/World.h"
+
+class sc_CarroCTRL;
+
+class sc_ChecaCarroFrente : public Behaviour {
+public:
+    Ref<sc_CarroCTRL> esteCarroCtrl;
+    Ref<GameObject> pontoFrente;
+    Ref<GameObject> carroFrente;  // the body last seen ahead
+
+    // Waits for Start: the body is attached to its holder after it has been copied.
+    void Start() override;
+    void Update() override;
+    void OnTriggerStay(Collider& other) override;
+    void OnTriggerExit(Collider& other) override;
+};
