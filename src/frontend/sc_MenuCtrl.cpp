@@ -74,6 +74,9 @@ void sc_MenuCtrl::ReduzPoste() {
     if (GameObject* p = poste(numPosteReduz)) p->transform().setLocalScale(size);
     for (int k = 0; k < 3; ++k) size[k] = std::max(0.0f, size[k] - kPasso);
     if (size.x == 0.0f && size.y == 0.0f && size.z == 0.0f) {
+        // The step shows the scale before its change; at the end the pole is folded away whole
+        // rather than left standing at a sliver of its size.
+        if (GameObject* p = poste(numPosteReduz)) p->transform().setLocalScale(size);
         reduzPoste = false;
         crescePoste = true;
         size = Vec3(0.0f);
@@ -87,6 +90,7 @@ void sc_MenuCtrl::CrescePoste() {
     if (GameObject* p = poste(numPosteCresce)) p->transform().setLocalScale(size);
     for (int k = 0; k < 3; ++k) size[k] = std::min(full[k], size[k] + kPasso);
     if (size == full) {
+        if (GameObject* p = poste(numPosteCresce)) p->transform().setLocalScale(full);  // all the way up
         crescePoste = false;
         if (menuAtual == Cities && placaSelectCid) placaSelectCid->setActive(true);
     }

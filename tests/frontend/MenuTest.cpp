@@ -1,0 +1,140 @@
+#include "FrontendFixture.h"
+#include "frontend/sc_MenuCtrl.h"
+
+namespace {
+
+const char* kPostes[] = {"PostePrincipal", "PosteSurvival", "PosteChallenge", "PosteCities"};
+
+Vec3 escala(FrontendWorld& t, int poste) { return t.obj(kPostes[poste])->transform().localScale(); }
+
+// Which poles stand at full size (1) and which are folded away (0); anything else is mid-way.
+std::string postes(FrontendWorld& t) {
+    std::string s;
+    for (int i = 0; i < 4; ++i) {
+        const Vec3 e = escala(t, i);
+        s += e == Vec3(1.0f) ? '1' : e == Vec3(0.0f) ? '0' : '~';
+    }
+    return s;
+}
+
+}  // namespace
+
+TEST(MainMenu, TheFirstVisitOpensOnTheMainPageWithoutSoundAndRequestsAnAdvert) {
+    FrontendWorld t;
+    t.estadoInicial();
+    GlobalVar::menuAtual = sc_MenuCtrl::Challenge;  // whatever it holds
+    GlobalVar::lastMenu = sc_MenuCtrl::Survival;
+    t.limpaTrace();
+    t.world.loadSceneNow("Menu01");
+    t.frames(5);
+    EXPECT_EQ(sc_MenuCtrl::menuAtual, sc_MenuCtrl::Principal);
+    EXPECT_EQ(GlobalVar::menuAtual, sc_MenuCtrl::Principal);
+    EXPECT_EQ(GlobalVar::lastMenu, sc_MenuCtrl::Principal);
+    EXPECT_FALSE(GlobalVar::priVez);
+    EXPECT_EQ(postes(t), "1000");
+    EXPECT_EQ(t.countSound("MenuCtrl"), 0u);
+    EXPECT_EQ(t.adShows(), 1u);
+    EXPECT_FALSE(t.obj("PlacaSelect")->activeSelf());
+}
+
+TEST(MainMenu, LaterVisitsOpenOnTheStoredPageLaidOutAtOnce) {
+    struct Case {
+        sc_MenuCtrl::menu page;
+        const char* poles;
+        bool selectShown;
+    };
+    for (const Case c : {Case{sc_MenuCtrl::Survival, "0100", false}, Case{sc_MenuCtrl::Challenge, "0010", false},
+                         Case{sc_MenuCtrl::Cities, "0001", false}, Case{sc_MenuCtrl::Principal, "1000", false},
+                         Case{sc_MenuCtrl::Play, "0000", false}}) {
+        FrontendWorld t;
+        t.estadoInicial();
+        GlobalVar::priVez = false;
+        GlobalVar::menuAtual = c.page;
+        GlobalVar::lastMenu = c.page;
+        t.world.loadSceneNow("Menu01");
+        t.frames(30);
+        EXPECT_EQ(sc_MenuCtrl::menuAtual, c.page);
+        EXPECT_EQ(postes(t), c.poles) << "page " << c.page;
+        EXPECT_EQ(t.countSound("MenuCtrl"), 0u) << "page " << c.page;
+        EXPECT_EQ(t.adShows(), 1u);
+        EXPECT_EQ(t.obj("PlacaSelect")->activeSelf(), c.selectShown);
+    }
+}
+
+TEST(MainMenu, EveryOpeningOfTheSceneRequestsAnAdvert) {
+    FrontendWorld t;
+    t.abreMenu();
+    t.world.loadSceneNow("MenuHelp");
+    t.world.loadSceneNow("Menu01");
+    t.world.loadSceneNow("MenuLevels");
+    t.world.loadSceneNow("Menu01");
+    t.frames(1);
+    EXPECT_EQ(t.adShows(), 3u);
+}
+
+TEST(MainMenu, APageChangeShrinksTheOldPoleThenGrowsTheNewOneBy007AFrame) {
+    FrontendWorld t;
+    t.abreMenu();
+    t.tap("PlacaSurvival");
+    std::vector<float> principal, survival;
+    for (int f = 0; f < 40; ++f) {
+        t.frames(1);
+        principal.push_back(escala(t, 0).x);
+        survival.push_back(escala(t, 1).x);
+    }
+    EXPECT_EQ(t.countSound("MenuCtrl", "page"), 1u);
+    // A step shows the scale before its change: 1, 0.93, ..., 0.09; in the 15th frame the scale
+    // reaches 0 (the pole is folded away) and the grow makes its first step (0) in the same frame.
+    for (int f = 0; f < 14; ++f) {
+        EXPECT_NEAR(principal[f], 1.0f - 0.07f * static_cast<float>(f), 1e-4f) << "shrink frame " << f;
+        EXPECT_EQ(survival[f], 0.0f) << "frame " << f;
+    }
+    EXPECT_EQ(principal[14], 0.0f);
+    EXPECT_EQ(survival[14], 0.0f);
+    // Then 0.07, 0.14, ..., 0.91, and in the 15th grow frame the full size.
+    for (int f = 15; f < 28; ++f) {
+        EXPECT_NEAR(survival[f], 0.07f * static_cast<float>(f - 14), 1e-4f) << "grow frame " << f;
+        EXPECT_EQ(principal[f], 0.0f) << "frame " << f;
+    }
+    EXPECT_EQ(survival[28], 1.0f);
+    EXPECT_EQ(postes(t), "0100");
+}
+
+TEST(MainMenu, TheCitySignShowsOnlyOnceTheCitiesPoleHasFullyGrown) {
+    FrontendWorld t;
+    t.abreMenu();
+    t.tap("PlacaSurvival");
+    t.frames(60);
+    t.tap("PlacaCities");
+    int shownAt = -1;
+    for (int f = 0; f < 60 && shownAt < 0; ++f) {
+        t.frames(1);
+        const bool full = escala(t, 3) == Vec3(1.0f);
+        EXPECT_EQ(t.obj("PlacaSelect")->activeSelf(), full) << "frame " << f;
+        if (full) shownAt = f;
+    }
+    EXPECT_EQ(shownAt, 28);  // 15 shrink frames, the last also the first grow step, then 14 more
+    // Back to Survival: the sign goes with the first shrink step.
+    t.tap("PlacaSelect");
+    t.frames(1);
+    EXPECT_FALSE(t.obj("PlacaSelect")->activeSelf());
+    t.frames(1);
+    EXPECT_NEAR(escala(t, 3).x, 0.93f, 1e-4f);
+}
+
+TEST(MainMenu, AChangeDuringAGrowStepsBothPolesOnTheSharedScale) {
+    FrontendWorld t;
+    t.abreMenu();
+    t.tap("PlacaSurvival");
+    t.frames(20);  // 15 shrink frames, then 5 grow steps of the Survival pole
+    const float mid = escala(t, 1).x;
+    EXPECT_GT(mid, 0.0f);
+    EXPECT_LT(mid, 1.0f);
+    t.key(Key::Escape);  // back to the main page while Survival still grows
+    t.frames(200);
+    EXPECT_EQ(sc_MenuCtrl::menuAtual, sc_MenuCtrl::Principal);
+    EXPECT_EQ(t.countSound("MenuCtrl", "page"), 2u);
+    EXPECT_EQ(escala(t, 0), Vec3(1.0f));
+    // The Survival pole stops where the two phases left it; it is no longer the page shown.
+    EXPECT_LT(escala(t, 1).x, 1.0f);
+}
