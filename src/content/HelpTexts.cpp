@@ -38,12 +38,14 @@ const std::array<std::string, 4> kAjuda = {
     "DESAFIO: 24 níveis em seis cidades. Cada nível tem um objetivo, um número de carros ou de\n"
     "veículos de emergência que precisam chegar ao fim das suas ruas. Cumpra o objetivo para vencer\n"
     "e abrir o próximo nível; os níveis já vencidos podem ser jogados de novo. No Desafio a contagem\n"
-    "de emergência está sempre ligada. O recorde do Desafio é a melhor pontuação de um nível.\n\n" +
+    "de emergência está sempre ligada. O recorde do Desafio é a melhor pontuação de um nível.\n"
+    "SOBREVIVA: uma cidade à sua escolha, sem objetivo, até a primeira batida.\n\n" +
         kComoJogarPt,
     "CHALLENGE: 24 levels over six cities. Each level has one goal, a number of cars or of\n"
     "emergency vehicles that must reach the end of their streets. Reach it to win and open the\n"
     "next level; levels already won can be played again. In Challenge the emergency countdown is\n"
-    "always on. The Challenge record is your best score in a single level.\n\n" +
+    "always on. The Challenge record is your best score in a single level.\n"
+    "SURVIVAL: a city of your choice, no goal, until the first crash.\n\n" +
         kComoJogarEn,
     "SOBREVIVA: escolha uma cidade na placa Cidades e jogue sem objetivo até a primeira batida.\n"
     "Cada cidade guarda o seu recorde. O botão de contagem, na página Sobreviva, liga e desliga a\n"
