@@ -96,8 +96,8 @@ TEST(SavedProgress, StartUpTurnsMissingAndOutOfRangeValuesIntoPlayableOnes) {
 }
 
 // A child process saves the whole record over and over (every value of record n is n) and is
-// killed at a random moment; the file left behind must always be one complete record, never older
-// than the one before the kill.
+// killed at a random moment once its first save is through; the file left behind must always be
+// one complete record, and never older than the last one seen.
 TEST(SavedProgress, AKillDuringASaveLeavesTheOldOrTheNewCompleteRecord) {
     const std::string dir = tempDir();
     const std::string path = dir + "/prefs.txt";
@@ -107,28 +107,42 @@ TEST(SavedProgress, AKillDuringASaveLeavesTheOldOrTheNewCompleteRecord) {
         sc_GravaDados::Grava(first);
     }
     std::mt19937 rng(20261222);
-    std::uniform_int_distribution<int> delayUs(0, 4000);
+    std::uniform_int_distribution<int> delayUs(0, 3000);
     int last = 0;
-    int advanced = 0;
+    int midSave = 0;  // kills that left an unfinished temporary file: they hit a save in progress
     constexpr int kKills = 1000;
     for (int round = 0; round < kKills; ++round) {
+        int ready[2];
+        ASSERT_EQ(pipe(ready), 0);
         const int from = last;
         const pid_t pid = fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
+            close(ready[0]);
             PreferenceStore store(path);
             for (int n = from + 1; n < from + 100000; ++n) {
                 setRecord(n, n, n, n, n, n, n, n, n);
                 sc_GravaDados::Grava(store);
+                if (n == from + 1) {
+                    const char c = 1;
+                    (void)!write(ready[1], &c, 1);
+                    close(ready[1]);
+                }
             }
             _exit(0);
         }
+        close(ready[1]);
+        char c = 0;
+        ASSERT_EQ(read(ready[0], &c, 1), 1) << "round " << round << ": the child never saved";
+        close(ready[0]);
         usleep(static_cast<useconds_t>(delayUs(rng)));
         kill(pid, SIGKILL);
         int status = 0;
         ASSERT_EQ(waitpid(pid, &status, 0), pid);
         ASSERT_TRUE(WIFSIGNALED(status)) << "the child was still saving when killed";
 
+        struct stat st {};
+        if (stat((path + ".tmp").c_str(), &st) == 0) ++midSave;
         std::string error;
         const auto record = PreferenceStore::parse(slurp(path), &error);
         ASSERT_TRUE(record) << "round " << round << ": " << error;
@@ -138,12 +152,12 @@ TEST(SavedProgress, AKillDuringASaveLeavesTheOldOrTheNewCompleteRecord) {
             ASSERT_EQ(record->count(key), 1u) << "round " << round << ": " << key;
             ASSERT_EQ(record->at(key), n) << "round " << round << ": " << key << " mixes two records";
         }
-        ASSERT_GE(n, last) << "round " << round << ": an older record came back";
-        if (n > last) ++advanced;
+        ASSERT_GT(n, last) << "round " << round << ": the record of the first save is gone";
         last = n;
     }
-    // The kills must have landed while saves went on, or the test shows nothing.
-    EXPECT_GT(advanced, kKills / 4);
+    // Most of a saving loop's time is spent inside a save; without kills landing there the test
+    // would show nothing.
+    EXPECT_GT(midSave, kKills / 20);
     std::remove((path + ".tmp").c_str());
     std::remove(path.c_str());
     rmdir(dir.c_str());
