@@ -1,12 +1,17 @@
 // Roof lights and paint of the vehicle bodies.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "content/Procedural.h"
 #include "support/TestWorld.h"
 #include "traffic/sc_CarColorChange.h"
+#include "traffic/sc_CarroCTRL.h"
+#include "traffic/sc_GiraRodas.h"
 #include "traffic/sc_LuzesAmbulancia.h"
 #include "traffic/sc_LuzesBombeiro.h"
 #include "traffic/sc_LuzesPolicia.h"
+#include "traffic/sc_VeicleShadowOff.h"
 
 namespace {
 
@@ -89,4 +94,81 @@ TEST(CarColorChange, EachVehiclePaintsOnlyItsOwnPaintSlot) {
     EXPECT_EQ(a->materials[2].color, base);
     MeshRenderer* c = paint(5);  // no such slot: the body keeps its colours
     for (const Material& m : c->materials) EXPECT_EQ(m.color, base);
+}
+
+namespace {
+
+// A vehicle holder with a body, a wheel per axis combination and a shadow.
+struct VehicleFixture {
+    TestWorld t;
+    sc_CarroCTRL* carro = nullptr;
+    GameObject* rodaX = nullptr;
+    GameObject* rodaXZ = nullptr;
+    GameObject* rodaNenhum = nullptr;
+    SpriteRenderer* sombra = nullptr;
+    VehicleFixture() {
+        World& w = t.world;
+        World::BuildScope build(w);
+        GameObject* holder = w.createObject("Holder");
+        holder->transform().setRotation(gwmath::fromEuler(Vec3(0, 90, 0)));
+        carro = holder->addComponent<sc_CarroCTRL>();
+        GameObject* body = w.createObject("Corpo", holder);
+        auto roda = [&](const char* name, bool x, bool z) {
+            GameObject* o = w.createObject(name, body);
+            auto* g = o->addComponent<sc_GiraRodas>();
+            g->eixoX = x;
+            g->eixoZ = z;
+            return o;
+        };
+        rodaX = roda("RodaX", true, false);
+        rodaXZ = roda("RodaXZ", true, true);
+        rodaNenhum = roda("Roda", false, false);
+        GameObject* s = w.createObject("Sombra", body);
+        sombra = s->addComponent<SpriteRenderer>();
+        s->addComponent<sc_VeicleShadowOff>();
+    }
+};
+
+float angleBetween(const Quat& a, const Quat& b) {
+    return glm::degrees(2.0f * std::acos(std::min(1.0f, std::fabs(glm::dot(glm::normalize(a), glm::normalize(b))))));
+}
+
+}  // namespace
+
+TEST(GiraRodas, TurnsOneHundredDegreesPerSecondForEachUnitOfSpeedAboutItsOwnAxes) {
+    VehicleFixture f;
+    f.t.frames(1);  // set-ups (and a first turn at the drawn top speed)
+    const Quat x0 = f.rodaX->transform().localRotation();
+    const Quat xz0 = f.rodaXZ->transform().localRotation();
+    f.carro->baseSpeed = 5;
+    f.carro->status = sc_CarroCTRL::Andando;
+    const float dt = 0.01f;
+    f.t.frames(10, dt);  // 0.1 s at speed 5: 50 degrees
+    EXPECT_LT(angleBetween(f.rodaX->transform().localRotation(), x0 * gwmath::angleAxis(50.0f, Vec3(-1, 0, 0))), 0.05f);
+    // Two flags: both turns every frame, x first.
+    Quat both = xz0;
+    for (int i = 0; i < 10; ++i)
+        both = both * gwmath::angleAxis(5.0f, Vec3(-1, 0, 0)) * gwmath::angleAxis(5.0f, Vec3(0, 0, -1));
+    EXPECT_LT(angleBetween(f.rodaXZ->transform().localRotation(), both), 0.05f);
+    EXPECT_EQ(f.rodaNenhum->transform().localRotation(), Quat(1, 0, 0, 0));
+
+    // Paused, or standing: no turn.
+    const Quat held = f.rodaX->transform().localRotation();
+    f.t.world.setTimeScale(0);
+    f.t.frames(10, dt);
+    EXPECT_EQ(f.rodaX->transform().localRotation(), held);
+    f.t.world.setTimeScale(1);
+    f.carro->baseSpeed = 0;
+    f.carro->status = sc_CarroCTRL::Parado;
+    f.t.frames(10, dt);
+    EXPECT_LT(angleBetween(f.rodaX->transform().localRotation(), held), 1e-3f);
+}
+
+TEST(VeicleShadowOff, TheShadowGoesAfterACrash) {
+    VehicleFixture f;
+    f.t.frames(3);
+    EXPECT_TRUE(f.sombra->enabled());
+    f.carro->colisao = true;
+    f.t.frames(1);
+    EXPECT_FALSE(f.sombra->enabled());
 }

@@ -1,0 +1,14 @@
+#include "traffic/sc_VeicleShadowOff.h"
+
+#include "traffic/sc_CarroCTRL.h"
+
+void sc_VeicleShadowOff::Start() {
+    carCtrl = getComponentInParent<sc_CarroCTRL>();
+    sombra = getComponent<SpriteRenderer>();
+}
+
+void sc_VeicleShadowOff::Update() {
+    const sc_CarroCTRL* carro = carCtrl.get();
+    SpriteRenderer* s = sombra.get();
+    if (carro && s && carro->colisao && s->enabled()) s->setEnabled(false);
+}

@@ -1,0 +1,16 @@
+// The shadow sprite under a vehicle body: it goes when the vehicle has crashed.
+#pragma once
+
+#include "platform/World.h"
+
+class sc_CarroCTRL;
+
+class sc_VeicleShadowOff : public Behaviour {
+public:
+    Ref<sc_CarroCTRL> carCtrl;
+    Ref<SpriteRenderer> sombra;
+
+    // The body is attached to its holder after it is copied, so the controller is looked up at Start.
+    void Start() override;
+    void Update() override;
+};
