@@ -1,14 +1,165 @@
 #include "content/EmergencyContent.h"
 
+#include <functional>
+
 #include "content/Procedural.h"
+#include "content/VehicleCosmetics.h"
+#include "content/Vehicles.h"
 #include "core/sc_BonusAdd.h"
 #include "core/sc_Fantasma.h"
 #include "core/sc_StarsBonus.h"
 #include "core/sc_TimeBar.h"
 #include "devices/sc_CruzOnOff.h"
 #include "devices/sc_PiscaCruzEmergency.h"
+#include "traffic/sc_LuzesAmbulancia.h"
+#include "traffic/sc_LuzesBombeiro.h"
+#include "traffic/sc_LuzesPolicia.h"
 
 namespace emergency {
+
+namespace {
+
+constexpr Color kGlass{0.35f, 0.5f, 0.6f, 1};
+constexpr Color kLamp{1.0f, 0.95f, 0.75f, 1};
+constexpr Color kWhite{0.95f, 0.95f, 0.93f, 1};
+constexpr Color kRed{0.85f, 0.08f, 0.06f, 1};
+constexpr Color kBlue{0.1f, 0.2f, 0.75f, 1};
+constexpr Color kNavy{0.08f, 0.1f, 0.25f, 1};
+
+// Slots of the body model (see vehicles::BodySpec): 0 the paint, then glass, tyre, lamp, and the
+// body colour in the last slot, so that the paint only changes a trim part.
+enum Slot { Paint = vehicles::kPaintSlot, Glass = 1, Tyre = 2, Lamp = 3, Casco = 4 };
+
+void headlamps(proc::MeshBuilder& m, float halfWidth, float y, float front) {
+    for (float x : {-halfWidth + 0.18f, halfWidth - 0.18f}) m.box(Lamp, Vec3(x, y, front), Vec3(0.2f, 0.1f, 0.04f));
+}
+
+// A roof lamp: a small glowing box with a point light that the body's light script switches.
+Light* roofLight(World& w, GameObject* body, const std::string& name, const Vec3& at, Color colour) {
+    GameObject* o = w.createObject(name, body);
+    o->transform().setLocalPosition(at);
+    MeshRenderer* r = proc::addMesh(o, proc::MeshBuilder(1).box(0, Vec3(0), Vec3(0.3f, 0.14f, 0.22f)).build(), {colour});
+    r->materials[0].setColor("_EmissionColor", colour);
+    auto* l = o->addComponent<Light>();
+    l->color = colour;
+    l->intensity = 2.0f;
+    l->range = 4.0f;
+    return l;
+}
+
+// Markings on a separate model, so they keep their colours whatever the paint.
+void markings(World& w, GameObject* body, const std::function<void(proc::MeshBuilder&)>& shape, Color colour) {
+    GameObject* o = w.createObject("Sinalizacao", body);
+    proc::MeshBuilder m(1);
+    shape(m);
+    proc::addMesh(o, m.build(), {colour});
+}
+
+struct EmergencyBody {
+    vehicles::BodySpec spec;
+    cosmetics::WheelLayout wheels;
+    std::function<void(World&, GameObject*)> extras;  // lights and markings
+};
+
+std::vector<EmergencyBody> makeBodies() {
+    std::vector<EmergencyBody> out;
+    {
+        EmergencyBody b;  // a tall white van with a red cross and stripe
+        b.spec.name = kAmbulancia;
+        b.spec.size = Vec3(1.25f, 1.6f, 3.0f);
+        b.spec.shape = [](proc::MeshBuilder& m) {
+            m.box(Casco, Vec3(0, 0.95f, -0.25f), Vec3(1.25f, 1.3f, 2.5f));
+            m.box(Casco, Vec3(0, 0.6f, 1.25f), Vec3(1.2f, 0.7f, 0.5f));
+            m.box(Glass, Vec3(0, 1.1f, 1.02f), Vec3(1.1f, 0.4f, 0.06f));
+            m.box(Paint, Vec3(0, 0.3f, 0), Vec3(1.27f, 0.12f, 3.0f));  // bumpers and sill
+            headlamps(m, 0.6f, 0.6f, 1.5f);
+        };
+        b.spec.colors = {kRed, kGlass, Color(0.08f, 0.08f, 0.08f), kLamp, kWhite};
+        b.wheels = {0.56f, 1.0f, -1.0f, 0.26f};
+        b.extras = [](World& w, GameObject* body) {
+            markings(w, body, [](proc::MeshBuilder& m) {
+                for (float x : {-0.63f, 0.63f}) {
+                    m.box(0, Vec3(x, 1.05f, -0.4f), Vec3(0.02f, 0.6f, 0.18f));
+                    m.box(0, Vec3(x, 1.05f, -0.4f), Vec3(0.02f, 0.18f, 0.6f));
+                    m.box(0, Vec3(x, 0.62f, -0.25f), Vec3(0.02f, 0.1f, 2.5f));
+                }
+            }, kRed);
+            auto* luz = body->addComponent<sc_LuzesAmbulancia>();
+            luz->luz = roofLight(w, body, "LuzTeto", Vec3(0, 1.67f, 0.7f), kRed);
+        };
+        out.push_back(std::move(b));
+    }
+    {
+        EmergencyBody b;  // a long red fire engine with a ladder and a row of roof lamps
+        b.spec.name = kBombeiro;
+        b.spec.size = Vec3(1.35f, 1.7f, 4.0f);
+        b.spec.shape = [](proc::MeshBuilder& m) {
+            m.box(Casco, Vec3(0, 0.95f, 1.45f), Vec3(1.35f, 1.3f, 1.1f));    // cab
+            m.box(Casco, Vec3(0, 0.85f, -0.55f), Vec3(1.35f, 1.1f, 2.9f));   // body
+            m.box(Glass, Vec3(0, 1.25f, 2.0f), Vec3(1.2f, 0.45f, 0.06f));
+            m.box(Paint, Vec3(0, 0.3f, 0), Vec3(1.37f, 0.14f, 4.0f));        // bumpers and sill
+            headlamps(m, 0.65f, 0.6f, 2.0f);
+        };
+        b.spec.colors = {Color(0.9f, 0.9f, 0.9f), kGlass, Color(0.08f, 0.08f, 0.08f), kLamp, kRed};
+        b.wheels = {0.6f, 1.4f, -1.3f, 0.3f};
+        b.extras = [](World& w, GameObject* body) {
+            markings(w, body, [](proc::MeshBuilder& m) {
+                for (float x : {-0.35f, 0.35f}) m.box(0, Vec3(x, 1.48f, -0.55f), Vec3(0.06f, 0.06f, 2.8f));
+                for (int i = 0; i < 7; ++i)
+                    m.box(0, Vec3(0, 1.48f, -1.85f + 0.43f * static_cast<float>(i)), Vec3(0.7f, 0.05f, 0.05f));
+                for (float x : {-0.68f, 0.68f}) m.box(0, Vec3(x, 0.7f, -0.55f), Vec3(0.02f, 0.12f, 2.9f));
+            }, Color(0.85f, 0.85f, 0.8f));
+            auto* luzes = body->addComponent<sc_LuzesBombeiro>();
+            int k = 0;
+            for (float x : {-0.45f, -0.15f, 0.15f, 0.45f}) {
+                const Color c = k % 2 ? Color(1.0f, 0.55f, 0.05f) : kRed;
+                luzes->luzes.emplace_back(roofLight(w, body, "LuzTeto" + std::to_string(k), Vec3(x, 1.67f, 1.45f), c));
+                ++k;
+            }
+        };
+        out.push_back(std::move(b));
+    }
+    {
+        EmergencyBody b;  // a dark blue saloon with white doors and a red and a blue lamp
+        b.spec.name = kPolicia;
+        b.spec.size = Vec3(1.15f, 1.1f, 2.8f);
+        b.spec.shape = [](proc::MeshBuilder& m) {
+            m.box(Casco, Vec3(0, 0.42f, 0), Vec3(1.15f, 0.45f, 2.8f));
+            m.box(Glass, Vec3(0, 0.82f, -0.1f), Vec3(1.0f, 0.36f, 1.4f));
+            m.box(Paint, Vec3(0, 0.45f, -0.05f), Vec3(1.17f, 0.3f, 1.2f));  // the doors
+            headlamps(m, 0.57f, 0.5f, 1.4f);
+        };
+        b.spec.colors = {kWhite, kGlass, Color(0.08f, 0.08f, 0.08f), kLamp, kNavy};
+        b.wheels = {0.52f, 0.9f, -0.9f, 0.23f};
+        b.extras = [](World& w, GameObject* body) {
+            auto* luzes = body->addComponent<sc_LuzesPolicia>();
+            luzes->luzes[0] = roofLight(w, body, "LuzTeto0", Vec3(-0.25f, 1.08f, -0.1f), kRed);
+            luzes->luzes[1] = roofLight(w, body, "LuzTeto1", Vec3(0.25f, 1.08f, -0.1f), kBlue);
+        };
+        out.push_back(std::move(b));
+    }
+    return out;
+}
+
+GameObject* buildEmergencyBody(World& w, const EmergencyBody& b) {
+    GameObject* body = vehicles::buildVehicleBody(w, b.spec);
+    cosmetics::addCosmetics(w, body, b.spec.size, b.wheels, vehicles::kPaintSlot);
+    if (b.extras) b.extras(w, body);
+    addBarAndBonus(w, body, b.spec.size.y + 0.9f);
+    return body;
+}
+
+}  // namespace
+
+void registerEmergencyVehicles(World& w) {
+    registerFantasma(w);
+    std::vector<std::string> names;
+    for (EmergencyBody& b : makeBodies()) {
+        names.push_back(b.spec.name);
+        w.registerTemplate(b.spec.name, [b](World& world) { return buildEmergencyBody(world, b); });
+    }
+    w.registerFolder(kFolder, names);
+}
 
 void registerFantasma(World& w) {
     w.registerTemplate(kFantasma, [](World& world) {

@@ -13,6 +13,13 @@ class sc_PiscaCruzEmergency;
 namespace emergency {
 
 inline const char* const kFantasma = "pref_Fantasma";
+inline const char* const kFolder = "CarrosEmergencia";
+inline const char* const kAmbulancia = "pref_Ambulancia";
+inline const char* const kBombeiro = "pref_Bombeiro";
+inline const char* const kPolicia = "pref_Policia";
+
+// The ghost, the three emergency bodies and the folder "CarrosEmergencia".
+void registerEmergencyVehicles(World& w);
 
 // The ghost template.
 void registerFantasma(World& w);

@@ -214,6 +214,21 @@ SpriteRef starSprite(int frame) {
     return frame >= 1 && frame <= 8 ? frames[static_cast<size_t>(frame)] : nullptr;
 }
 
+SpriteRef shadowSprite() {
+    static const SpriteRef s = [] {
+        const int n = 32;
+        auto sp = blank("shadow", n, n);
+        for (int y = 0; y < n; ++y)
+            for (int x = 0; x < n; ++x) {
+                const float dx = (static_cast<float>(x) + 0.5f) / n * 2 - 1, dy = (static_cast<float>(y) + 0.5f) / n * 2 - 1;
+                const float d = std::sqrt(dx * dx + dy * dy);
+                if (d < 1) put(*sp, x, y, Color(0, 0, 0, 0.5f * std::min(1.0f, (1 - d) * 3)));
+            }
+        return SpriteRef(sp);
+    }();
+    return s;
+}
+
 SpriteRef warningCrossSprite() {
     static const SpriteRef s = [] {
         const int n = 64;

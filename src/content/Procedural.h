@@ -45,6 +45,8 @@ SpriteRef barSprite();
 SpriteRef bonusButtonSprite();
 SpriteRef ghostSprite();
 SpriteRef starSprite(int frame);
+// A soft dark oval, the shadow under a vehicle.
+SpriteRef shadowSprite();
 // The warning cross of an emergency crossing: red on a white disc with a dark rim.
 SpriteRef warningCrossSprite();
 
