@@ -201,7 +201,7 @@ GameObject* addStarsBonus(World& w, GameObject* panel) {
     GameObject* o = w.createObject("StarsBonus", panel);
     auto* r = o->addComponent<UiRect>();
     r->anchor = Vec2(1.0f, 0.0f);
-    r->offset = Vec2(-150.0f, 170.0f);
+    r->offset = Vec2(-120.0f, 120.0f);
     r->size = Vec2(96.0f, 96.0f);
     auto* img = o->addComponent<UiImage>();
     img->sprite = proc::starSprite(1);
