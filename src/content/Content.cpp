@@ -7,6 +7,8 @@
 #include "content/CityGameContent.h"
 #include "content/CityLoader.h"
 #include "content/DemoScene.h"
+#include "content/EmergencyCity.h"
+#include "content/EmergencyContent.h"
 #include "content/FrontendScenes.h"
 #include "content/Vehicles.h"
 #include "core/GameState.h"
@@ -22,6 +24,8 @@ void registerGameContent(World& w) {
     registerDemoScene(w);
     registerCityGameContent(w);
     vehicles::registerVehicles(w);
+    emergency::registerEmergencyVehicles(w);
+    emergency::registerCitySection();  // before the city files are read: they carry its section
     city::registerCityScenes(w, city::cityFolder(), std::cerr);
 }
 

@@ -3,7 +3,6 @@
 #include <functional>
 
 #include "content/Procedural.h"
-#include "content/VehicleCosmetics.h"
 #include "content/Vehicles.h"
 #include "core/sc_BonusAdd.h"
 #include "core/sc_Fantasma.h"
@@ -57,7 +56,6 @@ void markings(World& w, GameObject* body, const std::function<void(proc::MeshBui
 
 struct EmergencyBody {
     vehicles::BodySpec spec;
-    cosmetics::WheelLayout wheels;
     std::function<void(World&, GameObject*)> extras;  // lights and markings
 };
 
@@ -75,7 +73,7 @@ std::vector<EmergencyBody> makeBodies() {
             headlamps(m, 0.6f, 0.6f, 1.5f);
         };
         b.spec.colors = {kRed, kGlass, Color(0.08f, 0.08f, 0.08f), kLamp, kWhite};
-        b.wheels = {0.56f, 1.0f, -1.0f, 0.26f};
+        b.spec.wheels = {0.56f, 1.0f, -1.0f, 0.26f};
         b.extras = [](World& w, GameObject* body) {
             markings(w, body, [](proc::MeshBuilder& m) {
                 for (float x : {-0.63f, 0.63f}) {
@@ -101,7 +99,7 @@ std::vector<EmergencyBody> makeBodies() {
             headlamps(m, 0.65f, 0.6f, 2.0f);
         };
         b.spec.colors = {Color(0.9f, 0.9f, 0.9f), kGlass, Color(0.08f, 0.08f, 0.08f), kLamp, kRed};
-        b.wheels = {0.6f, 1.4f, -1.3f, 0.3f};
+        b.spec.wheels = {0.6f, 1.4f, -1.3f, 0.3f};
         b.extras = [](World& w, GameObject* body) {
             markings(w, body, [](proc::MeshBuilder& m) {
                 for (float x : {-0.35f, 0.35f}) m.box(0, Vec3(x, 1.48f, -0.55f), Vec3(0.06f, 0.06f, 2.8f));
@@ -130,7 +128,7 @@ std::vector<EmergencyBody> makeBodies() {
             headlamps(m, 0.57f, 0.5f, 1.4f);
         };
         b.spec.colors = {kWhite, kGlass, Color(0.08f, 0.08f, 0.08f), kLamp, kNavy};
-        b.wheels = {0.52f, 0.9f, -0.9f, 0.23f};
+        b.spec.wheels = {0.52f, 0.9f, -0.9f, 0.23f};
         b.extras = [](World& w, GameObject* body) {
             auto* luzes = body->addComponent<sc_LuzesPolicia>();
             luzes->luzes[0] = roofLight(w, body, "LuzTeto0", Vec3(-0.25f, 1.08f, -0.1f), kRed);
@@ -142,8 +140,7 @@ std::vector<EmergencyBody> makeBodies() {
 }
 
 GameObject* buildEmergencyBody(World& w, const EmergencyBody& b) {
-    GameObject* body = vehicles::buildVehicleBody(w, b.spec);
-    cosmetics::addCosmetics(w, body, b.spec.size, b.wheels, vehicles::kPaintSlot);
+    GameObject* body = vehicles::buildVehicleBody(w, b.spec);  // with wheels, paint and shadow
     if (b.extras) b.extras(w, body);
     addBarAndBonus(w, body, b.spec.size.y + 0.9f);
     return body;

@@ -16,12 +16,6 @@ constexpr Color kTrim{0.25f, 0.25f, 0.27f, 1};
 
 enum Slot { Paint = kPaintSlot, Glass = 1, Tyre = 2, Lamp = 3, Trim = 4 };
 
-void wheels(proc::MeshBuilder& m, float halfWidth, float axleFront, float axleRear, float radius) {
-    const Quat side = gwmath::angleAxis(90.0f, Vec3(0, 0, 1));
-    for (float x : {-halfWidth, halfWidth})
-        for (float z : {axleFront, axleRear}) m.cylinder(Tyre, Vec3(x, radius, z), radius, 0.18f, 10, side);
-}
-
 void headlamps(proc::MeshBuilder& m, float halfWidth, float y, float front) {
     for (float x : {-halfWidth + 0.18f, halfWidth - 0.18f}) m.box(Lamp, Vec3(x, y, front), Vec3(0.2f, 0.1f, 0.04f));
 }
@@ -33,11 +27,11 @@ std::vector<BodySpec> makeBodies() {
         BodySpec s;  // a three-box saloon
         s.name = "pref_Sedan";
         s.size = Vec3(1.1f, 1.0f, 2.6f);
+        s.wheels = {0.5f, 0.85f, -0.85f, 0.22f};
         s.shape = [](proc::MeshBuilder& m) {
             m.box(Paint, Vec3(0, 0.42f, 0), Vec3(1.1f, 0.45f, 2.6f));
             m.box(Glass, Vec3(0, 0.82f, -0.1f), Vec3(0.95f, 0.36f, 1.3f));
             m.box(Trim, Vec3(0, 0.25f, 1.28f), Vec3(1.1f, 0.12f, 0.06f));
-            wheels(m, 0.5f, 0.85f, -0.85f, 0.22f);
             headlamps(m, 0.55f, 0.5f, 1.3f);
         };
         s.colors = palette;
@@ -47,10 +41,10 @@ std::vector<BodySpec> makeBodies() {
         BodySpec s;  // a short hatchback with a tall cabin
         s.name = "pref_Hatch";
         s.size = Vec3(1.05f, 1.05f, 2.2f);
+        s.wheels = {0.48f, 0.7f, -0.7f, 0.22f};
         s.shape = [](proc::MeshBuilder& m) {
             m.box(Paint, Vec3(0, 0.42f, 0), Vec3(1.05f, 0.45f, 2.2f));
             m.box(Glass, Vec3(0, 0.85f, -0.25f), Vec3(0.95f, 0.42f, 1.4f));
-            wheels(m, 0.48f, 0.7f, -0.7f, 0.22f);
             headlamps(m, 0.52f, 0.5f, 1.1f);
         };
         s.colors = palette;
@@ -61,6 +55,7 @@ std::vector<BodySpec> makeBodies() {
         BodySpec s;  // a pick-up: cab in front, open bed behind
         s.name = "pref_Picape";
         s.size = Vec3(1.15f, 1.1f, 2.9f);
+        s.wheels = {0.53f, 1.0f, -0.95f, 0.25f};
         s.shape = [](proc::MeshBuilder& m) {
             m.box(Paint, Vec3(0, 0.45f, 0.45f), Vec3(1.15f, 0.5f, 2.0f));
             m.box(Glass, Vec3(0, 0.9f, 0.5f), Vec3(1.05f, 0.4f, 0.9f));
@@ -68,7 +63,6 @@ std::vector<BodySpec> makeBodies() {
             m.box(Paint, Vec3(-0.55f, 0.6f, -0.95f), Vec3(0.06f, 0.3f, 1.0f));
             m.box(Paint, Vec3(0.55f, 0.6f, -0.95f), Vec3(0.06f, 0.3f, 1.0f));
             m.box(Paint, Vec3(0, 0.6f, -1.42f), Vec3(1.15f, 0.3f, 0.06f));
-            wheels(m, 0.53f, 1.0f, -0.95f, 0.25f);
             headlamps(m, 0.57f, 0.55f, 1.45f);
         };
         s.colors = palette;
@@ -79,11 +73,11 @@ std::vector<BodySpec> makeBodies() {
         BodySpec s;  // a tall delivery van
         s.name = "pref_Van";
         s.size = Vec3(1.15f, 1.4f, 2.8f);
+        s.wheels = {0.53f, 0.95f, -0.9f, 0.24f};
         s.shape = [](proc::MeshBuilder& m) {
             m.box(Paint, Vec3(0, 0.78f, -0.15f), Vec3(1.15f, 1.1f, 2.5f));
             m.box(Paint, Vec3(0, 0.5f, 1.25f), Vec3(1.15f, 0.55f, 0.3f));
             m.box(Glass, Vec3(0, 1.05f, 1.12f), Vec3(1.0f, 0.4f, 0.06f));
-            wheels(m, 0.53f, 0.95f, -0.9f, 0.24f);
             headlamps(m, 0.57f, 0.55f, 1.4f);
         };
         s.colors = palette;
@@ -108,6 +102,7 @@ GameObject* buildVehicleBody(World& w, const BodySpec& spec) {
     proc::MeshBuilder mesh(5);
     if (spec.shape) spec.shape(mesh);
     proc::addMesh(body, mesh.build(), spec.colors);
+    cosmetics::addCosmetics(w, body, spec.size, spec.wheels, kPaintSlot);
 
     const float half = spec.size.z * 0.5f;
     const float midY = spec.size.y * 0.5f;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "content/Procedural.h"
+#include "content/VehicleCosmetics.h"
 
 namespace vehicles {
 
@@ -22,6 +23,7 @@ struct BodySpec {
     // free for glass, tyres, lamps and trim.
     std::function<void(proc::MeshBuilder&)> shape;
     std::vector<Color> colors;    // one per material slot
+    cosmetics::WheelLayout wheels;  // the spinning wheels the builder adds
 };
 
 inline constexpr int kPaintSlot = 0;
@@ -31,7 +33,8 @@ inline constexpr float kSignalSensorLength = 0.4f;
 
 // A body tagged "Veiculo" with a (disabled) box collider, a kinematic rigid body,
 // sc_ChecaColisao, the marker points "PontoFrente" and "PontoTraseiro", the car-ahead sensor
-// "SensorCarroFrente" and the signal sensor "SensorSinal", and a renderer with the model.
+// "SensorCarroFrente" and the signal sensor "SensorSinal", a renderer with the model, and the
+// cosmetics (wheels, the paint of slot kPaintSlot, the shadow).
 // Further parts (lights, bars) can be added to the returned root.
 GameObject* buildVehicleBody(World& w, const BodySpec& spec);
 

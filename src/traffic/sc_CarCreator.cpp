@@ -95,7 +95,10 @@ int sc_CarCreator::SelectSpline(int rua) {
     faixaEscolhida = numNaFaixa[r][1] < numNaFaixa[r][0] ? 1 : 0;
     if (numNaFaixa[r][static_cast<size_t>(faixaEscolhida)] > 7) return kNenhumCaminho;
     const int d = world().random().range(0, 3);
-    const int L = faixaEscolhida;
+    return caminhoDaCidade(nomeCidade, rua, faixaEscolhida, d);
+}
+
+int sc_CarCreator::caminhoDaCidade(const std::string& nomeCidade, int rua, int L, int d) {
     if (nomeCidade == "Cidade01" || nomeCidade == "Cidade03") {
         if (rua == 0) return (L == 0 && d == 0) ? 1 : 0;
         if (rua == 1) return (L == 1 && d == 0) ? 1 : 0;

@@ -37,6 +37,9 @@ public:
     void NewDelay();
     void CreateCar(int rua);
     int SelectSpline(int rua);
+    // The path number the scene's rule gives street `rua`, lane `faixa`, for the draw d (0..2);
+    // both spawners use it.
+    static int caminhoDaCidade(const std::string& nomeCidade, int rua, int faixa, int d);
 
     // Adds `delta` to the lane count of a vehicle; street or lane numbers outside the table
     // (a broken vehicle) change nothing.

@@ -19,7 +19,7 @@ struct Spawner : TestWorld {
         GameObject* o = world.createObject("CarCreator");
         cc = o->addComponent<sc_CarCreator>();
         ecc = o->addComponent<sc_EmegencyCarCreator>();
-        ecc->podeCriar.assign(perStreet.size(), true);
+        ecc->numRuas = static_cast<int>(perStreet.size());  // its flags come up free, one per street
         cc->carrosParent = Template{vehicles::kHolderTemplate};
         cc->numRuas = static_cast<int>(perStreet.size());
         cc->numSplinesPorRua = perStreet;
@@ -58,7 +58,7 @@ TEST(CarSpawner, SetUpSplitsThePathsByStreetAndFindsTheFolder) {
 }
 
 TEST(CarSpawner, EveryStreetGetsItsFirstCarAfterOneSecond) {
-    Spawner s;
+    Spawner s({3, 3, 3});  // any scene name: every street may draw paths 0 to 2
     s.seconds(0.95);
     EXPECT_EQ(s.holders(), 0);
     s.seconds(0.1);
@@ -182,7 +182,7 @@ TEST(CarSpawner, AStreetWithTooFewPathsGetsNoCarFromAPickBeyondThem) {
 }
 
 TEST(CarSpawner, ABlockedEntryGetsItsCarInTheFirstFrameItIsFree) {
-    Spawner s;
+    Spawner s({3, 3, 3});  // any scene name: every street may draw paths 0 to 2
     s.cc->podeCriar[1] = false;
     s.seconds(4.0);
     for (auto* c : s.cars()) EXPECT_NE(c->numRuaCriado, 1);
