@@ -12,6 +12,7 @@
 
 #include "platform/World.h"
 #include "platform/headless/HeadlessPlatform.h"
+#include "settings/Diagnostics.h"
 #ifdef GW_HAVE_SDL
 #include "platform/sdl/SdlHost.h"
 #endif
@@ -267,6 +268,8 @@ int runGreenwave(const std::vector<std::string>& args, const GameHooks& hooks, s
         cfg.fontPath = std::string(GW_CONTENT_DIR) + "/fonts/DejaVuSans.ttf";
         cfg.screenshotFile = opt.screenshotFile;
         cfg.screenshotAt = opt.screenshotFile.empty() ? -1 : opt.screenshotAt.value_or(1.0);
+        cfg.clips = hooks.soundClips;
+        cfg.synthesize = hooks.synthesizeClip;
         sdl = SdlHost::create(cfg, error);
         if (!sdl) {
             err << "greenwave: cannot open the window: " << error << " (use --headless to run without one)\n";
@@ -325,6 +328,15 @@ int runGreenwave(const std::vector<std::string>& args, const GameHooks& hooks, s
         err << "greenwave: no scene to start with\n";
         return 1;
     }
+    // The window's first scene fixes the video settings; the diagnostics go into every scene.
+    bool firstLoad = true;
+    const bool windowed = platform != &headless;
+    world.setSceneLoadedHook([&firstLoad, windowed, &opt](World& w) {
+        if (firstLoad && windowed) addVideoSetup(w);
+        firstLoad = false;
+        if (opt.fpsMeter) addFrameRateMeter(w);
+        if (opt.resolutionOverlay) addResolutionOverlay(w);
+    });
     world.loadSceneNow(firstScene);
     if (opt.autoplay && hooks.startAutoplay) hooks.startAutoplay(world);
 #ifdef GW_HAVE_SDL
@@ -390,5 +402,6 @@ int runGreenwave(const std::vector<std::string>& args, const GameHooks& hooks, s
         out << s.dump() << "\n";
     }
     world.setTrace(nullptr);
+    world.setSceneLoadedHook(nullptr);
     return exitCode;
 }

@@ -10,6 +10,8 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "platform/Audio.h"
+
 class World;
 
 struct RunOptions {
@@ -54,6 +56,9 @@ struct GameHooks {
     std::function<void(World&)> startAutoplay;
     // The window lost focus: a city game pauses, as a phone app does in the background.
     std::function<void(World&)> onFocusLost;
+    // The game's sound clips and how each one sounds (mono samples in -1..1 at the given rate).
+    std::vector<AudioClip> soundClips;
+    std::function<std::vector<float>(const AudioClip&, int sampleRate)> synthesizeClip;
 };
 
 // Runs the game; returns the process exit status (0, or 2 for a usage error, 1 for a failure).

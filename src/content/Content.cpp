@@ -10,6 +10,8 @@
 #include "content/EmergencyCity.h"
 #include "content/EmergencyContent.h"
 #include "content/FrontendScenes.h"
+#include "content/Procedural.h"
+#include "content/SoundSynth.h"
 #include "content/Vehicles.h"
 #include "core/GameState.h"
 #include "core/GlobalVar.h"
@@ -70,6 +72,8 @@ GameHooks gameHooks() {
     h.startScene = kCenaInicio;
     h.stateJson = classStateJson;
     h.enterDirect = enterDirect;
+    h.soundClips = proc::allClips();
+    h.synthesizeClip = proc::synthesizeClip;
     h.addStats = [](World& w, nlohmann::json& s) {
         s["score"] = sc_GameCtrl::score;
         s["emergencyScore"] = sc_GameCtrl::emergencyScore;

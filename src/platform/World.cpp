@@ -170,6 +170,7 @@ void World::loadSceneNow(const std::string& requested) {
     {
         BuildScope scope(*this);
         it->second(*this);
+        if (sceneLoadedHook_) sceneLoadedHook_(*this);
     }
     if (trace_) trace("scene", {{"name", name}});
 }

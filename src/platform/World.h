@@ -103,6 +103,8 @@ public:
     void loadSceneNow(const std::string& name);
     const std::string& sceneName() const { return sceneName_; }
     bool sceneLoadPending() const { return !pendingScene_.empty(); }
+    // Runs after every scene build, inside it (the runner adds its diagnostic overlays here).
+    void setSceneLoadedHook(std::function<void(World&)> hook) { sceneLoadedHook_ = std::move(hook); }
 
     // ---- clock ----
     float deltaTime() const { return deltaTime_; }
@@ -233,6 +235,7 @@ private:
     std::map<std::string, SceneBuilder> scenes_;
     std::string sceneName_;
     std::string pendingScene_;
+    std::function<void(World&)> sceneLoadedHook_;
 
     std::vector<InputEvent> pendingInput_;
     bool pressedThisFrame_ = false;

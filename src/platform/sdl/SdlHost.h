@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/World.h"
 
@@ -17,6 +18,9 @@ struct SdlConfig {
     std::string screenshotFile;    // write a PNG of the frame at screenshotAt seconds, then stop
     double screenshotAt = -1;
     bool hiddenWindow = false;     // for tests: no visible window
+    // The game's sound clips, synthesised once at start-up (mono samples in -1..1).
+    std::vector<AudioClip> clips;
+    std::function<std::vector<float>(const AudioClip&, int sampleRate)> synthesize;
 };
 
 class SdlHost : public Renderer {
@@ -35,4 +39,14 @@ public:
     virtual std::string screenshotError() const = 0;
     // Called when the window loses focus (the game pauses, as a phone app does in the background).
     virtual void setFocusLostHandler(std::function<void()> handler) = 0;
+
+    // Where the game's view sits in the window's drawable area (letterboxed to its aspect).
+    struct Viewport {
+        int x = 0, y = 0, width = 0, height = 0;
+    };
+    virtual Viewport viewport() const = 0;
+    // The last frame's pixels (RGBA, top row first) and its size, for tests and screenshots.
+    virtual std::vector<unsigned char> framePixels(int& width, int& height) const = 0;
+    // Draw calls and mesh instances of the last frame.
+    virtual int lastDrawCalls() const = 0;
 };

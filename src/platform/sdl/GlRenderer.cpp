@@ -1,0 +1,948 @@
+#include "platform/sdl/GlRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+
+namespace {
+
+const char* kMeshVs = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 iM0;
+layout(location = 3) in vec4 iM1;
+layout(location = 4) in vec4 iM2;
+layout(location = 5) in vec4 iM3;
+layout(location = 6) in vec4 iColor;
+layout(location = 7) in vec4 iEmission;
+uniform mat4 uViewProj;
+uniform mat4 uLightViewProj;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec4 vColor;
+out vec3 vEmission;
+out vec4 vShadow;
+void main() {
+    mat4 m = mat4(iM0, iM1, iM2, iM3);
+    vec4 wp = m * vec4(aPos, 1.0);
+    vWorld = wp.xyz;
+    vNormal = mat3(m) * aNormal;
+    vColor = iColor;
+    vEmission = iEmission.rgb;
+    vShadow = uLightViewProj * wp;
+    gl_Position = uViewProj * wp;
+}
+)";
+
+const char* kMeshFs = R"(
+in vec3 vWorld;
+in vec3 vNormal;
+in vec4 vColor;
+in vec3 vEmission;
+in vec4 vShadow;
+out vec4 fragColor;
+uniform vec3 uEye;
+uniform vec3 uSunDir;
+uniform vec3 uSunColor;
+uniform vec3 uSky;
+uniform vec3 uGround;
+uniform int uPointCount;
+uniform vec4 uPointPos[16];
+uniform vec3 uPointColor[16];
+uniform int uShadows;
+uniform float uShadowTexel;
+uniform sampler2DShadow uShadowMap;
+float sunShadow() {
+    if (uShadows == 0) return 1.0;
+    vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
+    if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+    float z = p.z - 0.0012;
+    float t = uShadowTexel;
+    float s = texture(uShadowMap, vec3(p.xy + vec2(-t, -t), z)) + texture(uShadowMap, vec3(p.xy + vec2(t, -t), z)) +
+              texture(uShadowMap, vec3(p.xy + vec2(-t, t), z)) + texture(uShadowMap, vec3(p.xy + vec2(t, t), z));
+    return 0.35 + 0.65 * (s * 0.25);
+}
+void main() {
+    vec3 n = normalize(vNormal);
+    if (dot(n, uEye - vWorld) < 0.0) n = -n;  // thin quads are lit from the side we see
+    float ndl = max(dot(n, -uSunDir), 0.0);
+    vec3 light = mix(uGround, uSky, n.y * 0.5 + 0.5) + uSunColor * ndl * (ndl > 0.0 ? sunShadow() : 1.0);
+    for (int i = 0; i < uPointCount; ++i) {
+        vec3 d = uPointPos[i].xyz - vWorld;
+        float dist = length(d);
+        float r = uPointPos[i].w;
+        if (dist < r) {
+            float a = 1.0 - dist / r;
+            light += uPointColor[i] * (a * a) * (0.35 + 0.65 * max(dot(n, d / max(dist, 0.0001)), 0.0));
+        }
+    }
+    fragColor = vec4(vColor.rgb * light + vEmission, vColor.a);
+}
+)";
+
+const char* kShadowVs = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 2) in vec4 iM0;
+layout(location = 3) in vec4 iM1;
+layout(location = 4) in vec4 iM2;
+layout(location = 5) in vec4 iM3;
+uniform mat4 uLightViewProj;
+void main() { gl_Position = uLightViewProj * (mat4(iM0, iM1, iM2, iM3) * vec4(aPos, 1.0)); }
+)";
+
+const char* kShadowFs = R"(
+out vec4 fragColor;
+void main() { fragColor = vec4(1.0); }
+)";
+
+const char* kSpriteVs = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec2 aUV;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uMVP;
+out vec2 vUV;
+out vec4 vColor;
+void main() {
+    vUV = aUV;
+    vColor = aColor;
+    gl_Position = uMVP * vec4(aPos, 1.0);
+}
+)";
+
+const char* kSpriteFs = R"(
+in vec2 vUV;
+in vec4 vColor;
+out vec4 fragColor;
+uniform sampler2D uTex;
+void main() {
+    vec4 c = texture(uTex, vUV) * vColor;
+    if (c.a < 0.004) discard;
+    fragColor = c;
+}
+)";
+
+GLuint compile(GLenum type, const std::string& src, std::string& error) {
+    GLuint s = glCreateShader(type);
+    const char* p = src.c_str();
+    glShaderSource(s, 1, &p, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[2048];
+        glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        error = std::string("shader: ") + log;
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+GLuint link(const std::string& header, const char* vs, const char* fs, std::string& error) {
+    GLuint v = compile(GL_VERTEX_SHADER, header + vs, error);
+    if (!v) return 0;
+    GLuint f = compile(GL_FRAGMENT_SHADER, header + fs, error);
+    if (!f) return 0;
+    GLuint p = glCreateProgram();
+    glAttachShader(p, v);
+    glAttachShader(p, f);
+    glLinkProgram(p);
+    glDeleteShader(v);
+    glDeleteShader(f);
+    GLint ok = 0;
+    glGetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[2048];
+        glGetProgramInfoLog(p, sizeof log, nullptr, log);
+        error = std::string("shader link: ") + log;
+        return 0;
+    }
+    return p;
+}
+
+GLint loc(GLuint p, const char* name) { return glGetUniformLocation(p, name); }
+
+unsigned char byteOf(float v) { return static_cast<unsigned char>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+
+struct Planes {
+    Vec4 p[6];
+    explicit Planes(const Mat4& m) {
+        auto row = [&](int i) { return Vec4(m[0][i], m[1][i], m[2][i], m[3][i]); };
+        p[0] = row(3) + row(0);
+        p[1] = row(3) - row(0);
+        p[2] = row(3) + row(1);
+        p[3] = row(3) - row(1);
+        p[4] = row(3) + row(2);
+        p[5] = row(3) - row(2);
+        for (auto& q : p) q /= glm::length(Vec3(q));
+    }
+    bool visible(const Vec3& c, float r) const {
+        for (const auto& q : p)
+            if (glm::dot(Vec3(q), c) + q.w < -r) return false;
+        return true;
+    }
+};
+
+float maxScale(const Mat4& m) {
+    return std::max({glm::length(Vec3(m[0])), glm::length(Vec3(m[1])), glm::length(Vec3(m[2]))});
+}
+
+void setInstanceAttribs(size_t base) {
+    const auto stride = static_cast<GLsizei>(sizeof(float) * 24);
+    for (int k = 0; k < 4; ++k)
+        glVertexAttribPointer(static_cast<GLuint>(2 + k), 4, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(base + sizeof(float) * static_cast<size_t>(4 * k)));
+    glVertexAttribPointer(6, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + sizeof(float) * 16));
+    glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + sizeof(float) * 20));
+}
+
+}  // namespace
+
+GlRenderer::~GlRenderer() {
+    for (auto& [k, m] : meshes_) {
+        glDeleteVertexArrays(1, &m.vao);
+        glDeleteBuffers(1, &m.vbo);
+        glDeleteBuffers(1, &m.ebo);
+    }
+    for (auto& [k, t] : textures_) glDeleteTextures(1, &t.id);
+    GLuint texs[] = {white_, halo_, resolveColor_, shadowTex_};
+    glDeleteTextures(4, texs);
+    GLuint rbs[] = {msColor_, msDepth_, resolveDepth_};
+    glDeleteRenderbuffers(3, rbs);
+    GLuint fbos[] = {msFbo_, resolveFbo_, shadowFbo_};
+    glDeleteFramebuffers(3, fbos);
+    GLuint bufs[] = {instanceVbo_, batchVbo_};
+    glDeleteBuffers(2, bufs);
+    glDeleteVertexArrays(1, &batchVao_);
+    glDeleteProgram(meshProgram_);
+    glDeleteProgram(shadowProgram_);
+    glDeleteProgram(spriteProgram_);
+}
+
+bool GlRenderer::init(const std::string& fontPath, bool es, std::string& error) {
+    es_ = es;
+    if (!font_.load(fontPath, error)) return false;
+    const std::string header = es ? "#version 300 es\nprecision highp float;\nprecision highp sampler2DShadow;\n"
+                                  : "#version 330 core\n";
+    meshProgram_ = link(header, kMeshVs, kMeshFs, error);
+    if (!meshProgram_) return false;
+    shadowProgram_ = link(header, kShadowVs, kShadowFs, error);
+    if (!shadowProgram_) return false;
+    spriteProgram_ = link(header, kSpriteVs, kSpriteFs, error);
+    if (!spriteProgram_) return false;
+
+    glGenBuffers(1, &instanceVbo_);
+    glGenVertexArrays(1, &batchVao_);
+    glGenBuffers(1, &batchVbo_);
+    glBindVertexArray(batchVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, batchVbo_);
+    glEnableVertexAttribArray(0);
+    glEnableVertexAttribArray(1);
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vtx), reinterpret_cast<void*>(offsetof(Vtx, x)));
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vtx), reinterpret_cast<void*>(offsetof(Vtx, u)));
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vtx), reinterpret_cast<void*>(offsetof(Vtx, rgba)));
+    glBindVertexArray(0);
+
+    auto makeTexture = [](int w, int h, const unsigned char* rgba) {
+        GLuint t = 0;
+        glGenTextures(1, &t);
+        glBindTexture(GL_TEXTURE_2D, t);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        return t;
+    };
+    const unsigned char white[4] = {255, 255, 255, 255};
+    white_ = makeTexture(1, 1, white);
+    // A soft round glow for lit lamps.
+    constexpr int kHalo = 64;
+    std::vector<unsigned char> halo(kHalo * kHalo * 4);
+    for (int y = 0; y < kHalo; ++y)
+        for (int x = 0; x < kHalo; ++x) {
+            const float dx = (static_cast<float>(x) + 0.5f) / kHalo * 2.0f - 1.0f;
+            const float dy = (static_cast<float>(y) + 0.5f) / kHalo * 2.0f - 1.0f;
+            const float d = std::min(1.0f, std::sqrt(dx * dx + dy * dy));
+            const float a = std::pow(1.0f - d, 2.2f);
+            unsigned char* p = &halo[static_cast<size_t>((y * kHalo + x) * 4)];
+            p[0] = p[1] = p[2] = 255;
+            p[3] = byteOf(a);
+        }
+    halo_ = makeTexture(kHalo, kHalo, halo.data());
+
+    if (!es) {
+        GLint n = 0;
+        glGetIntegerv(GL_NUM_EXTENSIONS, &n);
+        for (GLint i = 0; i < n; ++i) {
+            const auto* e = reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, static_cast<GLuint>(i)));
+            if (e && (std::strcmp(e, "GL_EXT_texture_filter_anisotropic") == 0 || std::strcmp(e, "GL_ARB_texture_filter_anisotropic") == 0))
+                haveAnisotropy_ = true;
+        }
+    }
+    return true;
+}
+
+void GlRenderer::applyQuality(const QualitySettings& q) {
+    // The game's profile asks for anti-aliasing level 1, which is no multisampling.
+    samples_ = q.antiAliasing >= 2 ? std::min(q.antiAliasing, 8) : 0;
+    shadows_ = q.shadows && q.shadowDistance > 0;
+    shadowDistance_ = q.shadowDistance;
+    anisotropic_ = q.anisotropicFiltering;
+    for (auto& [k, t] : textures_) glDeleteTextures(1, &t.id);
+    textures_.clear();
+}
+
+void GlRenderer::ensureTargets(int w, int h) {
+    if (w == fbWidth_ && h == fbHeight_ && samples_ == fbSamples_ && resolveFbo_) return;
+    if (resolveFbo_) {
+        GLuint texs[] = {resolveColor_};
+        glDeleteTextures(1, texs);
+        GLuint rbs[] = {msColor_, msDepth_, resolveDepth_};
+        glDeleteRenderbuffers(3, rbs);
+        GLuint fbos[] = {msFbo_, resolveFbo_};
+        glDeleteFramebuffers(2, fbos);
+        msFbo_ = msColor_ = msDepth_ = 0;
+    }
+    fbWidth_ = w;
+    fbHeight_ = h;
+    fbSamples_ = samples_;
+    glGenFramebuffers(1, &resolveFbo_);
+    glBindFramebuffer(GL_FRAMEBUFFER, resolveFbo_);
+    glGenTextures(1, &resolveColor_);
+    glBindTexture(GL_TEXTURE_2D, resolveColor_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, resolveColor_, 0);
+    glGenRenderbuffers(1, &resolveDepth_);
+    glBindRenderbuffer(GL_RENDERBUFFER, resolveDepth_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, resolveDepth_);
+    if (samples_ > 0) {
+        glGenFramebuffers(1, &msFbo_);
+        glBindFramebuffer(GL_FRAMEBUFFER, msFbo_);
+        glGenRenderbuffers(1, &msColor_);
+        glBindRenderbuffer(GL_RENDERBUFFER, msColor_);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, GL_RGBA8, w, h);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msColor_);
+        glGenRenderbuffers(1, &msDepth_);
+        glBindRenderbuffer(GL_RENDERBUFFER, msDepth_);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, GL_DEPTH_COMPONENT24, w, h);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, msDepth_);
+    }
+    if (!shadowFbo_) {
+        glGenFramebuffers(1, &shadowFbo_);
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+        glGenTextures(1, &shadowTex_);
+        glBindTexture(GL_TEXTURE_2D, shadowTex_);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize_, shadowSize_, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex_, 0);
+        GLenum none = GL_NONE;
+        glDrawBuffers(1, &none);
+        glReadBuffer(GL_NONE);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+GlRenderer::GpuMesh* GlRenderer::meshFor(const std::shared_ptr<const Mesh>& m) {
+    auto it = meshes_.find(m.get());
+    if (it != meshes_.end()) {
+        if (!it->second.source.expired()) return &it->second;
+        glDeleteVertexArrays(1, &it->second.vao);
+        glDeleteBuffers(1, &it->second.vbo);
+        glDeleteBuffers(1, &it->second.ebo);
+        meshes_.erase(it);
+    }
+    GpuMesh& g = meshes_[m.get()];
+    g.source = m;
+    std::vector<float> verts;
+    verts.reserve(m->positions.size() * 6);
+    Vec3 lo(1e30f), hi(-1e30f);
+    for (size_t i = 0; i < m->positions.size(); ++i) {
+        const Vec3& p = m->positions[i];
+        const Vec3 n = i < m->normals.size() ? m->normals[i] : Vec3(0, 1, 0);
+        verts.insert(verts.end(), {p.x, p.y, p.z, n.x, n.y, n.z});
+        lo = glm::min(lo, p);
+        hi = glm::max(hi, p);
+    }
+    if (m->positions.empty()) lo = hi = Vec3(0.0f);
+    g.center = (lo + hi) * 0.5f;
+    g.radius = glm::length(hi - lo) * 0.5f;
+    std::vector<uint32_t> idx;
+    for (const auto& sub : m->submeshes) {
+        g.offsets.push_back(static_cast<GLsizei>(idx.size()));
+        g.counts.push_back(static_cast<GLsizei>(sub.size()));
+        Vec3 slo(1e30f), shi(-1e30f);
+        for (uint32_t k : sub) {
+            if (k >= m->positions.size()) continue;
+            idx.push_back(k);
+            slo = glm::min(slo, m->positions[k]);
+            shi = glm::max(shi, m->positions[k]);
+        }
+        g.counts.back() = static_cast<GLsizei>(idx.size()) - g.offsets.back();
+        if (sub.empty()) slo = shi = g.center;
+        g.subCenter.push_back((slo + shi) * 0.5f);
+        g.subRadius.push_back(glm::length(shi - slo) * 0.5f);
+    }
+    glGenVertexArrays(1, &g.vao);
+    glBindVertexArray(g.vao);
+    glGenBuffers(1, &g.vbo);
+    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(float)), verts.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(float) * 6, nullptr);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(float) * 6, reinterpret_cast<void*>(sizeof(float) * 3));
+    glGenBuffers(1, &g.ebo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(uint32_t)), idx.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    for (GLuint a = 2; a <= 7; ++a) {
+        glEnableVertexAttribArray(a);
+        glVertexAttribDivisor(a, 1);
+    }
+    setInstanceAttribs(0);
+    glBindVertexArray(0);
+    return &g;
+}
+
+GLuint GlRenderer::textureFor(const SpriteRef& s) {
+    if (!s || s->width <= 0 || s->height <= 0 ||
+        s->rgba.size() < static_cast<size_t>(s->width) * static_cast<size_t>(s->height) * 4)
+        return white_;
+    auto it = textures_.find(s.get());
+    if (it != textures_.end()) {
+        if (!it->second.source.expired()) return it->second.id;
+        glDeleteTextures(1, &it->second.id);
+        textures_.erase(it);
+    }
+    Tex& t = textures_[s.get()];
+    t.source = s;
+    glGenTextures(1, &t.id);
+    glBindTexture(GL_TEXTURE_2D, t.id);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, s->width, s->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, s->rgba.data());
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    if (anisotropic_ && haveAnisotropy_) glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, 4.0f);
+    return t.id;
+}
+
+void GlRenderer::purgeCaches() {
+    for (auto it = meshes_.begin(); it != meshes_.end();) {
+        if (it->second.source.expired()) {
+            glDeleteVertexArrays(1, &it->second.vao);
+            glDeleteBuffers(1, &it->second.vbo);
+            glDeleteBuffers(1, &it->second.ebo);
+            it = meshes_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = textures_.begin(); it != textures_.end();) {
+        if (it->second.source.expired()) {
+            glDeleteTextures(1, &it->second.id);
+            it = textures_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    groupIndex_.clear();
+    groups_.clear();
+}
+
+void GlRenderer::gather(World& w, Camera* cam, const Mat4& viewProj) {
+    for (auto& g : groups_) {
+        g.opaque.clear();
+        g.transparent.clear();
+        g.casters.clear();
+    }
+    points_.clear();
+    glows_.clear();
+    bool haveSun = false;
+    sunDir_ = glm::normalize(Vec3(0.35f, -1.0f, 0.55f));
+    sunColor_ = Vec3(0.78f, 0.74f, 0.66f);
+    const Planes view(viewProj);
+    const Planes light(lightViewProj_);
+    const Vec3 eye = cam ? cam->transform().position() : Vec3(0.0f);
+
+    struct Candidate {
+        PointLight l;
+        float d;
+    };
+    std::vector<Candidate> lights;
+    for (GameObject* o : w.objects()) {
+        if (o->destroyPending() || !o->activeInHierarchy()) continue;
+        for (const auto& comp : o->components()) {
+            if (!comp->enabled()) continue;
+            if (auto* mr = dynamic_cast<MeshRenderer*>(comp.get())) {
+                if (!mr->mesh || mr->mesh->submeshes.empty()) continue;
+                GpuMesh* gm = meshFor(mr->mesh);
+                const Mat4 m = o->transform().localToWorldMatrix();
+                const float s = maxScale(m);
+                const Vec3 c = Vec3(m * Vec4(gm->center, 1.0f));
+                const float r = gm->radius * s;
+                const bool inView = cam && view.visible(c, r);
+                const bool casts = shadows_ && mr->castShadows && light.visible(c, r);
+                if (!inView) ++stats_.culled;
+                if (!inView && !casts) continue;
+                auto& slots = groupIndex_[gm];
+                if (slots.size() < gm->counts.size()) {
+                    for (size_t k = slots.size(); k < gm->counts.size(); ++k) {
+                        slots.push_back(groups_.size());
+                        Group g;
+                        g.mesh = gm;
+                        g.submesh = static_cast<int>(k);
+                        groups_.push_back(std::move(g));
+                    }
+                }
+                for (size_t k = 0; k < gm->counts.size(); ++k) {
+                    if (gm->counts[k] == 0) continue;
+                    Material fallback;
+                    const Material& mat = mr->materials.empty() ? fallback : mr->materials[std::min(k, mr->materials.size() - 1)];
+                    Instance inst;
+                    std::memcpy(inst.model, &m[0][0], sizeof inst.model);
+                    inst.color[0] = mat.color.r;
+                    inst.color[1] = mat.color.g;
+                    inst.color[2] = mat.color.b;
+                    inst.color[3] = mat.color.a;
+                    inst.emission[0] = mat.emission.r;
+                    inst.emission[1] = mat.emission.g;
+                    inst.emission[2] = mat.emission.b;
+                    inst.emission[3] = 1.0f;
+                    Group& g = groups_[slots[k]];
+                    if (mat.color.a <= 0.0f) continue;
+                    if (inView) (mat.color.a < 0.999f ? g.transparent : g.opaque).push_back(inst);
+                    if (casts && mat.color.a >= 0.5f) g.casters.push_back(inst);
+                    const float glow = std::max({mat.emission.r, mat.emission.g, mat.emission.b});
+                    if (inView && glow > 0.05f) {
+                        const Vec3 sc = Vec3(m * Vec4(gm->subCenter[k], 1.0f));
+                        const float sr = std::max(0.08f, gm->subRadius[k] * s);
+                        const Vec3 toEye = glm::length(eye - sc) > 1e-4f ? glm::normalize(eye - sc) : Vec3(0.0f);
+                        glows_.push_back(Glow{sc + toEye * sr, sr * 4.0f,
+                                              Color(mat.emission.r, mat.emission.g, mat.emission.b, std::min(1.0f, glow) * 0.55f)});
+                    }
+                }
+            } else if (auto* l = dynamic_cast<Light*>(comp.get())) {
+                const Vec3 col = Vec3(l->color.r, l->color.g, l->color.b) * l->intensity;
+                if (l->type == Light::Type::Directional) {
+                    if (!haveSun) {
+                        haveSun = true;
+                        sunDir_ = o->transform().forward();
+                        sunColor_ = col * 0.8f;
+                    }
+                } else if (l->range > 0 && l->intensity > 0) {
+                    const Vec3 p = o->transform().position();
+                    if (!view.visible(p, l->range)) continue;
+                    lights.push_back(Candidate{PointLight{p, l->range, col}, glm::length(p - eye)});
+                }
+            }
+        }
+    }
+    std::sort(lights.begin(), lights.end(), [](const Candidate& a, const Candidate& b) { return a.d < b.d; });
+    for (size_t i = 0; i < lights.size() && i < 16; ++i) points_.push_back(lights[i].l);
+}
+
+void GlRenderer::drawInstances(bool shadowPass, bool transparent) {
+    for (Group& g : groups_) {
+        const auto& list = shadowPass ? g.casters : (transparent ? g.transparent : g.opaque);
+        if (list.empty()) continue;
+        const size_t at = shadowPass ? g.castersAt : (transparent ? g.transparentAt : g.opaqueAt);
+        glBindVertexArray(g.mesh->vao);
+        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+        setInstanceAttribs(at * sizeof(Instance));
+        const auto k = static_cast<size_t>(g.submesh);
+        glDrawElementsInstanced(GL_TRIANGLES, g.mesh->counts[k], GL_UNSIGNED_INT,
+                                reinterpret_cast<void*>(static_cast<size_t>(g.mesh->offsets[k]) * sizeof(uint32_t)),
+                                static_cast<GLsizei>(list.size()));
+        ++stats_.drawCalls;
+        if (!shadowPass) stats_.instances += static_cast<int>(list.size());
+    }
+    glBindVertexArray(0);
+}
+
+void GlRenderer::render(World& w, int width, int height) {
+    width = std::max(1, width);
+    height = std::max(1, height);
+    stats_ = Stats{};
+    if (++frame_ % 600 == 0) purgeCaches();
+    ensureTargets(width, height);
+    Camera* cam = w.mainCamera();
+
+    // Sun shadow box: the camera's view up to the shadow distance, seen from the sun.
+    Mat4 view(1.0f), proj(1.0f);
+    if (cam) {
+        view = cam->viewMatrix();
+        proj = cam->projectionMatrix();
+    }
+    viewProj_ = proj * view;
+    const bool shadowsNow = shadows_ && cam;
+    if (shadowsNow) {
+        // The sun's direction is known only after gathering; use last frame's (it rarely moves).
+        const Transform& t = cam->transform();
+        const float tanHalf = std::tan(gwmath::radians(cam->fieldOfView) * 0.5f);
+        const float aspect = static_cast<float>(width) / static_cast<float>(height);
+        const float nearD = cam->nearClipPlane, farD = std::min(cam->farClipPlane, shadowDistance_);
+        Vec3 corners[8];
+        int n = 0;
+        for (float d : {nearD, farD})
+            for (float sx : {-1.0f, 1.0f})
+                for (float sy : {-1.0f, 1.0f})
+                    corners[n++] = t.position() + t.forward() * d + t.right() * (sx * d * tanHalf * aspect) + t.up() * (sy * d * tanHalf);
+        Vec3 center(0.0f);
+        for (const Vec3& c : corners) center += c / 8.0f;
+        const Vec3 dir = glm::normalize(sunDir_);
+        const Vec3 up = std::fabs(dir.y) > 0.95f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
+        const Mat4 lv = glm::lookAt(center - dir * 200.0f, center, up);
+        Vec3 lo(1e30f), hi(-1e30f);
+        for (const Vec3& c : corners) {
+            const Vec3 p = Vec3(lv * Vec4(c, 1.0f));
+            lo = glm::min(lo, p);
+            hi = glm::max(hi, p);
+        }
+        // Snap the box to whole shadow-map texels so that shadows do not shimmer as the camera moves.
+        const float texel = std::max(hi.x - lo.x, hi.y - lo.y) / static_cast<float>(shadowSize_);
+        if (texel > 0) {
+            lo.x = std::floor(lo.x / texel) * texel;
+            lo.y = std::floor(lo.y / texel) * texel;
+            hi.x = std::ceil(hi.x / texel) * texel;
+            hi.y = std::ceil(hi.y / texel) * texel;
+        }
+        lightViewProj_ = glm::ortho(lo.x, hi.x, lo.y, hi.y, -hi.z - 50.0f, -lo.z + 10.0f) * lv;
+    }
+
+    gather(w, cam, viewProj_);
+
+    upload_.clear();
+    for (Group& g : groups_) {
+        g.opaqueAt = upload_.size();
+        upload_.insert(upload_.end(), g.opaque.begin(), g.opaque.end());
+        g.transparentAt = upload_.size();
+        upload_.insert(upload_.end(), g.transparent.begin(), g.transparent.end());
+        g.castersAt = upload_.size();
+        if (shadowsNow) upload_.insert(upload_.end(), g.casters.begin(), g.casters.end());
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(upload_.size() * sizeof(Instance)), upload_.data(), GL_STREAM_DRAW);
+
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+
+    if (shadowsNow) {
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+        glViewport(0, 0, shadowSize_, shadowSize_);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(1.5f, 2.0f);
+        glUseProgram(shadowProgram_);
+        glUniformMatrix4fv(loc(shadowProgram_, "uLightViewProj"), 1, GL_FALSE, &lightViewProj_[0][0]);
+        drawInstances(true, false);
+        glDisable(GL_POLYGON_OFFSET_FILL);
+    }
+
+    glBindFramebuffer(GL_FRAMEBUFFER, samples_ > 0 ? msFbo_ : resolveFbo_);
+    glViewport(0, 0, width, height);
+    const Color bg = cam ? cam->background : Color(0.08f, 0.09f, 0.11f, 1.0f);
+    glClearColor(bg.r, bg.g, bg.b, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    if (cam) {
+        glUseProgram(meshProgram_);
+        const Vec3 eye = cam->transform().position();
+        glUniformMatrix4fv(loc(meshProgram_, "uViewProj"), 1, GL_FALSE, &viewProj_[0][0]);
+        glUniformMatrix4fv(loc(meshProgram_, "uLightViewProj"), 1, GL_FALSE, &lightViewProj_[0][0]);
+        glUniform3fv(loc(meshProgram_, "uEye"), 1, &eye[0]);
+        const Vec3 sd = glm::normalize(sunDir_);
+        glUniform3fv(loc(meshProgram_, "uSunDir"), 1, &sd[0]);
+        glUniform3fv(loc(meshProgram_, "uSunColor"), 1, &sunColor_[0]);
+        const Vec3 sky(0.50f, 0.54f, 0.62f), ground(0.34f, 0.33f, 0.31f);
+        glUniform3fv(loc(meshProgram_, "uSky"), 1, &sky[0]);
+        glUniform3fv(loc(meshProgram_, "uGround"), 1, &ground[0]);
+        Vec4 pp[16];
+        Vec3 pc[16];
+        for (size_t i = 0; i < points_.size(); ++i) {
+            pp[i] = Vec4(points_[i].pos, points_[i].range);
+            pc[i] = points_[i].color;
+        }
+        glUniform1i(loc(meshProgram_, "uPointCount"), static_cast<GLint>(points_.size()));
+        if (!points_.empty()) {
+            glUniform4fv(loc(meshProgram_, "uPointPos"), static_cast<GLsizei>(points_.size()), &pp[0][0]);
+            glUniform3fv(loc(meshProgram_, "uPointColor"), static_cast<GLsizei>(points_.size()), &pc[0][0]);
+        }
+        glUniform1i(loc(meshProgram_, "uShadows"), shadowsNow ? 1 : 0);
+        glUniform1f(loc(meshProgram_, "uShadowTexel"), 0.7f / static_cast<float>(shadowSize_));
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, shadowTex_);
+        glUniform1i(loc(meshProgram_, "uShadowMap"), 1);
+        glActiveTexture(GL_TEXTURE0);
+        drawInstances(false, false);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+        drawInstances(false, true);
+        drawWorldSprites(w, *cam, viewProj_);
+        glDepthMask(GL_TRUE);
+    }
+
+    drawInterface(w, width, height);
+
+    if (samples_ > 0) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, msFbo_);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFbo_);
+        glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+// ---- batched quads (sprites, 3D text, glows, interface) -----------------------------------------
+
+void GlRenderer::beginBatch(const Mat4& mvp, bool additive, bool depthTest) {
+    flush();
+    glUseProgram(spriteProgram_);
+    glUniformMatrix4fv(loc(spriteProgram_, "uMVP"), 1, GL_FALSE, &mvp[0][0]);
+    glUniform1i(loc(spriteProgram_, "uTex"), 0);
+    glEnable(GL_BLEND);
+    if (additive) {
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    } else {
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    }
+    if (depthTest) {
+        glEnable(GL_DEPTH_TEST);
+    } else {
+        glDisable(GL_DEPTH_TEST);
+    }
+    glDepthMask(GL_FALSE);
+}
+
+void GlRenderer::quad(GLuint tex, const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& d, Vec2 uv0, Vec2 uv1,
+                      const Color& col) {
+    if (tex != batchTex_) {
+        flush();
+        batchTex_ = tex;
+    }
+    const unsigned char rgba[4] = {byteOf(col.r), byteOf(col.g), byteOf(col.b), byteOf(col.a)};
+    auto v = [&](const Vec3& p, float u, float vv) {
+        Vtx x{p.x, p.y, p.z, u, vv, {rgba[0], rgba[1], rgba[2], rgba[3]}};
+        batch_.push_back(x);
+    };
+    // a: top left, b: top right, c: bottom right, d: bottom left
+    v(a, uv0.x, uv0.y);
+    v(b, uv1.x, uv0.y);
+    v(c, uv1.x, uv1.y);
+    v(a, uv0.x, uv0.y);
+    v(c, uv1.x, uv1.y);
+    v(d, uv0.x, uv1.y);
+}
+
+void GlRenderer::flush() {
+    if (batch_.empty()) return;
+    glBindVertexArray(batchVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, batchVbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch_.size() * sizeof(Vtx)), batch_.data(), GL_STREAM_DRAW);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, batchTex_);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(batch_.size()));
+    ++stats_.drawCalls;
+    batch_.clear();
+    glBindVertexArray(0);
+}
+
+void GlRenderer::layoutText(const std::string& text, const FontAtlas::Face& f, float maxWidth,
+                            std::vector<std::u32string>& lines) {
+    lines.clear();
+    const std::u32string all = decodeUtf8(text);
+    size_t start = 0;
+    while (start <= all.size()) {
+        size_t end = all.find(U'\n', start);
+        if (end == std::u32string::npos) end = all.size();
+        std::u32string para = all.substr(start, end - start);
+        if (!para.empty() && para.back() == U'\r') para.pop_back();
+        if (maxWidth <= 0 || font_.width(f, para) <= maxWidth) {
+            lines.push_back(para);
+        } else {
+            // Word wrap: break before the word that would cross the right edge.
+            std::u32string line;
+            size_t i = 0;
+            while (i < para.size()) {
+                size_t j = para.find(U' ', i);
+                if (j == std::u32string::npos) j = para.size();
+                const std::u32string word = para.substr(i, j - i);
+                const std::u32string tryLine = line.empty() ? word : line + U' ' + word;
+                if (!line.empty() && font_.width(f, tryLine) > maxWidth) {
+                    lines.push_back(line);
+                    line = word;
+                } else {
+                    line = tryLine;
+                }
+                i = j + 1;
+            }
+            lines.push_back(line);
+        }
+        start = end + 1;
+    }
+}
+
+void GlRenderer::drawWorldSprites(World& w, Camera& cam, const Mat4& viewProj) {
+    struct Item {
+        float dist;
+        SpriteRenderer* sprite;
+        TextMesh* text;
+    };
+    std::vector<Item> items;
+    const Vec3 eye = cam.transform().position();
+    const Vec3 fwd = cam.transform().forward();
+    for (GameObject* o : w.objects()) {
+        if (o->destroyPending() || !o->activeInHierarchy()) continue;
+        for (const auto& comp : o->components()) {
+            if (!comp->enabled()) continue;
+            if (auto* s = dynamic_cast<SpriteRenderer*>(comp.get())) {
+                if (s->sprite && s->color.a > 0) items.push_back(Item{glm::dot(o->transform().position() - eye, fwd), s, nullptr});
+            } else if (auto* t = dynamic_cast<TextMesh*>(comp.get())) {
+                if (!t->text.empty() && t->color.a > 0) items.push_back(Item{glm::dot(o->transform().position() - eye, fwd), nullptr, t});
+            }
+        }
+    }
+    std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.dist > b.dist; });
+    beginBatch(viewProj, false, true);
+    const Vec3 camRight = cam.transform().right(), camUp = cam.transform().up();
+    std::vector<std::u32string> lines;
+    for (const Item& it : items) {
+        if (it.dist < cam.nearClipPlane * 0.5f) continue;
+        if (it.sprite) {
+            SpriteRenderer& s = *it.sprite;
+            const Transform& t = s.transform();
+            const Vec3 ls = t.lossyScale();
+            const Vec3 c = t.position();
+            const Vec3 r = (s.billboard ? camRight : t.right()) * (s.size.x * ls.x * 0.5f);
+            const Vec3 u = (s.billboard ? camUp : t.up()) * (s.size.y * ls.y * 0.5f);
+            quad(textureFor(s.sprite), c - r + u, c + r + u, c + r - u, c - r - u, Vec2(0, 0), Vec2(1, 1), s.color);
+        } else {
+            TextMesh& tm = *it.text;
+            const int px = std::clamp(tm.fontSize > 0 ? tm.fontSize : 14, 8, 128);
+            const FontAtlas::Face& f = font_.face(px);
+            const float unit = tm.characterSize * static_cast<float>(tm.fontSize > 0 ? tm.fontSize : 14) / static_cast<float>(f.pixelSize);
+            const Mat4 m = tm.transform().localToWorldMatrix();
+            layoutText(tm.text, f, 0, lines);
+            const float blockH = f.lineHeight * static_cast<float>(lines.size());
+            for (size_t li = 0; li < lines.size(); ++li) {
+                const float lw = font_.width(f, lines[li]);
+                float x = tm.anchor == TextMesh::Anchor::Center ? -lw * 0.5f : 0.0f;
+                const float y = -blockH * 0.5f + f.ascent + f.lineHeight * static_cast<float>(li);
+                for (char32_t cp : lines[li]) {
+                    FontAtlas::Quad q;
+                    if (!font_.glyph(f, cp, x, y, q)) continue;
+                    auto P = [&](float gx, float gy) { return Vec3(m * Vec4(gx * unit, -gy * unit, 0.0f, 1.0f)); };
+                    quad(f.texture, P(q.x0, q.y0), P(q.x1, q.y0), P(q.x1, q.y1), P(q.x0, q.y1), Vec2(q.u0, q.v0),
+                         Vec2(q.u1, q.v1), tm.color);
+                }
+            }
+        }
+    }
+    flush();
+    if (!glows_.empty()) {
+        beginBatch(viewProj, true, true);
+        for (const Glow& g : glows_) {
+            const Vec3 r = camRight * g.size * 0.5f, u = camUp * g.size * 0.5f;
+            quad(halo_, g.pos - r + u, g.pos + r + u, g.pos + r - u, g.pos - r - u, Vec2(0, 0), Vec2(1, 1), g.color);
+        }
+        flush();
+    }
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_DEPTH_TEST);
+}
+
+void GlRenderer::text2D(const std::string& text, const Rect& r, int pixelSize, const Color& col, int align,
+                        bool centerVertically) {
+    if (text.empty() || pixelSize <= 0 || col.a <= 0) return;
+    const FontAtlas::Face& f = font_.face(pixelSize);
+    const float scale = static_cast<float>(pixelSize) / static_cast<float>(f.pixelSize);
+    std::vector<std::u32string> lines;
+    layoutText(text, f, r.width > 0 && centerVertically ? r.width / scale : 0, lines);
+    const float lineH = f.lineHeight * scale;
+    const float blockH = lineH * static_cast<float>(lines.size());
+    float top = centerVertically ? r.y + (r.height - blockH) * 0.5f : r.y;
+    for (const auto& line : lines) {
+        const float lw = font_.width(f, line) * scale;
+        float left = r.x;
+        if (align == 0) left = r.x + (r.width - lw) * 0.5f;
+        if (align == 2) left = r.x + r.width - lw;
+        float x = 0;
+        const float base = f.ascent;
+        for (char32_t cp : line) {
+            FontAtlas::Quad q;
+            if (!font_.glyph(f, cp, x, base, q)) continue;
+            const float x0 = left + q.x0 * scale, x1 = left + q.x1 * scale;
+            const float y0 = top + q.y0 * scale, y1 = top + q.y1 * scale;
+            quad(f.texture, Vec3(x0, y0, 0), Vec3(x1, y0, 0), Vec3(x1, y1, 0), Vec3(x0, y1, 0), Vec2(q.u0, q.v0),
+                 Vec2(q.u1, q.v1), col);
+        }
+        top += lineH;
+    }
+}
+
+void GlRenderer::drawUiObject(GameObject& o, int width, int height) {
+    if (o.destroyPending() || !o.activeSelf()) return;
+    if (auto* rect = o.getComponent<UiRect>(); rect && rect->enabled()) {
+        const Rect r = rect->screenRect(width, height);
+        if (auto* img = o.getComponent<UiImage>(); img && img->enabled() && img->color.a > 0) {
+            quad(textureFor(img->sprite), Vec3(r.x, r.y, 0), Vec3(r.x + r.width, r.y, 0), Vec3(r.x + r.width, r.y + r.height, 0),
+                 Vec3(r.x, r.y + r.height, 0), Vec2(0, 0), Vec2(1, 1), img->color);
+        }
+        if (auto* txt = o.getComponent<UiText>(); txt && txt->enabled()) {
+            const float s = std::min(static_cast<float>(width) / 1280.0f, static_cast<float>(height) / 720.0f) *
+                            o.transform().lossyScale().y;
+            const int px = static_cast<int>(std::lround(static_cast<float>(txt->fontSize) * s));
+            const int align = txt->align == UiText::Align::Center ? 0 : (txt->align == UiText::Align::Left ? 1 : 2);
+            text2D(txt->text, r, px, txt->material.color, align, true);
+        }
+    }
+    for (GameObject* c : o.transform().children()) drawUiObject(*c, width, height);
+}
+
+void GlRenderer::drawInterface(World& w, int width, int height) {
+    const Mat4 ortho = glm::ortho(0.0f, static_cast<float>(width), static_cast<float>(height), 0.0f, -1.0f, 1.0f);
+    beginBatch(ortho, false, false);
+    for (GameObject* o : w.objects())
+        if (!o->transform().parent()) drawUiObject(*o, width, height);
+    for (const Gui::Field& f : w.gui().fields())
+        text2D(f.text, f.rect, f.style.fontSize, f.style.textColor, 1, false);
+    flush();
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+}
+
+std::vector<unsigned char> GlRenderer::readPixels() const {
+    std::vector<unsigned char> px(static_cast<size_t>(fbWidth_) * static_cast<size_t>(fbHeight_) * 4);
+    if (px.empty()) return px;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, resolveFbo_);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, fbWidth_, fbHeight_, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    // GL rows start at the bottom.
+    const size_t row = static_cast<size_t>(fbWidth_) * 4;
+    std::vector<unsigned char> tmp(row);
+    for (int y = 0; y < fbHeight_ / 2; ++y) {
+        unsigned char* a = &px[static_cast<size_t>(y) * row];
+        unsigned char* b = &px[static_cast<size_t>(fbHeight_ - 1 - y) * row];
+        std::memcpy(tmp.data(), a, row);
+        std::memcpy(a, b, row);
+        std::memcpy(b, tmp.data(), row);
+    }
+    for (size_t i = 3; i < px.size(); i += 4) px[i] = 255;
+    return px;
+}

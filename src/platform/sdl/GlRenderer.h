@@ -1,0 +1,130 @@
+// Draws a World with OpenGL into an off-screen picture of the game's view size: the main camera's
+// meshes (instanced per mesh and material slot, lit by a sun, ambient light and point lights,
+// with an optional shadow map), sprites, 3D text and glow around lit lamps, then the
+// screen-space interface and the immediate-mode text fields.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/World.h"
+#include "platform/sdl/FontAtlas.h"
+#include "platform/sdl/Gl.h"
+
+class GlRenderer {
+public:
+    GlRenderer() = default;
+    ~GlRenderer();
+    GlRenderer(const GlRenderer&) = delete;
+    GlRenderer& operator=(const GlRenderer&) = delete;
+
+    // `es`: the context is OpenGL ES 3.0 (shaders get the ES header).
+    bool init(const std::string& fontPath, bool es, std::string& error);
+    void applyQuality(const QualitySettings& q);
+    // Draws the frame into the view target (width x height pixels).
+    void render(World& w, int width, int height);
+    // The framebuffer holding the last frame, and its size.
+    GLuint viewFramebuffer() const { return resolveFbo_; }
+    int viewWidth() const { return fbWidth_; }
+    int viewHeight() const { return fbHeight_; }
+    // The last frame's pixels, RGBA, top row first.
+    std::vector<unsigned char> readPixels() const;
+
+    struct Stats {
+        int drawCalls = 0;
+        int instances = 0;
+        int culled = 0;
+    };
+    const Stats& stats() const { return stats_; }
+
+private:
+    struct GpuMesh {
+        std::weak_ptr<const Mesh> source;
+        GLuint vao = 0, vbo = 0, ebo = 0;
+        std::vector<GLsizei> offsets, counts;
+        std::vector<Vec3> subCenter;
+        std::vector<float> subRadius;
+        Vec3 center{0.0f};
+        float radius = 0;
+    };
+    struct Instance {
+        float model[16];
+        float color[4];
+        float emission[4];
+    };
+    struct Group {
+        GpuMesh* mesh = nullptr;
+        int submesh = 0;
+        std::vector<Instance> opaque, transparent, casters;
+        size_t opaqueAt = 0, transparentAt = 0, castersAt = 0;  // places in the upload buffer
+    };
+    struct Vtx {
+        float x, y, z, u, v;
+        unsigned char rgba[4];
+    };
+    struct Tex {
+        std::weak_ptr<const Sprite> source;
+        GLuint id = 0;
+    };
+
+    GpuMesh* meshFor(const std::shared_ptr<const Mesh>& m);
+    GLuint textureFor(const SpriteRef& s);
+    void ensureTargets(int w, int h);
+    void gather(World& w, Camera* cam, const Mat4& viewProj);
+    void drawInstances(bool shadowPass, bool transparent);
+    void drawWorldSprites(World& w, Camera& cam, const Mat4& viewProj);
+    void drawInterface(World& w, int width, int height);
+    void drawUiObject(GameObject& o, int width, int height);
+    void layoutText(const std::string& text, const FontAtlas::Face& f, float maxWidth, std::vector<std::u32string>& lines);
+    // Batched textured quads.
+    void quad(GLuint tex, const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& d, Vec2 uv0, Vec2 uv1, const Color& col);
+    void flush();
+    void beginBatch(const Mat4& mvp, bool additive, bool depthTest);
+    void text2D(const std::string& text, const Rect& r, int pixelSize, const Color& col, int align, bool centerVertically);
+    void purgeCaches();
+
+    bool es_ = false;
+    GLuint meshProgram_ = 0, shadowProgram_ = 0, spriteProgram_ = 0;
+    GLuint instanceVbo_ = 0, batchVao_ = 0, batchVbo_ = 0;
+    GLuint white_ = 0, halo_ = 0;
+    GLuint msFbo_ = 0, msColor_ = 0, msDepth_ = 0;
+    GLuint resolveFbo_ = 0, resolveColor_ = 0, resolveDepth_ = 0;
+    GLuint shadowFbo_ = 0, shadowTex_ = 0;
+    int fbWidth_ = 0, fbHeight_ = 0, fbSamples_ = 0;
+    int samples_ = 0;
+    bool shadows_ = true;
+    float shadowDistance_ = 50;
+    int shadowSize_ = 2048;
+    bool anisotropic_ = false;
+    bool haveAnisotropy_ = false;
+    Mat4 lightViewProj_{1.0f};
+    Mat4 viewProj_{1.0f};
+
+    FontAtlas font_;
+    std::unordered_map<const Mesh*, GpuMesh> meshes_;
+    std::unordered_map<const Sprite*, Tex> textures_;
+    std::unordered_map<const GpuMesh*, std::vector<size_t>> groupIndex_;
+    std::vector<Group> groups_;
+    std::vector<Instance> upload_;
+    struct PointLight {
+        Vec3 pos;
+        float range;
+        Vec3 color;
+    };
+    std::vector<PointLight> points_;
+    Vec3 sunDir_{0.0f, -1.0f, 0.0f};
+    Vec3 sunColor_{1.0f};
+    struct Glow {
+        Vec3 pos;
+        float size;
+        Color color;
+    };
+    std::vector<Glow> glows_;
+
+    std::vector<Vtx> batch_;
+    GLuint batchTex_ = 0;
+    uint64_t frame_ = 0;
+    Stats stats_;
+};

@@ -1,0 +1,108 @@
+#include "platform/sdl/SdlAudio.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+constexpr int kChannels = 48;
+}
+
+SdlAudio::~SdlAudio() {
+    if (!open_) return;
+    Mix_HaltChannel(-1);
+    for (auto& [name, c] : clips_)
+        if (c.chunk) Mix_FreeChunk(c.chunk);
+    Mix_CloseAudio();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+bool SdlAudio::open(const std::vector<AudioClip>& clips, ClipSynthesizer synth, std::string& error) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        error = SDL_GetError();
+        return false;
+    }
+    if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+        error = Mix_GetError();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
+    int freq = 44100, channels = 2;
+    Uint16 format = 0;
+    Mix_QuerySpec(&freq, &format, &channels);
+    if (format != AUDIO_S16SYS || channels != 2) {
+        error = "the sound device does not take 16-bit stereo";
+        Mix_CloseAudio();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
+    rate_ = freq;
+    open_ = true;
+    synth_ = std::move(synth);
+    Mix_AllocateChannels(kChannels);
+    ownerOfChannel_.assign(kChannels, 0);
+    for (const AudioClip& c : clips) chunkFor(c);
+    return true;
+}
+
+Mix_Chunk* SdlAudio::chunkFor(const AudioClip& c) {
+    auto it = clips_.find(c.name);
+    if (it != clips_.end()) return it->second.chunk;
+    Clip& clip = clips_[c.name];
+    std::vector<float> mono;
+    if (synth_) mono = synth_(c, rate_);
+    if (mono.empty()) mono.assign(static_cast<size_t>(std::max(1L, std::lround(c.length * static_cast<float>(rate_)))), 0.0f);
+    clip.samples.resize(mono.size() * 2);
+    for (size_t i = 0; i < mono.size(); ++i) {
+        const auto v = static_cast<int16_t>(std::lround(std::clamp(mono[i], -1.0f, 1.0f) * 32000.0f));
+        clip.samples[2 * i] = clip.samples[2 * i + 1] = v;
+    }
+    clip.chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(clip.samples.data()),
+                                   static_cast<Uint32>(clip.samples.size() * sizeof(int16_t)));
+    return clip.chunk;
+}
+
+int SdlAudio::channelOf(const AudioSource& s) const {
+    auto it = channelOfSource_.find(s.id());
+    if (it == channelOfSource_.end()) return -1;
+    const int ch = it->second;
+    // A channel that finished may since have been handed to another source.
+    if (ch < 0 || ch >= static_cast<int>(ownerOfChannel_.size()) || ownerOfChannel_[static_cast<size_t>(ch)] != s.id()) return -1;
+    return ch;
+}
+
+void SdlAudio::play(const AudioSource& s) {
+    if (!open_ || !s.clip) return;
+    if (int ch = channelOf(s); ch >= 0) Mix_HaltChannel(ch);
+    Mix_Chunk* chunk = chunkFor(*s.clip);
+    if (!chunk) return;
+    const int ch = Mix_PlayChannel(-1, chunk, s.loop ? -1 : 0);
+    if (ch < 0) return;  // every channel busy: this sound is skipped
+    ownerOfChannel_[static_cast<size_t>(ch)] = s.id();
+    channelOfSource_[s.id()] = ch;
+    Mix_Volume(ch, static_cast<int>(std::lround(s.volume() * MIX_MAX_VOLUME)));
+}
+
+void SdlAudio::stop(const AudioSource& s) {
+    if (int ch = channelOf(s); ch >= 0) {
+        Mix_HaltChannel(ch);
+        ownerOfChannel_[static_cast<size_t>(ch)] = 0;
+    }
+    channelOfSource_.erase(s.id());
+}
+
+void SdlAudio::pause(const AudioSource& s) {
+    if (int ch = channelOf(s); ch >= 0) Mix_Pause(ch);
+}
+
+void SdlAudio::resume(const AudioSource& s) {
+    if (int ch = channelOf(s); ch >= 0) Mix_Resume(ch);
+}
+
+void SdlAudio::volumeChanged(const AudioSource& s) {
+    if (int ch = channelOf(s); ch >= 0) Mix_Volume(ch, static_cast<int>(std::lround(s.volume() * MIX_MAX_VOLUME)));
+}
+
+void SdlAudio::sourceGone(const AudioSource& s) { stop(s); }

@@ -1,0 +1,287 @@
+#include "platform/sdl/SdlHost.h"
+
+#include <SDL.h>
+#include <stb_image_write.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <iostream>
+
+#include "platform/sdl/GlRenderer.h"
+#include "platform/sdl/SdlAudio.h"
+
+namespace {
+
+// The view keeps the game's 16:9 picture whole on every window shape, with black bars.
+constexpr float kAspect = 16.0f / 9.0f;
+
+class SdlHostImpl final : public SdlHost, public Platform {
+public:
+    ~SdlHostImpl() override {
+        renderer_.reset();
+        if (context_) SDL_GL_DeleteContext(context_);
+        if (window_) SDL_DestroyWindow(window_);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+
+    bool init(const SdlConfig& cfg, std::string& error) {
+        cfg_ = cfg;
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            error = SDL_GetError();
+            return false;
+        }
+        Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+        flags |= cfg.hiddenWindow ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
+        if (cfg.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        bool es = false;
+        for (int attempt = 0; attempt < 2 && !context_; ++attempt) {
+            es = attempt == 1;
+            SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, es ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
+            SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+            SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, es ? 0 : 3);
+            SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+            SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+            if (window_) SDL_DestroyWindow(window_);
+            window_ = SDL_CreateWindow("Green Wave", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, std::max(1, cfg.width),
+                                       std::max(1, cfg.height), flags);
+            if (!window_) {
+                error = SDL_GetError();
+                return false;
+            }
+            context_ = SDL_GL_CreateContext(window_);
+        }
+        if (!context_) {
+            error = std::string("no OpenGL 3.3 or OpenGL ES 3.0 context: ") + SDL_GetError();
+            return false;
+        }
+        fullscreen_ = cfg.fullscreen;
+        SDL_GL_SetSwapInterval(1);  // may be unsupported (X11 without vsync): then frames just run free
+        renderer_ = std::make_unique<GlRenderer>();
+        std::string fontPath = cfg.fontPath;
+        if (fontPath.empty()) fontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+        if (!renderer_->init(fontPath, es, error)) return false;
+        renderer_->applyQuality(quality_);
+
+        std::string audioError;
+        if (!audio_.open(cfg.clips, cfg.synthesize, audioError))
+            std::cerr << "greenwave: no sound (" << audioError << "); playing silently\n";
+        last_ = SDL_GetPerformanceCounter();
+        return true;
+    }
+
+    // ---- SdlHost ----
+    Platform& platform() override { return *this; }
+
+    bool pollEvents(World& w) override {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+            switch (e.type) {
+                case SDL_QUIT:
+                    closed_ = true;
+                    break;
+                case SDL_WINDOWEVENT:
+                    if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && focusLost_) focusLost_();
+                    break;
+                case SDL_KEYDOWN:
+                    if (e.key.repeat) break;
+                    if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) {
+                        InputEvent ev;
+                        ev.kind = InputEvent::Kind::Key;
+                        ev.key = Key::Escape;
+                        w.queueInput(ev);
+                    } else if (e.key.keysym.sym == SDLK_F11) {
+                        setFullscreen(!fullscreen_);
+                    }
+                    break;
+                case SDL_MOUSEBUTTONDOWN:
+                    if (e.button.button == SDL_BUTTON_LEFT) {
+                        Vec2 p;
+                        if (windowToView(e.button.x, e.button.y, p)) {
+                            InputEvent ev;
+                            ev.kind = InputEvent::Kind::Press;
+                            ev.screenPoint = p;
+                            w.queueInput(ev);
+                        }
+                    }
+                    break;
+                default:
+                    break;
+            }
+        }
+        return !closed_;
+    }
+
+    float frameSeconds() override {
+        const Uint64 now = SDL_GetPerformanceCounter();
+        const double dt = static_cast<double>(now - last_) / static_cast<double>(SDL_GetPerformanceFrequency());
+        last_ = now;
+        if (first_) {
+            first_ = false;
+            return 1.0f / 60.0f;
+        }
+        return static_cast<float>(std::clamp(dt, 0.0005, 0.1));
+    }
+
+    bool screenshotDone() const override { return shotDone_; }
+    std::string screenshotError() const override { return shotError_; }
+    void setFocusLostHandler(std::function<void()> handler) override { focusLost_ = std::move(handler); }
+
+    Viewport viewport() const override {
+        int dw = 0, dh = 0;
+        SDL_GL_GetDrawableSize(window_, &dw, &dh);
+        dw = std::max(1, dw);
+        dh = std::max(1, dh);
+        const float aspect = fixed_ ? static_cast<float>(fixedRes_.width) / static_cast<float>(fixedRes_.height) : kAspect;
+        Viewport v;
+        if (static_cast<float>(dw) / static_cast<float>(dh) > aspect) {
+            v.height = dh;
+            v.width = std::max(1, static_cast<int>(std::lround(static_cast<float>(dh) * aspect)));
+        } else {
+            v.width = dw;
+            v.height = std::max(1, static_cast<int>(std::lround(static_cast<float>(dw) / aspect)));
+        }
+        v.x = (dw - v.width) / 2;
+        v.y = (dh - v.height) / 2;
+        return v;
+    }
+
+    std::vector<unsigned char> framePixels(int& width, int& height) const override {
+        width = renderer_->viewWidth();
+        height = renderer_->viewHeight();
+        return renderer_->readPixels();
+    }
+
+    int lastDrawCalls() const override { return renderer_->stats().drawCalls; }
+
+    // ---- Renderer ----
+    void render(World& w) override {
+        const Resolution view = screenSize();
+        renderer_->render(w, view.width, view.height);
+        const Viewport v = viewport();
+        int dw = 0, dh = 0;
+        SDL_GL_GetDrawableSize(window_, &dw, &dh);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, dw, dh);
+        glDisable(GL_SCISSOR_TEST);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, renderer_->viewFramebuffer());
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        // GL's window origin is the bottom left; the letterbox is symmetric so y flips cleanly.
+        glBlitFramebuffer(0, 0, view.width, view.height, v.x, dh - v.y - v.height, v.x + v.width, dh - v.y,
+                          GL_COLOR_BUFFER_BIT, (view.width == v.width && view.height == v.height) ? GL_NEAREST : GL_LINEAR);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        if (!shotDone_ && !cfg_.screenshotFile.empty() && w.unscaledTime() + 1e-9 >= cfg_.screenshotAt) writeScreenshot();
+        SDL_GL_SwapWindow(window_);
+    }
+
+    // ---- Platform ----
+    void openURL(const std::string& uri) override {
+        // The address goes to the desktop's opener as one argument; never through a shell.
+        if (uri.empty() || uri[0] == '-') return;
+        const pid_t pid = fork();
+        if (pid < 0) return;
+        if (pid == 0) {
+            // A grandchild runs the opener so that nobody waits for it and no zombie is left.
+            if (fork() == 0) {
+                const char* argv[] = {"xdg-open", uri.c_str(), nullptr};
+                execvp(argv[0], const_cast<char* const*>(argv));
+                _exit(127);
+            }
+            _exit(0);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+    }
+    std::string systemLanguage() const override { return cfg_.language; }
+    Resolution screenSize() const override {
+        if (fixed_) return fixedRes_;
+        const Viewport v = viewport();
+        return Resolution{v.width, v.height};
+    }
+    std::vector<Resolution> resolutions() const override {
+        std::vector<Resolution> out;
+        const int display = std::max(0, SDL_GetWindowDisplayIndex(window_));
+        const int n = SDL_GetNumDisplayModes(display);
+        for (int i = 0; i < n; ++i) {
+            SDL_DisplayMode m;
+            if (SDL_GetDisplayMode(display, i, &m) != 0) continue;
+            const Resolution r{m.w, m.h};
+            if (std::find(out.begin(), out.end(), r) == out.end()) out.push_back(r);
+        }
+        return out;
+    }
+    void setResolution(int width, int height, bool fullscreen) override {
+        // The picture is drawn at this size and scaled to the window.
+        if (width > 0 && height > 0) {
+            fixed_ = true;
+            fixedRes_ = Resolution{width, height};
+        }
+        setFullscreen(fullscreen);
+    }
+    bool fullscreen() const override { return fullscreen_; }
+    void applyQuality(const QualitySettings& q) override {
+        quality_ = q;
+        SDL_GL_SetSwapInterval(q.vSyncCount > 0 ? 1 : 0);
+        renderer_->applyQuality(q);
+    }
+    AudioDevice& audio() override { return audio_; }
+    AdService& ads() override { return ads_; }
+
+private:
+    void setFullscreen(bool on) {
+        if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) fullscreen_ = on;
+    }
+
+    bool windowToView(int wx, int wy, Vec2& out) const {
+        int ww = 0, wh = 0, dw = 0, dh = 0;
+        SDL_GetWindowSize(window_, &ww, &wh);
+        SDL_GL_GetDrawableSize(window_, &dw, &dh);
+        if (ww <= 0 || wh <= 0) return false;
+        const float px = static_cast<float>(wx) * static_cast<float>(dw) / static_cast<float>(ww);
+        const float py = static_cast<float>(wy) * static_cast<float>(dh) / static_cast<float>(wh);
+        const Viewport v = viewport();
+        if (px < static_cast<float>(v.x) || py < static_cast<float>(v.y) || px >= static_cast<float>(v.x + v.width) ||
+            py >= static_cast<float>(v.y + v.height))
+            return false;  // on the black bars
+        const Resolution view = screenSize();
+        out = Vec2((px - static_cast<float>(v.x)) * static_cast<float>(view.width) / static_cast<float>(v.width),
+                   (py - static_cast<float>(v.y)) * static_cast<float>(view.height) / static_cast<float>(v.height));
+        return true;
+    }
+
+    void writeScreenshot() {
+        shotDone_ = true;
+        int w = 0, h = 0;
+        const auto px = framePixels(w, h);
+        if (px.empty() || !stbi_write_png(cfg_.screenshotFile.c_str(), w, h, 4, px.data(), w * 4))
+            shotError_ = "cannot write '" + cfg_.screenshotFile + "'";
+    }
+
+    SdlConfig cfg_;
+    SDL_Window* window_ = nullptr;
+    SDL_GLContext context_ = nullptr;
+    std::unique_ptr<GlRenderer> renderer_;
+    SdlAudio audio_;
+    NoAdService ads_;
+    QualitySettings quality_;
+    std::function<void()> focusLost_;
+    bool closed_ = false;
+    bool fullscreen_ = false;
+    bool fixed_ = false;
+    Resolution fixedRes_;
+    Uint64 last_ = 0;
+    bool first_ = true;
+    bool shotDone_ = false;
+    std::string shotError_;
+};
+
+}  // namespace
+
+std::unique_ptr<SdlHost> SdlHost::create(const SdlConfig& config, std::string& error) {
+    auto host = std::make_unique<SdlHostImpl>();
+    if (!host->init(config, error)) return nullptr;
+    return host;
+}

@@ -1,0 +1,35 @@
+#include "settings/sc_FrameRate.h"
+
+#include <cstdio>
+#include <iostream>
+
+void sc_FrameRate::Awake() {
+    fRate = getComponent<UiText>();
+    if (!fRate) {
+        std::cerr << "UtilityFramesPerSecond needs a GUIText component!\n";
+        setEnabled(false);
+        return;
+    }
+    timeleft = updateInterval;
+}
+
+void sc_FrameRate::Update() {
+    const float dt = deltaTime();
+    // A paused frame has no rate of its own; the interval waits for the game to run again.
+    if (dt <= 0) return;
+    timeleft -= dt;
+    accum += world().timeScale() / dt;
+    ++frames;
+    if (timeleft <= 0) {
+        const float rate = accum / static_cast<float>(frames);
+        if (UiText* t = fRate.get()) {
+            char buf[48];
+            std::snprintf(buf, sizeof buf, "%.2f FPS", static_cast<double>(rate));
+            t->text = buf;
+            t->material.color = rate < 10 ? Color::red() : (rate < 30 ? Color::yellow() : Color::green());
+        }
+        timeleft = updateInterval;
+        accum = 0;
+        frames = 0;
+    }
+}

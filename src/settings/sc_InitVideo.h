@@ -1,0 +1,10 @@
+// Fixes the rendering settings once, when its object is created: screens taller than 720 pixels
+// render at 1280 x 720 full screen, and the game's fixed quality profile is applied.
+#pragma once
+
+#include "platform/World.h"
+
+class sc_InitVideo : public Behaviour {
+public:
+    void Awake() override;
+};

@@ -1,0 +1,191 @@
+// The windowed backend on a hidden window (X server or the off-screen video driver): what the
+// renderer draws, how clicks and keys reach the world, and the sound channels behind the sources.
+#ifdef GW_HAVE_SDL
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "content/Procedural.h"
+#include "content/SoundSynth.h"
+#include "platform/sdl/SdlAudio.h"
+#include "platform/sdl/SdlHost.h"
+#include "support/TestWorld.h"
+
+namespace {
+
+struct Tapped : Behaviour {
+    int taps = 0;
+    void OnMouseDown() override { ++taps; }
+};
+
+struct EscapeWatcher : Behaviour {
+    int seen = 0;
+    void Update() override {
+        if (world().input().getKeyDown(Key::Escape)) ++seen;
+    }
+};
+
+class SdlHostTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+        SdlConfig cfg;
+        cfg.hiddenWindow = true;
+        cfg.fontPath = std::string(GW_SOURCE_DIR) + "/content/fonts/DejaVuSans.ttf";
+        cfg.clips = proc::allClips();
+        cfg.synthesize = proc::synthesizeClip;
+        std::string error;
+        host = SdlHost::create(cfg, error);
+        if (!host) GTEST_SKIP() << "no window here: " << error;
+        world = std::make_unique<World>(host->platform(), prefs, 1);
+        world->setRenderer(host.get());
+    }
+    void TearDown() override {
+        world.reset();
+        host.reset();
+    }
+
+    // A camera looking along +z at a red box, with a lamp box to its right (+x, the screen's right).
+    void buildScene() {
+        World::BuildScope scope(*world);
+        GameObject* cam = world->createObject("Cam");
+        cam->setTag("MainCamera");
+        auto* c = cam->addComponent<Camera>();
+        c->background = Color(0, 0, 1);
+        cam->transform().setPosition(Vec3(0, 0, -10));
+        GameObject* box = world->createObject("Box");
+        proc::addMesh(box, proc::MeshBuilder().box(0, Vec3(0), Vec3(2)).build(), {Color(1, 0, 0)});
+        box->addComponent<BoxCollider>()->size = Vec3(2);
+        tapped = box->addComponent<Tapped>();
+        GameObject* lamp = world->createObject("Lamp");
+        lamp->transform().setPosition(Vec3(5, 0, 0));
+        auto* mr = proc::addMesh(lamp, proc::MeshBuilder().box(0, Vec3(0), Vec3(1)).build(), {Color(0, 0, 0)});
+        mr->material().setColor("_EmissionColor", Color(0, 1, 0));
+        GameObject* panel = world->createObject("Panel");
+        auto* r = panel->addComponent<UiRect>();
+        r->anchor = Vec2(0, 0);
+        r->offset = Vec2(100, 50);
+        r->size = Vec2(200, 100);
+        panel->addComponent<UiImage>()->color = Color(1, 1, 1);
+        auto* t = panel->addComponent<UiText>();
+        t->text = "Atenção";
+        t->fontSize = 40;
+        t->material.color = Color(0, 0, 0);
+        escape = world->createObject("Esc")->addComponent<EscapeWatcher>();
+    }
+
+    // The pixel at a point of the view given in reference (1280 x 720) coordinates, from the top left.
+    const unsigned char* pixel(const std::vector<unsigned char>& px, int w, int h, float rx, float ry) {
+        const int x = std::clamp(static_cast<int>(rx / 1280.0f * static_cast<float>(w)), 0, w - 1);
+        const int y = std::clamp(static_cast<int>(ry / 720.0f * static_cast<float>(h)), 0, h - 1);
+        return &px[(static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4];
+    }
+
+    PreferenceStore prefs{""};
+    std::unique_ptr<SdlHost> host;
+    std::unique_ptr<World> world;
+    Tapped* tapped = nullptr;
+    EscapeWatcher* escape = nullptr;
+};
+
+TEST_F(SdlHostTest, DrawsTheCamerasViewThenTheInterfaceOnTop) {
+    buildScene();
+    world->step(1.0f / 60.0f);
+    int w = 0, h = 0;
+    const auto px = host->framePixels(w, h);
+    ASSERT_EQ(w * 9, h * 16) << "the view keeps the game's 16:9 shape";
+    const unsigned char* centre = pixel(px, w, h, 640, 360);
+    EXPECT_GT(centre[0], 120);
+    EXPECT_LT(centre[2], 60) << "the red box covers the middle of the view";
+    const unsigned char* corner = pixel(px, w, h, 1200, 650);
+    EXPECT_GT(corner[2], 200) << "the camera's background elsewhere";
+    // The lamp sits at +x: on the right half of the screen, and it glows green although its base colour is black.
+    bool greenRight = false, greenLeft = false;
+    for (int x = 0; x < w; ++x) {
+        const unsigned char* p = &px[(static_cast<size_t>(h / 2) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4];
+        const bool green = p[1] > 150 && p[0] < 100;
+        (x > w / 2 ? greenRight : greenLeft) |= green;
+    }
+    EXPECT_TRUE(greenRight);
+    EXPECT_FALSE(greenLeft);
+    // The white panel at the top left with black text in it.
+    EXPECT_GT(pixel(px, w, h, 20, 10)[0], 230);
+    int dark = 0;
+    for (float x = 10; x < 190; x += 2)
+        if (pixel(px, w, h, x, 50)[0] < 80) ++dark;
+    EXPECT_GT(dark, 5) << "the text's glyphs are drawn over the panel";
+}
+
+TEST_F(SdlHostTest, ClickOnAColliderIsATapAndEscapeIsTheBackKey) {
+    buildScene();
+    world->step(1.0f / 60.0f);
+    int ww = 0, wh = 0;
+    SDL_Window* win = SDL_GL_GetCurrentWindow();
+    ASSERT_NE(win, nullptr);
+    SDL_GetWindowSize(win, &ww, &wh);
+    struct Case {
+        float fx, fy;
+        int taps;
+    };
+    const Case cases[] = {{0.5f, 0.5f, 1}, {0.1f, 0.9f, 1}, {0.5f, 0.52f, 2}};
+    for (const Case& c : cases) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEBUTTONDOWN;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.x = static_cast<int>(c.fx * static_cast<float>(ww));
+        e.button.y = static_cast<int>(c.fy * static_cast<float>(wh));
+        e.button.windowID = SDL_GetWindowID(win);
+        SDL_PushEvent(&e);
+        ASSERT_TRUE(host->pollEvents(*world));
+        world->step(1.0f / 60.0f);
+        EXPECT_EQ(tapped->taps, c.taps) << "click at " << c.fx << "," << c.fy;
+    }
+    SDL_Event k{};
+    k.type = SDL_KEYDOWN;
+    k.key.keysym.sym = SDLK_ESCAPE;
+    SDL_PushEvent(&k);
+    ASSERT_TRUE(host->pollEvents(*world));
+    world->step(1.0f / 60.0f);
+    EXPECT_EQ(escape->seen, 1);
+    SDL_Event q{};
+    q.type = SDL_QUIT;
+    SDL_PushEvent(&q);
+    EXPECT_FALSE(host->pollEvents(*world)) << "closing the window ends the run";
+}
+
+TEST_F(SdlHostTest, SourcesDriveMixerChannels) {
+    if (Mix_QuerySpec(nullptr, nullptr, nullptr) == 0) GTEST_SKIP() << "no sound device";
+    GameObject* o = world->createObject("Speaker");
+    AudioSource* loopSrc = proc::addSound(o, "siren_police", true);
+    AudioSource* oneShot = proc::addSound(o, "click");
+    auto& audio = static_cast<SdlAudio&>(host->platform().audio());
+    loopSrc->play();
+    const int ch = audio.channelOf(*loopSrc);
+    ASSERT_GE(ch, 0);
+    EXPECT_TRUE(Mix_Playing(ch));
+    loopSrc->pause();
+    EXPECT_TRUE(Mix_Paused(ch));
+    loopSrc->unPause();
+    EXPECT_FALSE(Mix_Paused(ch));
+    loopSrc->setVolume(0.5f);
+    EXPECT_EQ(Mix_Volume(ch, -1), MIX_MAX_VOLUME / 2);
+    oneShot->play();
+    EXPECT_NE(audio.channelOf(*oneShot), ch) << "two sources sound at once";
+    loopSrc->stop();
+    EXPECT_EQ(audio.channelOf(*loopSrc), -1);
+    EXPECT_FALSE(Mix_Playing(ch));
+    oneShot->play();
+    const int ch2 = audio.channelOf(*oneShot);
+    world->destroy(o);
+    world->step(1.0f / 60.0f);
+    EXPECT_FALSE(Mix_Playing(ch2)) << "a destroyed source falls silent";
+}
+
+}  // namespace
+
+#endif
