@@ -47,36 +47,37 @@ uniform vec3 uSunDir;
 uniform vec3 uSunColor;
 uniform vec3 uSky;
 uniform vec3 uGround;
-uniform int uPointCount;
-uniform vec4 uPointPos[16];
-uniform vec3 uPointColor[16];
-uniform int uShadows;
-uniform float uShadowTexel;
+#if POINT_LIGHTS > 0
+uniform vec4 uPointPos[POINT_LIGHTS];
+uniform vec3 uPointColor[POINT_LIGHTS];
+#endif
+#if SHADOWS
 uniform sampler2DShadow uShadowMap;
+#endif
 float sunShadow() {
-    if (uShadows == 0) return 1.0;
+#if SHADOWS
     vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
-    if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-    float z = p.z - 0.0012;
-    float t = uShadowTexel;
-    float s = texture(uShadowMap, vec3(p.xy + vec2(-t, -t), z)) + texture(uShadowMap, vec3(p.xy + vec2(t, -t), z)) +
-              texture(uShadowMap, vec3(p.xy + vec2(-t, t), z)) + texture(uShadowMap, vec3(p.xy + vec2(t, t), z));
-    return 0.35 + 0.65 * (s * 0.25);
+    // One filtered compare: the sampler blends the four nearest depth tests.
+    float s = texture(uShadowMap, vec3(p.xy, p.z - 0.0012));
+    bool outside = p.z >= 1.0 || p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0;
+    return outside ? 1.0 : 0.3 + 0.7 * s;
+#else
+    return 1.0;
+#endif
 }
 void main() {
     vec3 n = normalize(vNormal);
     if (dot(n, uEye - vWorld) < 0.0) n = -n;  // thin quads are lit from the side we see
     float ndl = max(dot(n, -uSunDir), 0.0);
-    vec3 light = mix(uGround, uSky, n.y * 0.5 + 0.5) + uSunColor * ndl * (ndl > 0.0 ? sunShadow() : 1.0);
-    for (int i = 0; i < uPointCount; ++i) {
+    vec3 light = mix(uGround, uSky, n.y * 0.5 + 0.5) + uSunColor * (ndl * sunShadow());
+#if POINT_LIGHTS > 0
+    for (int i = 0; i < POINT_LIGHTS; ++i) {
         vec3 d = uPointPos[i].xyz - vWorld;
         float dist = length(d);
-        float r = uPointPos[i].w;
-        if (dist < r) {
-            float a = 1.0 - dist / r;
-            light += uPointColor[i] * (a * a) * (0.35 + 0.65 * max(dot(n, d / max(dist, 0.0001)), 0.0));
-        }
+        float a = max(1.0 - dist * uPointPos[i].w, 0.0);
+        light += uPointColor[i] * (a * a) * (0.35 + 0.65 * max(dot(n, d) / max(dist, 0.0001), 0.0));
     }
+#endif
     fragColor = vec4(vColor.rgb * light + vEmission, vColor.a);
 }
 )";
@@ -215,7 +216,8 @@ GlRenderer::~GlRenderer() {
     GLuint bufs[] = {instanceVbo_, batchVbo_};
     glDeleteBuffers(2, bufs);
     glDeleteVertexArrays(1, &batchVao_);
-    glDeleteProgram(meshProgram_);
+    for (auto& row : meshPrograms_)
+        for (GLuint prog : row) glDeleteProgram(prog);
     glDeleteProgram(shadowProgram_);
     glDeleteProgram(spriteProgram_);
 }
@@ -225,8 +227,14 @@ bool GlRenderer::init(const std::string& fontPath, bool es, std::string& error) 
     if (!font_.load(fontPath, error)) return false;
     const std::string header = es ? "#version 300 es\nprecision highp float;\nprecision highp sampler2DShadow;\n"
                                   : "#version 330 core\n";
-    meshProgram_ = link(header, kMeshVs, kMeshFs, error);
-    if (!meshProgram_) return false;
+    // Variants without the shadow lookup and without point lights cost the software renderer far less.
+    for (int sh = 0; sh < 2; ++sh)
+        for (int pl = 0; pl < 2; ++pl) {
+            const std::string defs = header + "#define SHADOWS " + std::to_string(sh) + "\n#define POINT_LIGHTS " +
+                                     std::to_string(pl ? kPointLights : 0) + "\n";
+            meshPrograms_[sh][pl] = link(defs, kMeshVs, kMeshFs, error);
+            if (!meshPrograms_[sh][pl]) return false;
+        }
     shadowProgram_ = link(header, kShadowVs, kShadowFs, error);
     if (!shadowProgram_) return false;
     spriteProgram_ = link(header, kSpriteVs, kSpriteFs, error);
@@ -467,11 +475,13 @@ void GlRenderer::gather(World& w, Camera* cam, const Mat4& viewProj) {
         g.opaque.clear();
         g.transparent.clear();
         g.casters.clear();
+        g.size = 0;
+        g.mirrored = false;
     }
     points_.clear();
     glows_.clear();
     bool haveSun = false;
-    sunDir_ = glm::normalize(Vec3(0.35f, -1.0f, 0.55f));
+    sunDir_ = glm::normalize(Vec3(0.6f, -1.0f, -0.3f));  // from the left, a little behind the view: shadows show
     sunColor_ = Vec3(0.78f, 0.74f, 0.66f);
     const Planes view(viewProj);
     const Planes light(lightViewProj_);
@@ -523,6 +533,8 @@ void GlRenderer::gather(World& w, Camera* cam, const Mat4& viewProj) {
                     inst.emission[3] = 1.0f;
                     Group& g = groups_[slots[k]];
                     if (mat.color.a <= 0.0f) continue;
+                    g.size = std::max(g.size, r);
+                    if (glm::determinant(glm::mat3(m)) < 0) g.mirrored = true;
                     if (inView) (mat.color.a < 0.999f ? g.transparent : g.opaque).push_back(inst);
                     if (casts && mat.color.a >= 0.5f) g.casters.push_back(inst);
                     const float glow = std::max({mat.emission.r, mat.emission.g, mat.emission.b});
@@ -551,11 +563,12 @@ void GlRenderer::gather(World& w, Camera* cam, const Mat4& viewProj) {
         }
     }
     std::sort(lights.begin(), lights.end(), [](const Candidate& a, const Candidate& b) { return a.d < b.d; });
-    for (size_t i = 0; i < lights.size() && i < 16; ++i) points_.push_back(lights[i].l);
+    for (size_t i = 0; i < lights.size() && i < static_cast<size_t>(kPointLights); ++i) points_.push_back(lights[i].l);
 }
 
 void GlRenderer::drawInstances(bool shadowPass, bool transparent) {
-    for (Group& g : groups_) {
+    for (size_t gi : drawOrder_) {
+        Group& g = groups_[gi];
         const auto& list = shadowPass ? g.casters : (transparent ? g.transparent : g.opaque);
         if (list.empty()) continue;
         const size_t at = shadowPass ? g.castersAt : (transparent ? g.transparentAt : g.opaqueAt);
@@ -563,9 +576,11 @@ void GlRenderer::drawInstances(bool shadowPass, bool transparent) {
         glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
         setInstanceAttribs(at * sizeof(Instance));
         const auto k = static_cast<size_t>(g.submesh);
+        if (g.mirrored) glDisable(GL_CULL_FACE);
         glDrawElementsInstanced(GL_TRIANGLES, g.mesh->counts[k], GL_UNSIGNED_INT,
                                 reinterpret_cast<void*>(static_cast<size_t>(g.mesh->offsets[k]) * sizeof(uint32_t)),
                                 static_cast<GLsizei>(list.size()));
+        if (g.mirrored) glEnable(GL_CULL_FACE);
         ++stats_.drawCalls;
         if (!shadowPass) stats_.instances += static_cast<int>(list.size());
     }
@@ -635,8 +650,15 @@ void GlRenderer::render(World& w, int width, int height) {
     }
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(upload_.size() * sizeof(Instance)), upload_.data(), GL_STREAM_DRAW);
+    // Small things first, the ground last: the depth test then skips most hidden pixels.
+    drawOrder_.resize(groups_.size());
+    for (size_t i = 0; i < groups_.size(); ++i) drawOrder_[i] = i;
+    std::sort(drawOrder_.begin(), drawOrder_.end(), [this](size_t a, size_t b) { return groups_[a].size < groups_[b].size; });
 
-    glDisable(GL_CULL_FACE);
+    // Meshes wind counter-clockwise seen from outside; the camera's mirrored view turns that
+    // clockwise on screen, while the sun's view keeps it.
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDisable(GL_BLEND);
@@ -648,12 +670,14 @@ void GlRenderer::render(World& w, int width, int height) {
         glClear(GL_DEPTH_BUFFER_BIT);
         glEnable(GL_POLYGON_OFFSET_FILL);
         glPolygonOffset(1.5f, 2.0f);
+        glFrontFace(GL_CCW);
         glUseProgram(shadowProgram_);
         glUniformMatrix4fv(loc(shadowProgram_, "uLightViewProj"), 1, GL_FALSE, &lightViewProj_[0][0]);
         drawInstances(true, false);
         glDisable(GL_POLYGON_OFFSET_FILL);
     }
 
+    glFrontFace(GL_CW);
     glBindFramebuffer(GL_FRAMEBUFFER, samples_ > 0 ? msFbo_ : resolveFbo_);
     glViewport(0, 0, width, height);
     const Color bg = cam ? cam->background : Color(0.08f, 0.09f, 0.11f, 1.0f);
@@ -661,6 +685,7 @@ void GlRenderer::render(World& w, int width, int height) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
     if (cam) {
+        const GLuint meshProgram_ = meshPrograms_[shadowsNow ? 1 : 0][points_.empty() ? 0 : 1];
         glUseProgram(meshProgram_);
         const Vec3 eye = cam->transform().position();
         glUniformMatrix4fv(loc(meshProgram_, "uViewProj"), 1, GL_FALSE, &viewProj_[0][0]);
@@ -672,23 +697,23 @@ void GlRenderer::render(World& w, int width, int height) {
         const Vec3 sky(0.50f, 0.54f, 0.62f), ground(0.34f, 0.33f, 0.31f);
         glUniform3fv(loc(meshProgram_, "uSky"), 1, &sky[0]);
         glUniform3fv(loc(meshProgram_, "uGround"), 1, &ground[0]);
-        Vec4 pp[16];
-        Vec3 pc[16];
-        for (size_t i = 0; i < points_.size(); ++i) {
-            pp[i] = Vec4(points_[i].pos, points_[i].range);
-            pc[i] = points_[i].color;
-        }
-        glUniform1i(loc(meshProgram_, "uPointCount"), static_cast<GLint>(points_.size()));
         if (!points_.empty()) {
-            glUniform4fv(loc(meshProgram_, "uPointPos"), static_cast<GLsizei>(points_.size()), &pp[0][0]);
-            glUniform3fv(loc(meshProgram_, "uPointColor"), static_cast<GLsizei>(points_.size()), &pc[0][0]);
+            Vec4 pp[kPointLights];
+            Vec3 pc[kPointLights];
+            for (int i = 0; i < kPointLights; ++i) {
+                const bool used = static_cast<size_t>(i) < points_.size();
+                pp[i] = used ? Vec4(points_[static_cast<size_t>(i)].pos, 1.0f / points_[static_cast<size_t>(i)].range) : Vec4(0, 0, 0, 1e6f);
+                pc[i] = used ? points_[static_cast<size_t>(i)].color : Vec3(0.0f);
+            }
+            glUniform4fv(loc(meshProgram_, "uPointPos"), kPointLights, &pp[0][0]);
+            glUniform3fv(loc(meshProgram_, "uPointColor"), kPointLights, &pc[0][0]);
         }
-        glUniform1i(loc(meshProgram_, "uShadows"), shadowsNow ? 1 : 0);
-        glUniform1f(loc(meshProgram_, "uShadowTexel"), 0.7f / static_cast<float>(shadowSize_));
-        glActiveTexture(GL_TEXTURE1);
-        glBindTexture(GL_TEXTURE_2D, shadowTex_);
-        glUniform1i(loc(meshProgram_, "uShadowMap"), 1);
-        glActiveTexture(GL_TEXTURE0);
+        if (shadowsNow) {
+            glActiveTexture(GL_TEXTURE1);
+            glBindTexture(GL_TEXTURE_2D, shadowTex_);
+            glUniform1i(loc(meshProgram_, "uShadowMap"), 1);
+            glActiveTexture(GL_TEXTURE0);
+        }
         drawInstances(false, false);
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -698,6 +723,7 @@ void GlRenderer::render(World& w, int width, int height) {
         glDepthMask(GL_TRUE);
     }
 
+    glDisable(GL_CULL_FACE);
     drawInterface(w, width, height);
 
     if (samples_ > 0) {
@@ -818,6 +844,7 @@ void GlRenderer::drawWorldSprites(World& w, Camera& cam, const Mat4& viewProj) {
         }
     }
     std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.dist > b.dist; });
+    glDisable(GL_CULL_FACE);  // sprites and signs are seen from either side
     beginBatch(viewProj, false, true);
     const Vec3 camRight = cam.transform().right(), camUp = cam.transform().up();
     std::vector<std::u32string> lines;

@@ -59,6 +59,8 @@ private:
         int submesh = 0;
         std::vector<Instance> opaque, transparent, casters;
         size_t opaqueAt = 0, transparentAt = 0, castersAt = 0;  // places in the upload buffer
+        float size = 0;         // largest world radius this frame: big meshes draw last
+        bool mirrored = false;  // an instance has a mirroring scale: its faces wind the other way
     };
     struct Vtx {
         float x, y, z, u, v;
@@ -86,7 +88,9 @@ private:
     void purgeCaches();
 
     bool es_ = false;
-    GLuint meshProgram_ = 0, shadowProgram_ = 0, spriteProgram_ = 0;
+    static constexpr int kPointLights = 4;  // the nearest lit point lights of the frame
+    GLuint meshPrograms_[2][2] = {};       // [shadows][point lights]
+    GLuint shadowProgram_ = 0, spriteProgram_ = 0;
     GLuint instanceVbo_ = 0, batchVao_ = 0, batchVbo_ = 0;
     GLuint white_ = 0, halo_ = 0;
     GLuint msFbo_ = 0, msColor_ = 0, msDepth_ = 0;
@@ -96,7 +100,7 @@ private:
     int samples_ = 0;
     bool shadows_ = true;
     float shadowDistance_ = 50;
-    int shadowSize_ = 2048;
+    int shadowSize_ = 1024;
     bool anisotropic_ = false;
     bool haveAnisotropy_ = false;
     Mat4 lightViewProj_{1.0f};
@@ -107,6 +111,7 @@ private:
     std::unordered_map<const Sprite*, Tex> textures_;
     std::unordered_map<const GpuMesh*, std::vector<size_t>> groupIndex_;
     std::vector<Group> groups_;
+    std::vector<size_t> drawOrder_;
     std::vector<Instance> upload_;
     struct PointLight {
         Vec3 pos;

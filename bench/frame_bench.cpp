@@ -1,0 +1,227 @@
+// Frame times of the windowed game: runs a city (or, when the build has no city yet, a busy
+// stand-in street grid) until traffic has built up, then times N drawn frames (world step, draw,
+// swap) and prints the median, the 99th percentile, the start-up time and the peak memory.
+//
+//   xvfb-run -a -s "-screen 0 1280x720x24" build/release/frame_bench [--scene Cidade01]
+//       [--warmup 90] [--frames 1000] [--screenshot out.png]
+#include <stb_image_write.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "content/Content.h"
+#include "content/Procedural.h"
+#include "content/SoundSynth.h"
+#include "platform/World.h"
+#include "platform/sdl/SdlHost.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A stand-in city: blocks of buildings, streets with markings, trees, lamps with lights and a
+// stream of cars on loops.
+void registerStandIn(World& w) {
+    w.registerScene("BenchGrid", [](World& world) {
+        GameObject* cam = world.createObject("Camera");
+        cam->setTag("MainCamera");
+        cam->addComponent<Camera>()->fieldOfView = 50;
+        cam->transform().setPosition(Vec3(0, 38, -42));
+        cam->transform().lookAt(Vec3(0, 0, -4));
+        GameObject* sun = world.createObject("Sun");
+        sun->addComponent<Light>()->type = Light::Type::Directional;
+        sun->transform().lookAt(Vec3(0.6f, -1.0f, -0.3f));
+
+        auto ground = proc::MeshBuilder(3);
+        ground.quadXZ(0, Vec3(0, -0.01f, 0), Vec2(200, 200));
+        for (int i = -2; i <= 2; ++i) {
+            ground.box(1, Vec3(static_cast<float>(i) * 16.0f, 0.0f, 0), Vec3(7, 0.02f, 120));
+            ground.box(1, Vec3(0, 0.0f, static_cast<float>(i) * 16.0f), Vec3(120, 0.02f, 7));
+            for (int k = -30; k < 30; ++k) {
+                ground.box(2, Vec3(static_cast<float>(i) * 16.0f, 0.02f, static_cast<float>(k) * 2.0f), Vec3(0.15f, 0.02f, 1.0f));
+                ground.box(2, Vec3(static_cast<float>(k) * 2.0f, 0.02f, static_cast<float>(i) * 16.0f), Vec3(1.0f, 0.02f, 0.15f));
+            }
+        }
+        proc::addMesh(world.createObject("Ground"), ground.build(),
+                      {Color(0.36f, 0.55f, 0.3f), Color(0.23f, 0.23f, 0.25f), Color(0.95f, 0.95f, 0.9f)});
+
+        auto building = proc::MeshBuilder(2).box(0, Vec3(0, 2, 0), Vec3(4, 4, 4)).box(1, Vec3(0, 4.1f, 0), Vec3(4.2f, 0.3f, 4.2f)).build();
+        auto tree = proc::MeshBuilder(2).cylinder(0, Vec3(0, 0.6f, 0), 0.15f, 1.2f, 6).box(1, Vec3(0, 1.7f, 0), Vec3(1.2f, 1.4f, 1.2f)).build();
+        int n = 0;
+        for (int bx = -3; bx < 3; ++bx)
+            for (int bz = -3; bz < 3; ++bz)
+                for (int k = 0; k < 4; ++k) {
+                    GameObject* b = world.createObject("Building");
+                    const float x = static_cast<float>(bx) * 16.0f + 8.0f + (k % 2 ? 2.8f : -2.8f);
+                    const float z = static_cast<float>(bz) * 16.0f + 8.0f + (k / 2 ? 2.8f : -2.8f);
+                    b->transform().setPosition(Vec3(x, 0, z));
+                    b->transform().setLocalScale(Vec3(1, 0.6f + 0.25f * static_cast<float>((n * 7) % 5), 1));
+                    proc::addMesh(b, building, {Color(0.75f - 0.05f * static_cast<float>(n % 4), 0.7f, 0.62f), Color(0.4f, 0.3f, 0.3f)});
+                    GameObject* t = world.createObject("Tree");
+                    t->transform().setPosition(Vec3(x + 2.6f, 0, z - 2.6f));
+                    proc::addMesh(t, tree, {Color(0.45f, 0.3f, 0.2f), Color(0.2f, 0.5f, 0.2f)});
+                    ++n;
+                }
+        auto lampMesh = proc::MeshBuilder(3)
+                            .cylinder(0, Vec3(0, 1.5f, 0), 0.08f, 3.0f, 8)
+                            .box(0, Vec3(0, 3.3f, 0), Vec3(0.5f, 0.9f, 0.4f))
+                            .box(1, Vec3(0, 3.55f, -0.22f), Vec3(0.3f, 0.3f, 0.05f))
+                            .box(2, Vec3(0, 3.1f, -0.22f), Vec3(0.3f, 0.3f, 0.05f))
+                            .build();
+        for (int i = -2; i <= 2; ++i)
+            for (int j = -2; j <= 2; ++j) {
+                GameObject* l = world.createObject("Semaforo");
+                l->transform().setPosition(Vec3(static_cast<float>(i) * 16.0f + 4.0f, 0, static_cast<float>(j) * 16.0f - 4.0f));
+                auto* mr = proc::addMesh(l, lampMesh, {Color(0.15f, 0.15f, 0.15f), Color(0.1f, 0, 0), Color(0, 0.1f, 0)});
+                const bool red = (i + j) % 2 == 0;
+                mr->materials[red ? 1 : 2].setColor("_EmissionColor", red ? Color(1, 0.1f, 0.1f) : Color(0.1f, 1, 0.2f));
+                GameObject* glow = world.createObject("Luz", l);
+                glow->transform().setLocalPosition(Vec3(0, 1, 0));
+                auto* light = glow->addComponent<Light>();
+                light->color = red ? Color(1, 0.2f, 0.2f) : Color(0.2f, 1, 0.3f);
+                light->range = 4;
+            }
+        auto car = proc::MeshBuilder(4)
+                       .box(0, Vec3(0, 0.45f, 0), Vec3(1.6f, 0.6f, 3.6f))
+                       .box(0, Vec3(0, 0.95f, -0.2f), Vec3(1.4f, 0.5f, 1.8f))
+                       .box(1, Vec3(0, 0.95f, -0.2f), Vec3(1.42f, 0.35f, 1.6f))
+                       .cylinder(2, Vec3(0.8f, 0.3f, 1.1f), 0.3f, 0.2f, 8, gwmath::angleAxis(90, Vec3(0, 0, 1)))
+                       .cylinder(2, Vec3(-0.8f, 0.3f, 1.1f), 0.3f, 0.2f, 8, gwmath::angleAxis(90, Vec3(0, 0, 1)))
+                       .cylinder(2, Vec3(0.8f, 0.3f, -1.1f), 0.3f, 0.2f, 8, gwmath::angleAxis(90, Vec3(0, 0, 1)))
+                       .cylinder(2, Vec3(-0.8f, 0.3f, -1.1f), 0.3f, 0.2f, 8, gwmath::angleAxis(90, Vec3(0, 0, 1)))
+                       .box(3, Vec3(0, 0.5f, 1.81f), Vec3(1.2f, 0.15f, 0.02f))
+                       .build();
+        for (int s = -2; s <= 2; ++s) {
+            GameObject* pathObj = world.createObject("Rua");
+            Path* path = pathObj->addComponent<Path>();
+            const float x = static_cast<float>(s) * 16.0f + 1.7f;
+            path->setPoints({{x, 0, -60}, {x, 0, 60}});
+            for (int k = 0; k < 14; ++k) {
+                GameObject* c = world.createObject("Carro");
+                proc::addMesh(c, car, {Color(0.2f + 0.15f * static_cast<float>(k % 5), 0.2f, 0.8f - 0.1f * static_cast<float>(k % 6)),
+                                       Color(0.1f, 0.15f, 0.2f), Color(0.05f, 0.05f, 0.05f), Color(1, 1, 0.8f)});
+                auto* a = c->addComponent<PathAnimator>();
+                a->setPath(path);
+                a->wrapMode = PathAnimator::WrapMode::Loop;
+                a->passedTime = static_cast<float>(k) / 14.0f;
+                a->speed = 0.05f;
+            }
+        }
+        GameObject* score = world.createObject("Score");
+        auto* r = score->addComponent<UiRect>();
+        r->anchor = Vec2(0, 0);
+        r->offset = Vec2(150, 40);
+        r->size = Vec2(280, 60);
+        score->addComponent<UiImage>()->color = Color(0, 0, 0, 0.5f);
+        auto* t = score->addComponent<UiText>();
+        t->text = "Total de Carros: 42";
+        t->fontSize = 28;
+    });
+}
+
+double percentile(std::vector<double> v, double p) {
+    std::sort(v.begin(), v.end());
+    const size_t i = std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size() - 1) + 0.5));
+    return v[i];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const auto t0 = Clock::now();
+    std::string scene, shot;
+    double warmup = 90;
+    int frames = 1000;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        auto next = [&]() -> std::string {
+            if (i + 1 >= argc) {
+                std::cerr << "frame_bench: " << a << " needs a value\n";
+                std::exit(2);
+            }
+            return argv[++i];
+        };
+        if (a == "--scene") scene = next();
+        else if (a == "--warmup") warmup = std::atof(next().c_str());
+        else if (a == "--frames") frames = std::max(1, std::atoi(next().c_str()));
+        else if (a == "--screenshot") shot = next();
+        else {
+            std::cerr << "frame_bench: unknown flag " << a << "\n";
+            return 2;
+        }
+    }
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    SdlConfig cfg;
+    cfg.fontPath = std::string(GW_CONTENT_DIR) + "/fonts/DejaVuSans.ttf";
+    cfg.clips = proc::allClips();
+    cfg.synthesize = proc::synthesizeClip;
+    cfg.language = "English";
+    std::string error;
+    auto host = SdlHost::create(cfg, error);
+    if (!host) {
+        std::cerr << "frame_bench: no window: " << error << "\n";
+        return 1;
+    }
+    PreferenceStore prefs("");
+    World world(host->platform(), prefs, 7);
+    GameHooks hooks = gameHooks();
+    hooks.registerContent(world);
+    registerStandIn(world);
+    if (scene.empty()) scene = world.hasScene("Cidade01") ? "Cidade01" : "BenchGrid";
+    if (!world.hasScene(scene)) {
+        std::cerr << "frame_bench: no scene " << scene << "\n";
+        return 2;
+    }
+    if (scene.rfind("Cidade", 0) == 0 && hooks.enterDirect) {
+        RunOptions o;
+        o.scene = scene;
+        o.mode = "survival";
+        hooks.enterDirect(world, o, error);
+    }
+    world.loadSceneNow(scene);
+    world.setRenderer(host.get());
+    world.step(1.0f / 60.0f);
+    const double startup = std::chrono::duration<double>(Clock::now() - t0).count();
+
+    // Traffic builds up on the game clock without drawing.
+    world.setRenderer(nullptr);
+    for (int i = 0; i < static_cast<int>(warmup * 60); ++i) {
+        world.step(1.0f / 60.0f);
+        if (!world.sceneName().empty() && world.sceneName() != scene) break;  // the game ended
+    }
+    world.setRenderer(host.get());
+    QualitySettings q = world.quality();
+    q.vSyncCount = 0;  // measure the work, not the display's pace
+    q.shadowDistance = 80;
+    host->platform().applyQuality(q);
+
+    std::vector<double> ms;
+    ms.reserve(static_cast<size_t>(frames));
+    int draws = 0;
+    for (int i = 0; i < frames; ++i) {
+        const auto a = Clock::now();
+        host->pollEvents(world);
+        world.step(1.0f / 60.0f);
+        ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - a).count());
+        draws = host->lastDrawCalls();
+    }
+    if (!shot.empty()) {
+        int w = 0, h = 0;
+        const auto px = host->framePixels(w, h);
+        if (px.empty() || !stbi_write_png(shot.c_str(), w, h, 4, px.data(), w * 4)) std::cerr << "frame_bench: cannot write " << shot << "\n";
+    }
+    rusage ru{};
+    getrusage(RUSAGE_SELF, &ru);
+    const Resolution r = host->platform().screenSize();
+    std::printf("{\"scene\":\"%s\",\"view\":\"%dx%d\",\"frames\":%d,\"objects\":%zu,\"drawCalls\":%d,"
+                "\"medianMs\":%.2f,\"p99Ms\":%.2f,\"maxMs\":%.2f,\"startupToFirstFrameS\":%.3f,\"peakRssMB\":%.1f}\n",
+                world.sceneName().c_str(), r.width, r.height, frames, world.objectCount(), draws, percentile(ms, 0.5),
+                percentile(ms, 0.99), percentile(ms, 1.0), startup, static_cast<double>(ru.ru_maxrss) / 1024.0);
+    return 0;
+}
