@@ -100,8 +100,8 @@ TEST_F(SdlHostTest, DrawsTheCamerasViewThenTheInterfaceOnTop) {
     const auto px = host->framePixels(w, h);
     ASSERT_EQ(w * 9, h * 16) << "the view keeps the game's 16:9 shape";
     const unsigned char* centre = pixel(px, w, h, 640, 360);
-    EXPECT_GT(centre[0], 120);
-    EXPECT_LT(centre[2], 60) << "the red box covers the middle of the view";
+    EXPECT_GT(centre[0], 80);
+    EXPECT_LT(centre[2], 40) << "the red box covers the middle of the view";
     const unsigned char* corner = pixel(px, w, h, 1200, 650);
     EXPECT_GT(corner[2], 200) << "the camera's background elsewhere";
     // The lamp sits at +x: on the right half of the screen, and it glows green although its base colour is black.
