@@ -1,0 +1,156 @@
+#include "content/LevelCrossing.h"
+
+#include "content/Procedural.h"
+#include "devices/sc_Bloqueio.h"
+#include "devices/sc_Cancela.h"
+#include "devices/sc_CancelaCtrl.h"
+#include "devices/sc_TremCtrl.h"
+
+namespace crossing {
+
+namespace {
+
+constexpr Color kMadeira{0.42f, 0.30f, 0.18f, 1};
+constexpr Color kAco{0.55f, 0.57f, 0.60f, 1};
+constexpr Color kLocomotiva{0.15f, 0.35f, 0.65f, 1};
+constexpr Color kVagao{0.55f, 0.18f, 0.14f, 1};
+constexpr Color kEscuro{0.12f, 0.12f, 0.13f, 1};
+constexpr Color kBranco{0.95f, 0.95f, 0.95f, 1};
+constexpr Color kVermelho{0.85f, 0.08f, 0.08f, 1};
+constexpr Color kCinza{0.35f, 0.35f, 0.37f, 1};
+
+Quat yaw(float degrees) { return gwmath::angleAxis(degrees, Vec3(0, 1, 0)); }
+
+void buildTrack(World& w) {
+    GameObject* trilhos = w.createObject("Trilhos");
+    const float margem = kTremComprimento * 0.5f + 4.0f;
+    const float z0 = kTrilhoFimZ - margem, z1 = kTrilhoInicioZ + margem;
+    const float comprimento = z1 - z0, meio = (z0 + z1) * 0.5f;
+    proc::MeshBuilder m(2);
+    m.box(1, Vec3(kTrilhoX - 0.72f, 0.12f, meio), Vec3(0.1f, 0.14f, comprimento));
+    m.box(1, Vec3(kTrilhoX + 0.72f, 0.12f, meio), Vec3(0.1f, 0.14f, comprimento));
+    for (float z = z0 + 0.4f; z < z1; z += 1.2f) m.box(0, Vec3(kTrilhoX, 0.04f, z), Vec3(2.4f, 0.08f, 0.35f));
+    proc::addMesh(trilhos, m.build(), {kMadeira, kAco});
+}
+
+// The train's own axes: length along local y (the train runs towards local -y), local z points
+// down (world -y) once the train is laid on the track.
+std::shared_ptr<const Mesh> trainMesh() {
+    proc::MeshBuilder m(3);
+    const float h = kTremAltura;  // local z of the ground is +h
+    const float vagao = 6.6f, folga = 0.5f;
+    float y = -kTremComprimento * 0.5f + vagao * 0.5f;  // the locomotive leads, at local -y
+    for (int i = 0; i < 3; ++i, y += vagao + folga) {
+        const int slot = i == 0 ? 0 : 1;
+        m.box(slot, Vec3(0, y, -0.1f), Vec3(kTremLargura, vagao, 2.9f));
+        for (float dy : {-2.2f, 2.2f}) m.box(2, Vec3(0, y + dy, h - 0.45f), Vec3(kTremLargura * 0.9f, 1.2f, 0.9f));
+    }
+    m.box(2, Vec3(0, -kTremComprimento * 0.5f + 0.8f, -1.2f), Vec3(kTremLargura * 0.7f, 1.0f, 0.6f));  // cab roof
+    return m.build();
+}
+
+}  // namespace
+
+sc_TremCtrl* buildRailway(World& w) {
+    buildTrack(w);
+
+    GameObject* trem = w.createObject("Trem");
+    trem->setTag("Trem");
+    trem->transform().setPosition(Vec3(kTrilhoX, kTremAltura, kTrilhoInicioZ));
+    trem->transform().setRotation(gwmath::angleAxis(90.0f, Vec3(1, 0, 0)));  // local -y along world -z
+    proc::addMesh(trem, trainMesh(), {kLocomotiva, kVagao, kEscuro});
+    auto* box = trem->addComponent<BoxCollider>();
+    box->size = Vec3(kTremLargura, kTremComprimento, 2 * kTremAltura - 0.2f);
+    trem->addComponent<Rigidbody>()->isKinematic = true;
+
+    auto* ctrl = trem->addComponent<sc_TremCtrl>();
+    ctrl->audioTrem = proc::addSound(trem, "train", true, 0.8f);
+    GameObject* buzina = w.createObject("Buzina", trem);
+    ctrl->buzinaTrem = proc::addSound(buzina, "horn");
+    return ctrl;
+}
+
+Barrier buildBarrier(World& w, const BarrierLayout& l) {
+    Barrier b;
+
+    // The arm on its post. The post's yaw makes its local +x the lowered arm's heading.
+    b.cancela = w.createObject("Cancela");
+    b.cancela->transform().setPositionAndRotation(l.poste, yaw(l.bracoYaw));
+    {
+        proc::MeshBuilder m(2);
+        m.cylinder(0, Vec3(0, 0.8f, 0), 0.09f, 1.6f, 10);
+        m.box(1, Vec3(0, 1.75f, -0.05f), Vec3(0.7f, 0.3f, 0.08f));  // lamp board
+        proc::addMesh(b.cancela, m.build(), {kCinza, kEscuro});
+    }
+    b.braco = b.cancela->addComponent<sc_Cancela>();
+    for (int i = 0; i < 2; ++i) {
+        GameObject* lamp = w.createObject(i == 0 ? "FarolCancela01" : "FarolCancela02", b.cancela);
+        lamp->transform().setLocalPosition(Vec3(i == 0 ? -0.2f : 0.2f, 1.75f, -0.12f));
+        proc::MeshBuilder m(1);
+        m.cylinder(0, Vec3(0), 0.11f, 0.06f, 12, gwmath::angleAxis(90.0f, Vec3(1, 0, 0)));
+        b.braco->farois[static_cast<size_t>(i)] = proc::addMesh(lamp, m.build(), {kVermelho});
+    }
+    GameObject* pivot = w.createObject("Braco", b.cancela);
+    pivot->transform().setLocalPosition(Vec3(0, 1.1f, 0.15f));
+    {
+        // Raised, the arm points up the pivot's +y; turning it -90 degrees about z lays it
+        // along +x.
+        proc::MeshBuilder m(2);
+        const int faixas = 6;
+        const float passo = l.bracoComprimento / faixas;
+        for (int i = 0; i < faixas; ++i)
+            m.box(i % 2, Vec3(0, passo * (static_cast<float>(i) + 0.5f), 0), Vec3(0.12f, passo, 0.08f));
+        proc::addMesh(pivot, m.build(), {kBranco, kVermelho});
+    }
+    b.braco->bracoCancela = pivot;
+
+    // The bell.
+    GameObject* sino = w.createObject("SinoCancela");
+    sino->transform().setPosition(l.sino);
+    {
+        proc::MeshBuilder m(1);
+        m.cylinder(0, Vec3(0, 0.15f, 0), 0.15f, 0.3f, 10);
+        proc::addMesh(sino, m.build(), {Color(0.8f, 0.65f, 0.2f, 1)});
+    }
+    AudioSource* bell = proc::addSound(sino, "bell", true, 0.7f);
+
+    // The button with its lamp, its light and the stop zone in the lane.
+    b.botao = w.createObject(l.name);
+    b.botao->transform().setPosition(l.botao);
+    {
+        proc::MeshBuilder m(1);
+        m.box(0, Vec3(0, 0.5f, 0), Vec3(0.8f, 1.0f, 0.8f));
+        proc::addMesh(b.botao, m.build(), {kCinza});
+    }
+    auto* toque = b.botao->addComponent<BoxCollider>();  // taps land here
+    toque->size = Vec3(1.6f, 2.0f, 1.6f);
+    toque->center = Vec3(0, 0.8f, 0);
+    GameObject* farol = w.createObject("Farol", b.botao);
+    farol->transform().setLocalPosition(Vec3(0, 1.1f, 0));
+    {
+        proc::MeshBuilder m(1);
+        m.box(0, Vec3(0), Vec3(0.5f, 0.2f, 0.5f));
+        proc::addMesh(farol, m.build(), {Color(0.9f, 0.9f, 0.9f, 1)});
+    }
+    GameObject* luz = w.createObject("LuzBotao", b.botao);
+    luz->transform().setLocalPosition(Vec3(0, 1.6f, 0));
+    auto* light = luz->addComponent<Light>();
+    light->range = 3.0f;
+    light->intensity = 1.5f;
+
+    GameObject* zona = w.createObject("Bloqueio", b.botao);
+    zona->transform().setPositionAndRotation(l.bloqueioCentro, yaw(l.bloqueioYaw));
+    auto* gatilho = zona->addComponent<BoxCollider>();
+    gatilho->isTrigger = true;
+    gatilho->size = l.bloqueioTamanho;
+    zona->addComponent<sc_Bloqueio>();
+
+    b.ctrl = b.botao->addComponent<sc_CancelaCtrl>();
+    b.ctrl->ltButton = light;
+    b.ctrl->cancela = b.braco;
+    b.ctrl->audioArrancada = proc::addSound(b.botao, "pullaway");
+    b.ctrl->sinoCancela = bell;
+    return b;
+}
+
+}  // namespace crossing
