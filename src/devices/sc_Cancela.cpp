@@ -35,7 +35,7 @@ void sc_Cancela::IniciaMovimento(bool fechaBraco) {
     }
     ++movimento_;
     angulo = 0;
-    MoveBraco(fechaBraco);
+    startCoroutine(&sc_Cancela::MoveBraco, fechaBraco);
 }
 
 void sc_Cancela::giraBraco(bool fechaBraco, float passos) {
