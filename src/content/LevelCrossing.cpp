@@ -1,5 +1,9 @@
 #include "content/LevelCrossing.h"
 
+#include <cmath>
+
+#include <nlohmann/json.hpp>
+
 #include "content/Procedural.h"
 #include "devices/sc_Bloqueio.h"
 #include "devices/sc_Cancela.h"
@@ -151,6 +155,80 @@ Barrier buildBarrier(World& w, const BarrierLayout& l) {
     b.ctrl->audioArrancada = proc::addSound(b.botao, "pullaway");
     b.ctrl->sinoCancela = bell;
     return b;
+}
+
+namespace {
+
+using nlohmann::json;
+
+[[noreturn]] void falha(const std::string& where, const std::string& campo, const std::string& motivo) {
+    throw LayoutError(where + ": levelCrossing" + (campo.empty() ? "" : "." + campo) + ": " + motivo);
+}
+
+const json& exige(const json& o, const char* chave, const std::string& where, const std::string& campo) {
+    auto it = o.find(chave);
+    if (it == o.end()) falha(where, campo + chave, "missing");
+    return *it;
+}
+
+float numero(const json& v, const std::string& where, const std::string& campo) {
+    if (!v.is_number()) falha(where, campo, "expected a number, found " + std::string(v.type_name()));
+    const double d = v.get<double>();
+    if (!std::isfinite(d) || std::fabs(d) > 1e5) falha(where, campo, "number out of range");
+    return static_cast<float>(d);
+}
+
+Vec3 vetor(const json& v, const std::string& where, const std::string& campo) {
+    if (!v.is_array() || v.size() != 3) falha(where, campo, "expected an array of 3 numbers");
+    return Vec3(numero(v[0], where, campo + "[0]"), numero(v[1], where, campo + "[1]"),
+                numero(v[2], where, campo + "[2]"));
+}
+
+}  // namespace
+
+LevelCrossingLayout parseLevelCrossing(const json& section, const std::string& where) {
+    if (!section.is_object()) falha(where, "", "expected an object");
+    const json& lista = exige(section, "barriers", where, "");
+    if (!lista.is_array() || lista.empty()) falha(where, "barriers", "expected a non-empty array");
+    LevelCrossingLayout out;
+    for (size_t i = 0; i < lista.size(); ++i) {
+        const std::string c = "barriers[" + std::to_string(i) + "].";
+        const json& b = lista[i];
+        if (!b.is_object()) falha(where, c.substr(0, c.size() - 1), "expected an object");
+        BarrierLayout l;
+        if (auto it = b.find("name"); it != b.end()) {
+            if (!it->is_string() || it->get<std::string>().empty()) falha(where, c + "name", "expected a non-empty string");
+            l.name = it->get<std::string>();
+        }
+        l.botao = vetor(exige(b, "button", where, c), where, c + "button");
+        l.poste = vetor(exige(b, "post", where, c), where, c + "post");
+        l.sino = vetor(exige(b, "bell", where, c), where, c + "bell");
+        if (auto it = b.find("armHeading"); it != b.end()) l.bracoYaw = numero(*it, where, c + "armHeading");
+        if (auto it = b.find("armLength"); it != b.end()) {
+            l.bracoComprimento = numero(*it, where, c + "armLength");
+            if (l.bracoComprimento <= 0) falha(where, c + "armLength", "must be above 0");
+        }
+        const json& zona = exige(b, "stopZone", where, c);
+        if (!zona.is_object()) falha(where, c + "stopZone", "expected an object");
+        l.bloqueioCentro = vetor(exige(zona, "center", where, c + "stopZone."), where, c + "stopZone.center");
+        l.bloqueioTamanho = vetor(exige(zona, "size", where, c + "stopZone."), where, c + "stopZone.size");
+        if (l.bloqueioTamanho.x <= 0 || l.bloqueioTamanho.y <= 0 || l.bloqueioTamanho.z <= 0)
+            falha(where, c + "stopZone.size", "every extent must be above 0");
+        if (auto it = zona.find("heading"); it != zona.end()) l.bloqueioYaw = numero(*it, where, c + "stopZone.heading");
+        for (const BarrierLayout& outra : out.barriers)
+            if (outra.name == l.name) falha(where, c + "name", "\"" + l.name + "\" is used by another barrier");
+        out.barriers.push_back(l);
+    }
+    return out;
+}
+
+sc_TremCtrl* buildLevelCrossing(World& w, const LevelCrossingLayout& layout, std::vector<Barrier>* barriers) {
+    sc_TremCtrl* trem = buildRailway(w);
+    for (const BarrierLayout& l : layout.barriers) {
+        Barrier b = buildBarrier(w, l);
+        if (barriers) barriers->push_back(b);
+    }
+    return trem;
 }
 
 }  // namespace crossing

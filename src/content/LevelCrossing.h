@@ -3,7 +3,11 @@
 // bell) for every road that crosses the track. Scene builders and the city loader place them.
 #pragma once
 
+#include <stdexcept>
 #include <string>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
 
 #include "platform/World.h"
 
@@ -42,6 +46,28 @@ struct Barrier {
     sc_CancelaCtrl* ctrl = nullptr;
     sc_Cancela* braco = nullptr;
 };
+
+// A whole crossing: the railway and every barrier of one scene.
+struct LevelCrossingLayout {
+    std::vector<BarrierLayout> barriers;
+};
+
+// A malformed level-crossing section of a content file; the message names the bad entry.
+class LayoutError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Reads the "levelCrossing" section of a city file:
+//   {"barriers": [{"name": "BotaoCancela", "button": [x, y, z], "post": [x, y, z],
+//                  "armHeading": 0, "armLength": 6, "bell": [x, y, z],
+//                  "stopZone": {"center": [x, y, z], "size": [x, y, z], "heading": 0}}]}
+// "name", "armHeading", "armLength" and "stopZone.heading" may be left out. `where` prefixes
+// every error message (the file's name). Throws LayoutError.
+LevelCrossingLayout parseLevelCrossing(const nlohmann::json& section, const std::string& where);
+
+// The railway and all barriers of `layout`; answers the train.
+sc_TremCtrl* buildLevelCrossing(World& w, const LevelCrossingLayout& layout, std::vector<Barrier>* barriers = nullptr);
 
 // The rails and sleepers, and the train tagged "Trem" (solid collider, kinematic body,
 // rolling sound and horn) with its controller. One per scene.
