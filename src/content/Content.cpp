@@ -10,6 +10,7 @@
 #include "content/EmergencyCity.h"
 #include "content/EmergencyContent.h"
 #include "content/FrontendScenes.h"
+#include "content/LevelCrossing.h"
 #include "content/Procedural.h"
 #include "content/SoundSynth.h"
 #include "content/Vehicles.h"
@@ -28,6 +29,7 @@ void registerGameContent(World& w) {
     vehicles::registerVehicles(w);
     emergency::registerEmergencyVehicles(w);
     emergency::registerCitySection();  // before the city files are read: they carry its section
+    crossing::registerLevelCrossingSection();
     city::registerCityScenes(w, city::cityFolder(), std::cerr);
 }
 

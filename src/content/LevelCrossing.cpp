@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "content/CityLoader.h"
 #include "content/Procedural.h"
 #include "devices/sc_Bloqueio.h"
 #include "devices/sc_Cancela.h"
@@ -162,7 +163,7 @@ namespace {
 using nlohmann::json;
 
 [[noreturn]] void falha(const std::string& where, const std::string& campo, const std::string& motivo) {
-    throw LayoutError(where + ": levelCrossing" + (campo.empty() ? "" : "." + campo) + ": " + motivo);
+    throw LayoutError(where + (campo.empty() ? "" : "." + campo) + ": " + motivo);
 }
 
 const json& exige(const json& o, const char* chave, const std::string& where, const std::string& campo) {
@@ -229,6 +230,21 @@ sc_TremCtrl* buildLevelCrossing(World& w, const LevelCrossingLayout& layout, std
         if (barriers) barriers->push_back(b);
     }
     return trem;
+}
+
+void registerLevelCrossingSection() {
+    city::Section s;
+    s.check = [](const json& section, const std::string& where) {
+        try {
+            parseLevelCrossing(section, where);
+        } catch (const LayoutError& e) {
+            throw city::CityError(e.what());
+        }
+    };
+    s.build = [](city::SceneContext& ctx, const json& section) {
+        buildLevelCrossing(ctx.world, parseLevelCrossing(section, ctx.layout.file + ": levelCrossing"));
+    };
+    city::registerCitySection("levelCrossing", std::move(s));
 }
 
 }  // namespace crossing

@@ -62,12 +62,15 @@ public:
 //   {"barriers": [{"name": "BotaoCancela", "button": [x, y, z], "post": [x, y, z],
 //                  "armHeading": 0, "armLength": 6, "bell": [x, y, z],
 //                  "stopZone": {"center": [x, y, z], "size": [x, y, z], "heading": 0}}]}
-// "name", "armHeading", "armLength" and "stopZone.heading" may be left out. `where` prefixes
-// every error message (the file's name). Throws LayoutError.
+// "name", "armHeading", "armLength" and "stopZone.heading" may be left out. `where` names the
+// section in every error message ("Cidade03.json: levelCrossing"). Throws LayoutError.
 LevelCrossingLayout parseLevelCrossing(const nlohmann::json& section, const std::string& where);
 
 // The railway and all barriers of `layout`; answers the train.
 sc_TremCtrl* buildLevelCrossing(World& w, const LevelCrossingLayout& layout, std::vector<Barrier>* barriers = nullptr);
+
+// Lets city files carry a "levelCrossing" section (before the city scenes are registered).
+void registerLevelCrossingSection();
 
 // The rails and sleepers, and the train tagged "Trem" (solid collider, kinematic body,
 // rolling sound and horn) with its controller. One per scene.

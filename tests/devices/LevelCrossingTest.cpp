@@ -29,7 +29,7 @@ TEST(LevelCrossingLayout, GoodSectionBuildsTheRailwayAndEveryBarrier) {
     sc_TremCtrl* trem;
     {
         World::BuildScope build(t.world);
-        trem = crossing::buildLevelCrossing(t.world, crossing::parseLevelCrossing(boaSecao(), "TesteCidade.json"), &barreiras);
+        trem = crossing::buildLevelCrossing(t.world, crossing::parseLevelCrossing(boaSecao(), "TesteCidade.json: levelCrossing"), &barreiras);
     }
     ASSERT_NE(trem, nullptr);
     EXPECT_EQ(t.world.findAllWithTag("Trem").size(), 1u);
@@ -77,7 +77,7 @@ TEST(LevelCrossingLayout, MalformedSectionsNameTheEntry) {
         json j = boaSecao();
         c.estraga(j);
         try {
-            crossing::parseLevelCrossing(j, "Cidade03.json");
+            crossing::parseLevelCrossing(j, "Cidade03.json: levelCrossing");
             ADD_FAILURE() << "accepted";
         } catch (const crossing::LayoutError& e) {
             EXPECT_EQ(std::string(e.what()), std::string("Cidade03.json: ") + c.mensagem);
