@@ -13,6 +13,7 @@
 #include "core/GlobalVar.h"
 #include "core/LevelCatalogue.h"
 #include "platform/World.h"
+#include "platform/headless/HeadlessPlatform.h"
 
 namespace {
 
@@ -96,6 +97,44 @@ TEST(ChallengeEntry, AnAbandonedSurvivalGameEndsInTheMenuWithNoFinalScore) {
     EXPECT_TRUE(r.stats["finalScore"].is_null()) << "an abandoned game has no final score";
     EXPECT_EQ(r.stats["hiScore"], nlohmann::json::array({0, 0, 0, 0, 0, 0}));
     EXPECT_EQ(r.stats["hiScoreChallenger"], 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The shipped "Cidade01" for each of the cities that share it: the lights it hides and the one
+// camera left on.
+TEST(ChallengeEntry, TheSharedSceneShowsEachCitysLightsAndCamera) {
+    struct Case {
+        int city;
+        int lightButtons;
+        const char* camera;
+    };
+    for (const Case& c : {Case{1, 2, "CameraCid01"}, Case{2, 3, "CameraCid02"}, Case{3, 4, "CameraCid03"}}) {
+        SCOPED_TRACE(c.city);
+        HeadlessPlatform platform("English");
+        PreferenceStore prefs;
+        World w(platform, prefs);
+        resetClassState();
+        registerGameContent(w);
+        ASSERT_TRUE(w.hasScene("Cidade01"));
+        preparaEstadoInicial(w);
+        GlobalVar::gameMode = 1;
+        GlobalVar::numCidadeAtual = c.city;
+        w.loadSceneNow("Cidade01");
+        int buttons = 0;
+        for (int k = 1; k <= 4; ++k) buttons += w.find("BotaoSemaforo0" + std::to_string(k)) != nullptr;
+        EXPECT_EQ(buttons, c.lightButtons);
+        EXPECT_EQ(w.find("Semaforo04") != nullptr, c.city == 3);
+        ASSERT_NE(w.mainCamera(), nullptr);
+        EXPECT_EQ(w.mainCamera()->gameObject()->name(), c.camera);
+        int enabled = 0;
+        for (GameObject* o : w.objects())
+            if (auto* cam = o->getComponent<Camera>(); cam && cam->enabled()) ++enabled;
+        EXPECT_EQ(enabled, 1);
+        resetClassState();
+    }
 }
 
 }  // namespace
