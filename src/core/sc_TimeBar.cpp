@@ -23,8 +23,20 @@ void sc_TimeBar::Awake() {
     piscaCont = 15;
 }
 
+void sc_TimeBar::traceChange() {
+    if (tracedStop_ == stopTimer) return;
+    tracedStop_ = stopTimer;
+    if (!world().tracing()) return;
+    const GameObject* body = transform().parent();
+    world().trace("timebar", {{"op", stopTimer ? "halt" : "run"},
+                              {"vehicle", body ? body->name() : ""},
+                              {"atualTime", atualTime},
+                              {"visible", spriteRender && spriteRender->enabled()}});
+}
+
 void sc_TimeBar::Update() {
     const float dt = deltaTime();
+    traceChange();
     if (GlobalVar::timerOn) {
         const Vec3 s = transform().localScale();
         scale = Vec3(static_cast<float>(atualTime) / 100.0f, s.y, s.z);

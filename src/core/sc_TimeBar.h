@@ -26,4 +26,6 @@ public:
 
 private:
     void colorChange();
+    void traceChange();
+    bool tracedStop_ = true;  // the halt state last written to the trace
 };
