@@ -18,6 +18,8 @@
 #include "content/Content.h"
 #include "content/Procedural.h"
 #include "content/SoundSynth.h"
+#include "core/GlobalVar.h"
+#include "core/sc_GameCtrl.h"
 #include "platform/World.h"
 #include "platform/sdl/SdlHost.h"
 
@@ -185,6 +187,10 @@ int main(int argc, char** argv) {
         hooks.enterDirect(world, o, error);
     }
     world.loadSceneNow(scene);
+    // Nobody taps the lights here, so the junctions' crash areas and the emergency countdown are
+    // switched off: traffic then keeps growing to its peak instead of ending in the first crash.
+    GlobalVar::timerOn = false;
+    for (GameObject* o : world.findAllWithTag("AreaDeColisao")) o->setActive(false);
     world.setRenderer(host.get());
     world.step(1.0f / 60.0f);
     const double startup = std::chrono::duration<double>(Clock::now() - t0).count();
@@ -193,7 +199,14 @@ int main(int argc, char** argv) {
     world.setRenderer(nullptr);
     for (int i = 0; i < static_cast<int>(warmup * 60); ++i) {
         world.step(1.0f / 60.0f);
-        if (!world.sceneName().empty() && world.sceneName() != scene) break;  // the game ended
+        if (world.sceneName() != scene || sc_GameCtrl::gameOver) break;  // the game ended
+    }
+    // The game's own work per frame, without drawing, for comparison.
+    std::vector<double> sim;
+    for (int i = 0; i < 300; ++i) {
+        const auto a = Clock::now();
+        world.step(1.0f / 60.0f);
+        sim.push_back(std::chrono::duration<double, std::milli>(Clock::now() - a).count());
     }
     world.setRenderer(host.get());
     QualitySettings q = world.quality();
@@ -219,9 +232,9 @@ int main(int argc, char** argv) {
     rusage ru{};
     getrusage(RUSAGE_SELF, &ru);
     const Resolution r = host->platform().screenSize();
-    std::printf("{\"scene\":\"%s\",\"view\":\"%dx%d\",\"frames\":%d,\"objects\":%zu,\"drawCalls\":%d,"
-                "\"medianMs\":%.2f,\"p99Ms\":%.2f,\"maxMs\":%.2f,\"startupToFirstFrameS\":%.3f,\"peakRssMB\":%.1f}\n",
-                world.sceneName().c_str(), r.width, r.height, frames, world.objectCount(), draws, percentile(ms, 0.5),
+    std::printf("{\"gameOver\":%s,\"scene\":\"%s\",\"view\":\"%dx%d\",\"frames\":%d,\"objects\":%zu,\"drawCalls\":%d,"
+                "\"simMedianMs\":%.2f,\"medianMs\":%.2f,\"p99Ms\":%.2f,\"maxMs\":%.2f,\"startupToFirstFrameS\":%.3f,\"peakRssMB\":%.1f}\n",
+                sc_GameCtrl::gameOver ? "true" : "false", world.sceneName().c_str(), r.width, r.height, frames, world.objectCount(), draws, percentile(sim, 0.5), percentile(ms, 0.5),
                 percentile(ms, 0.99), percentile(ms, 1.0), startup, static_cast<double>(ru.ru_maxrss) / 1024.0);
     return 0;
 }

@@ -94,7 +94,16 @@ int FontAtlas::indexOf(char32_t cp) const {
 }
 
 const FontAtlas::Face& FontAtlas::face(int pixelSize) {
-    pixelSize = std::clamp(pixelSize, 6, 160);
+    // A few baked sizes serve every size (the quads scale): text that grows frame by frame must
+    // not bake a new atlas each frame.
+    static const int kSizes[] = {10, 13, 16, 20, 24, 28, 32, 40, 48, 56, 64, 80, 96, 128};
+    int chosen = kSizes[std::size(kSizes) - 1];
+    for (int s : kSizes)
+        if (s >= pixelSize) {
+            chosen = s;
+            break;
+        }
+    pixelSize = chosen;
     auto it = faces_.find(pixelSize);
     if (it != faces_.end()) return it->second;
     Face& f = faces_[pixelSize];

@@ -33,7 +33,8 @@ public:
     FontAtlas& operator=(const FontAtlas&) = delete;
 
     bool load(const std::string& path, std::string& error);
-    // The face baked at `pixelSize` (clamped to a sane range), made on first use.
+    // The face baked at the nearest size at or above `pixelSize` (scale its quads by
+    // pixelSize / Face::pixelSize), made on first use.
     const Face& face(int pixelSize);
     // Width in pixels of one line.
     float width(const Face& f, std::u32string_view line) const;

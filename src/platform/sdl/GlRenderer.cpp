@@ -201,10 +201,10 @@ void setInstanceAttribs(size_t base) {
 }  // namespace
 
 GlRenderer::~GlRenderer() {
-    for (auto& [k, m] : meshes_) {
-        glDeleteVertexArrays(1, &m.vao);
-        glDeleteBuffers(1, &m.vbo);
-        glDeleteBuffers(1, &m.ebo);
+    for (auto& [k, m] : gpuMeshes_) {
+        glDeleteVertexArrays(1, &m->vao);
+        glDeleteBuffers(1, &m->vbo);
+        glDeleteBuffers(1, &m->ebo);
     }
     for (auto& [k, t] : textures_) glDeleteTextures(1, &t.id);
     GLuint texs[] = {white_, halo_, resolveColor_, shadowTex_};
@@ -361,17 +361,63 @@ void GlRenderer::ensureTargets(int w, int h) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
+namespace {
+uint64_t hashMesh(const Mesh& m) {
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](const void* p, size_t n) {
+        const auto* b = static_cast<const unsigned char*>(p);
+        for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+    };
+    const size_t counts[3] = {m.positions.size(), m.normals.size(), m.submeshes.size()};
+    mix(counts, sizeof counts);
+    mix(m.positions.data(), m.positions.size() * sizeof(Vec3));
+    mix(m.normals.data(), m.normals.size() * sizeof(Vec3));
+    for (const auto& sub : m.submeshes) {
+        const size_t n = sub.size();
+        mix(&n, sizeof n);
+        mix(sub.data(), sub.size() * sizeof(uint32_t));
+    }
+    return h;
+}
+}  // namespace
+
+void GlRenderer::releaseMesh(GpuMesh* g) {
+    if (!g || --g->users > 0) return;
+    groupIndex_.erase(g);
+    for (Group& grp : groups_)
+        if (grp.mesh == g) {
+            grp.mesh = nullptr;
+            grp.opaque.clear();
+            grp.transparent.clear();
+            grp.casters.clear();
+        }
+    glDeleteVertexArrays(1, &g->vao);
+    glDeleteBuffers(1, &g->vbo);
+    glDeleteBuffers(1, &g->ebo);
+    gpuMeshes_.erase(g->hash);
+}
+
 GlRenderer::GpuMesh* GlRenderer::meshFor(const std::shared_ptr<const Mesh>& m) {
     auto it = meshes_.find(m.get());
     if (it != meshes_.end()) {
-        if (!it->second.source.expired()) return &it->second;
-        glDeleteVertexArrays(1, &it->second.vao);
-        glDeleteBuffers(1, &it->second.vbo);
-        glDeleteBuffers(1, &it->second.ebo);
+        if (!it->second.source.expired()) return it->second.gpu;
+        releaseMesh(it->second.gpu);
         meshes_.erase(it);
     }
-    GpuMesh& g = meshes_[m.get()];
-    g.source = m;
+    const uint64_t hash = hashMesh(*m);
+    MeshEntry& entry = meshes_[m.get()];
+    entry.source = m;
+    if (auto found = gpuMeshes_.find(hash); found != gpuMeshes_.end()) {
+        entry.gpu = found->second.get();
+        ++entry.gpu->users;
+        return entry.gpu;
+    }
+    auto owned = std::make_unique<GpuMesh>();
+    GpuMesh& g = *owned;
+    g.hash = hash;
+    g.users = 1;
+    entry.gpu = owned.get();
+    gpuMeshes_[hash] = std::move(owned);
     std::vector<float> verts;
     verts.reserve(m->positions.size() * 6);
     Vec3 lo(1e30f), hi(-1e30f);
@@ -450,9 +496,7 @@ GLuint GlRenderer::textureFor(const SpriteRef& s) {
 void GlRenderer::purgeCaches() {
     for (auto it = meshes_.begin(); it != meshes_.end();) {
         if (it->second.source.expired()) {
-            glDeleteVertexArrays(1, &it->second.vao);
-            glDeleteBuffers(1, &it->second.vbo);
-            glDeleteBuffers(1, &it->second.ebo);
+            releaseMesh(it->second.gpu);
             it = meshes_.erase(it);
         } else {
             ++it;
@@ -570,7 +614,7 @@ void GlRenderer::drawInstances(bool shadowPass, bool transparent) {
     for (size_t gi : drawOrder_) {
         Group& g = groups_[gi];
         const auto& list = shadowPass ? g.casters : (transparent ? g.transparent : g.opaque);
-        if (list.empty()) continue;
+        if (list.empty() || !g.mesh) continue;
         const size_t at = shadowPass ? g.castersAt : (transparent ? g.transparentAt : g.opaqueAt);
         glBindVertexArray(g.mesh->vao);
         glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);

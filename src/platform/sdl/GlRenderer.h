@@ -41,7 +41,8 @@ public:
 
 private:
     struct GpuMesh {
-        std::weak_ptr<const Mesh> source;
+        uint64_t hash = 0;
+        int users = 0;  // live Mesh objects drawn with it
         GLuint vao = 0, vbo = 0, ebo = 0;
         std::vector<GLsizei> offsets, counts;
         std::vector<Vec3> subCenter;
@@ -107,7 +108,15 @@ private:
     Mat4 viewProj_{1.0f};
 
     FontAtlas font_;
-    std::unordered_map<const Mesh*, GpuMesh> meshes_;
+    // Template copies often build equal meshes of their own: equal contents share one GPU mesh,
+    // so that all copies draw in one instanced call.
+    struct MeshEntry {
+        std::weak_ptr<const Mesh> source;
+        GpuMesh* gpu = nullptr;
+    };
+    std::unordered_map<const Mesh*, MeshEntry> meshes_;
+    std::unordered_map<uint64_t, std::unique_ptr<GpuMesh>> gpuMeshes_;
+    void releaseMesh(GpuMesh* g);
     std::unordered_map<const Sprite*, Tex> textures_;
     std::unordered_map<const GpuMesh*, std::vector<size_t>> groupIndex_;
     std::vector<Group> groups_;
