@@ -55,8 +55,8 @@ void build(city::SceneContext& ctx, const json& section) {
         int count = 0;
         for (const json& nome : rua.at("caminhos")) {
             auto it = ctx.paths.find(nome.get<std::string>());
-            // Names are checked against the streets when the file is read (see the city check);
-            // a path missing here leaves the street one path short rather than stopping the scene.
+            // The shipped files are checked against their streets by the content test; a path
+            // missing here is reported and leaves the street one path short.
             if (it == ctx.paths.end()) {
                 std::cerr << "greenwave: " << ctx.layout.file << ": emergencia.ruas[" << r << "]: no street path named '"
                           << nome.get<std::string>() << "'\n";
