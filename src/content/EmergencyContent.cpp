@@ -174,22 +174,22 @@ void addBarAndBonus(World& w, GameObject* body, float height) {
     bar->transform().setLocalPosition(Vec3(0, height, 0));
     auto* sp = bar->addComponent<SpriteRenderer>();
     sp->sprite = proc::barSprite();
-    sp->size = Vec2(2.0f, 0.25f);
+    sp->size = Vec2(4.5f, 0.8f);  // about a road's width: readable from the city camera
     sp->color = Color::green();
     proc::addSound(bar, "barwarn");
     auto* tb = bar->addComponent<sc_TimeBar>();
     tb->fantasma = Template{kFantasma};
 
     GameObject* bt = w.createObject("BtBonus", body);
-    bt->transform().setLocalPosition(Vec3(0, height + 0.55f, 0));
+    bt->transform().setLocalPosition(Vec3(0, height + 1.6f, 0));
     auto* bsp = bt->addComponent<SpriteRenderer>();
     bsp->sprite = proc::bonusButtonSprite();
-    bsp->size = Vec2(0.7f, 0.7f);
+    bsp->size = Vec2(2.2f, 2.2f);
     bsp->billboard = true;
     // The tap target: a trigger, so that it never pushes or stops anything.
     auto* col = bt->addComponent<SphereCollider>();
     col->isTrigger = true;
-    col->radius = 0.6f;
+    col->radius = 1.1f;
     proc::addSound(bt, "accept");
     bt->addComponent<sc_BonusAdd>();
 }
@@ -221,7 +221,7 @@ sc_PiscaCruzEmergency* addCruz(World& w, const std::string& name, const Vec3& sp
     box->center = o->transform().inverseTransformPoint(triggerPos);
     auto* sp = o->addComponent<SpriteRenderer>();
     sp->sprite = proc::warningCrossSprite();
-    sp->size = Vec2(1.6f, 1.6f);
+    sp->size = Vec2(3.5f, 3.5f);
     sp->billboard = true;
     sp->setEnabled(false);
     return o->addComponent<sc_PiscaCruzEmergency>();

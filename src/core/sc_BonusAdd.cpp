@@ -9,6 +9,9 @@
 
 void sc_BonusAdd::Awake() {
     if (GameObject* body = transform().parent()) timeBar = body->getComponentInChildren<sc_TimeBar>(true);
+    // Without the countdown no bonus is ever earned: the button is not shown, like the bar.
+    if (!GlobalVar::timerOn)
+        if (auto* sp = getComponent<SpriteRenderer>()) sp->setEnabled(false);
 }
 
 void sc_BonusAdd::OnMouseDown() {

@@ -19,7 +19,10 @@ void sc_Fantasma::Awake() {
 void sc_Fantasma::Update() {
     const float dt = deltaTime();
     transform().setLocalScale(size);
-    if (Camera* cam = world().mainCamera()) transform().lookAt(cam->transform().position());
+    // Face the camera square on: turned back along its view, upright on the screen (aiming at
+    // the camera's position would tilt pictures away from the middle of the view).
+    if (Camera* cam = world().mainCamera())
+        transform().setRotation(cam->transform().rotation() * gwmath::angleAxis(180.0f, Vec3(0, 1, 0)));
     const Vec3 p = transform().position();
     transform().setPosition(p + (dest - p) * std::clamp(dt, 0.0f, 1.0f));
     if (size.x < 1) {

@@ -41,7 +41,10 @@ void sc_TimeBar::Update() {
         const Vec3 s = transform().localScale();
         scale = Vec3(static_cast<float>(atualTime) / 100.0f, s.y, s.z);
         transform().setLocalScale(scale);
-        if (Camera* cam = world().mainCamera()) transform().lookAt(cam->transform().position());
+        // Face the camera square on: turned back along its view, upright on the screen (aiming at
+        // the camera's position would tilt pictures away from the middle of the view).
+        if (Camera* cam = world().mainCamera())
+            transform().setRotation(cam->transform().rotation() * gwmath::angleAxis(180.0f, Vec3(0, 1, 0)));
         colorChange();
 
         // The delay is only reset when a unit goes, so after a halt the first unit goes at once.

@@ -158,6 +158,7 @@ TEST(TimeBar, WithTheSwitchOffTheBarIsHiddenAndNeverRuns) {
     EXPECT_EQ(f.bar->atualTime, 100);
     EXPECT_FALSE(sc_GameCtrl::gameOver);
     EXPECT_FALSE(f.bar->gameObject()->getComponent<SpriteRenderer>()->enabled());
+    EXPECT_FALSE(f.bonus->getComponent<SpriteRenderer>()->enabled());
     EXPECT_EQ(f.bar->delayAudio, -1);  // the sound still played
 }
 
