@@ -17,7 +17,9 @@ class sc_TremCtrl;
 
 namespace crossing {
 
-// The track: the train runs along world x = kTrilhoX from z = 55 down to z = -36.
+// The track: the train runs along world x = kTrilhoX from z = 55 down to z = -36. The train is
+// kTremComprimento long, so a road crossing the track lies between z = -25 and z = 44 to be
+// clear of the train while it waits at either end of its run.
 inline constexpr float kTrilhoX = 17.53f;
 inline constexpr float kTremAltura = 1.89f;
 inline constexpr float kTrilhoInicioZ = 55.0f;
