@@ -140,6 +140,7 @@ int main(int argc, char** argv) {
     std::string scene, shot;
     double warmup = 90;
     int frames = 1000;
+    bool shadows = true;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         auto next = [&]() -> std::string {
@@ -153,6 +154,7 @@ int main(int argc, char** argv) {
         else if (a == "--warmup") warmup = std::atof(next().c_str());
         else if (a == "--frames") frames = std::max(1, std::atoi(next().c_str()));
         else if (a == "--screenshot") shot = next();
+        else if (a == "--no-shadows") shadows = false;
         else {
             std::cerr << "frame_bench: unknown flag " << a << "\n";
             return 2;
@@ -212,8 +214,15 @@ int main(int argc, char** argv) {
     QualitySettings q = world.quality();
     q.vSyncCount = 0;  // measure the work, not the display's pace
     q.shadowDistance = 80;
+    q.shadows = shadows;
     host->platform().applyQuality(q);
 
+    auto cpuSeconds = [] {
+        rusage u{};
+        getrusage(RUSAGE_SELF, &u);
+        return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+    };
+    const double cpu0 = cpuSeconds();
     std::vector<double> ms;
     ms.reserve(static_cast<size_t>(frames));
     int draws = 0;
@@ -224,6 +233,7 @@ int main(int argc, char** argv) {
         ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - a).count());
         draws = host->lastDrawCalls();
     }
+    const double cpuMsPerFrame = (cpuSeconds() - cpu0) * 1000.0 / frames;  // every thread, the GL driver's too
     if (!shot.empty()) {
         int w = 0, h = 0;
         const auto px = host->framePixels(w, h);
@@ -233,8 +243,8 @@ int main(int argc, char** argv) {
     getrusage(RUSAGE_SELF, &ru);
     const Resolution r = host->platform().screenSize();
     std::printf("{\"gameOver\":%s,\"scene\":\"%s\",\"view\":\"%dx%d\",\"frames\":%d,\"objects\":%zu,\"drawCalls\":%d,"
-                "\"simMedianMs\":%.2f,\"medianMs\":%.2f,\"p99Ms\":%.2f,\"maxMs\":%.2f,\"startupToFirstFrameS\":%.3f,\"peakRssMB\":%.1f}\n",
+                "\"simMedianMs\":%.2f,\"medianMs\":%.2f,\"p99Ms\":%.2f,\"maxMs\":%.2f,\"cpuMsPerFrame\":%.2f,\"startupToFirstFrameS\":%.3f,\"peakRssMB\":%.1f}\n",
                 sc_GameCtrl::gameOver ? "true" : "false", world.sceneName().c_str(), r.width, r.height, frames, world.objectCount(), draws, percentile(sim, 0.5), percentile(ms, 0.5),
-                percentile(ms, 0.99), percentile(ms, 1.0), startup, static_cast<double>(ru.ru_maxrss) / 1024.0);
+                percentile(ms, 0.99), percentile(ms, 1.0), cpuMsPerFrame, startup, static_cast<double>(ru.ru_maxrss) / 1024.0);
     return 0;
 }

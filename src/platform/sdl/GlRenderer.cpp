@@ -7,6 +7,8 @@
 
 namespace {
 
+// Faces are flat, so the sun and the ambient light are the same over a whole face: they are
+// worked out per vertex. Only the shadow lookup and the point lights run per pixel.
 const char* kMeshVs = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -18,67 +20,81 @@ layout(location = 6) in vec4 iColor;
 layout(location = 7) in vec4 iEmission;
 uniform mat4 uViewProj;
 uniform mat4 uLightViewProj;
-out vec3 vWorld;
-out vec3 vNormal;
-out vec4 vColor;
-out vec3 vEmission;
-out vec4 vShadow;
-void main() {
-    mat4 m = mat4(iM0, iM1, iM2, iM3);
-    vec4 wp = m * vec4(aPos, 1.0);
-    vWorld = wp.xyz;
-    vNormal = mat3(m) * aNormal;
-    vColor = iColor;
-    vEmission = iEmission.rgb;
-    vShadow = uLightViewProj * wp;
-    gl_Position = uViewProj * wp;
-}
-)";
-
-const char* kMeshFs = R"(
-in vec3 vWorld;
-in vec3 vNormal;
-in vec4 vColor;
-in vec3 vEmission;
-in vec4 vShadow;
-out vec4 fragColor;
 uniform vec3 uEye;
 uniform vec3 uSunDir;
 uniform vec3 uSunColor;
 uniform vec3 uSky;
 uniform vec3 uGround;
+out vec3 vBase;
+out vec3 vSun;
+out float vAlpha;
+#if SHADOWS
+out vec4 vShadow;
+#endif
 #if POINT_LIGHTS > 0
+out vec3 vWorld;
+out vec3 vNormal;
+out vec3 vColor;
+#endif
+void main() {
+    mat4 m = mat4(iM0, iM1, iM2, iM3);
+    vec4 wp = m * vec4(aPos, 1.0);
+    vec3 n = normalize(mat3(m) * aNormal);
+    if (dot(n, uEye - wp.xyz) < 0.0) n = -n;  // thin quads are lit from the side we see
+    vBase = iColor.rgb * mix(uGround, uSky, n.y * 0.5 + 0.5) + iEmission.rgb;
+    vSun = iColor.rgb * uSunColor * max(dot(n, -uSunDir), 0.0);
+    vAlpha = iColor.a;
+#if SHADOWS
+    vShadow = uLightViewProj * wp;
+#endif
+#if POINT_LIGHTS > 0
+    vWorld = wp.xyz;
+    vNormal = n;
+    vColor = iColor.rgb;
+#endif
+    gl_Position = uViewProj * wp;
+}
+)";
+
+const char* kMeshFs = R"(
+in vec3 vBase;
+in vec3 vSun;
+in float vAlpha;
+#if SHADOWS
+in vec4 vShadow;
+uniform sampler2DShadow uShadowMap;
+#endif
+#if POINT_LIGHTS > 0
+in vec3 vWorld;
+in vec3 vNormal;
+in vec3 vColor;
 uniform vec4 uPointPos[POINT_LIGHTS];
 uniform vec3 uPointColor[POINT_LIGHTS];
 #endif
-#if SHADOWS
-uniform sampler2DShadow uShadowMap;
-#endif
-float sunShadow() {
+out vec4 fragColor;
+void main() {
+    vec3 c = vBase;
 #if SHADOWS
     vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
     // One filtered compare: the sampler blends the four nearest depth tests.
     float s = texture(uShadowMap, vec3(p.xy, p.z - 0.0012));
     bool outside = p.z >= 1.0 || p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0;
-    return outside ? 1.0 : 0.3 + 0.7 * s;
+    c += vSun * (outside ? 1.0 : 0.3 + 0.7 * s);
 #else
-    return 1.0;
+    c += vSun;
 #endif
-}
-void main() {
-    vec3 n = normalize(vNormal);
-    if (dot(n, uEye - vWorld) < 0.0) n = -n;  // thin quads are lit from the side we see
-    float ndl = max(dot(n, -uSunDir), 0.0);
-    vec3 light = mix(uGround, uSky, n.y * 0.5 + 0.5) + uSunColor * (ndl * sunShadow());
 #if POINT_LIGHTS > 0
+    vec3 n = normalize(vNormal);
+    vec3 extra = vec3(0.0);
     for (int i = 0; i < POINT_LIGHTS; ++i) {
         vec3 d = uPointPos[i].xyz - vWorld;
         float dist = length(d);
         float a = max(1.0 - dist * uPointPos[i].w, 0.0);
-        light += uPointColor[i] * (a * a) * (0.35 + 0.65 * max(dot(n, d) / max(dist, 0.0001), 0.0));
+        extra += uPointColor[i] * (a * a) * (0.35 + 0.65 * max(dot(n, d) / max(dist, 0.0001), 0.0));
     }
+    c += vColor * extra;
 #endif
-    fragColor = vec4(vColor.rgb * light + vEmission, vColor.a);
+    fragColor = vec4(c, vAlpha);
 }
 )";
 
@@ -715,6 +731,7 @@ void GlRenderer::render(World& w, int width, int height) {
         glEnable(GL_POLYGON_OFFSET_FILL);
         glPolygonOffset(1.5f, 2.0f);
         glFrontFace(GL_CCW);
+        glCullFace(GL_FRONT);  // the far sides cast: less to draw, and lit faces do not shadow themselves
         glUseProgram(shadowProgram_);
         glUniformMatrix4fv(loc(shadowProgram_, "uLightViewProj"), 1, GL_FALSE, &lightViewProj_[0][0]);
         drawInstances(true, false);
@@ -722,6 +739,7 @@ void GlRenderer::render(World& w, int width, int height) {
     }
 
     glFrontFace(GL_CW);
+    glCullFace(GL_BACK);
     glBindFramebuffer(GL_FRAMEBUFFER, samples_ > 0 ? msFbo_ : resolveFbo_);
     glViewport(0, 0, width, height);
     const Color bg = cam ? cam->background : Color(0.08f, 0.09f, 0.11f, 1.0f);
