@@ -8,7 +8,9 @@
 namespace {
 
 // Faces are flat, so the sun and the ambient light are the same over a whole face: they are
-// worked out per vertex. Only the shadow lookup and the point lights run per pixel.
+// worked out per vertex; only the shadow lookup runs per pixel. Point lights are drawn as pools
+// of light on the ground (see drawWorldSprites): a per-pixel light loop over the whole city
+// costs the software renderer about a third of a frame.
 const char* kMeshVs = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -31,11 +33,6 @@ out float vAlpha;
 #if SHADOWS
 out vec4 vShadow;
 #endif
-#if POINT_LIGHTS > 0
-out vec3 vWorld;
-out vec3 vNormal;
-out vec3 vColor;
-#endif
 void main() {
     mat4 m = mat4(iM0, iM1, iM2, iM3);
     vec4 wp = m * vec4(aPos, 1.0);
@@ -46,11 +43,6 @@ void main() {
     vAlpha = iColor.a;
 #if SHADOWS
     vShadow = uLightViewProj * wp;
-#endif
-#if POINT_LIGHTS > 0
-    vWorld = wp.xyz;
-    vNormal = n;
-    vColor = iColor.rgb;
 #endif
     gl_Position = uViewProj * wp;
 }
@@ -64,13 +56,6 @@ in float vAlpha;
 in vec4 vShadow;
 uniform sampler2DShadow uShadowMap;
 #endif
-#if POINT_LIGHTS > 0
-in vec3 vWorld;
-in vec3 vNormal;
-in vec3 vColor;
-uniform vec4 uPointPos[POINT_LIGHTS];
-uniform vec3 uPointColor[POINT_LIGHTS];
-#endif
 out vec4 fragColor;
 void main() {
     vec3 c = vBase;
@@ -82,17 +67,6 @@ void main() {
     c += vSun * (outside ? 1.0 : 0.3 + 0.7 * s);
 #else
     c += vSun;
-#endif
-#if POINT_LIGHTS > 0
-    vec3 n = normalize(vNormal);
-    vec3 extra = vec3(0.0);
-    for (int i = 0; i < POINT_LIGHTS; ++i) {
-        vec3 d = uPointPos[i].xyz - vWorld;
-        float dist = length(d);
-        float a = max(1.0 - dist * uPointPos[i].w, 0.0);
-        extra += uPointColor[i] * (a * a) * (0.35 + 0.65 * max(dot(n, d) / max(dist, 0.0001), 0.0));
-    }
-    c += vColor * extra;
 #endif
     fragColor = vec4(c, vAlpha);
 }
@@ -232,8 +206,7 @@ GlRenderer::~GlRenderer() {
     GLuint bufs[] = {instanceVbo_, batchVbo_};
     glDeleteBuffers(2, bufs);
     glDeleteVertexArrays(1, &batchVao_);
-    for (auto& row : meshPrograms_)
-        for (GLuint prog : row) glDeleteProgram(prog);
+    for (GLuint prog : meshPrograms_) glDeleteProgram(prog);
     glDeleteProgram(shadowProgram_);
     glDeleteProgram(spriteProgram_);
 }
@@ -243,14 +216,11 @@ bool GlRenderer::init(const std::string& fontPath, bool es, std::string& error) 
     if (!font_.load(fontPath, error)) return false;
     const std::string header = es ? "#version 300 es\nprecision highp float;\nprecision highp sampler2DShadow;\n"
                                   : "#version 330 core\n";
-    // Variants without the shadow lookup and without point lights cost the software renderer far less.
-    for (int sh = 0; sh < 2; ++sh)
-        for (int pl = 0; pl < 2; ++pl) {
-            const std::string defs = header + "#define SHADOWS " + std::to_string(sh) + "\n#define POINT_LIGHTS " +
-                                     std::to_string(pl ? kPointLights : 0) + "\n";
-            meshPrograms_[sh][pl] = link(defs, kMeshVs, kMeshFs, error);
-            if (!meshPrograms_[sh][pl]) return false;
-        }
+    // Without shadows the shader skips the lookup altogether.
+    for (int sh = 0; sh < 2; ++sh) {
+        meshPrograms_[sh] = link(header + "#define SHADOWS " + std::to_string(sh) + "\n", kMeshVs, kMeshFs, error);
+        if (!meshPrograms_[sh]) return false;
+    }
     shadowProgram_ = link(header, kShadowVs, kShadowFs, error);
     if (!shadowProgram_) return false;
     spriteProgram_ = link(header, kSpriteVs, kSpriteFs, error);
@@ -669,12 +639,25 @@ void GlRenderer::render(World& w, int width, int height) {
         const float tanHalf = std::tan(gwmath::radians(cam->fieldOfView) * 0.5f);
         const float aspect = static_cast<float>(width) / static_cast<float>(height);
         const float nearD = cam->nearClipPlane, farD = std::min(cam->farClipPlane, shadowDistance_);
+        // Shadows fall on the city, not in the sky: each edge ray of the view is cut to the slab
+        // from the ground to roof height, which keeps the map's texels small.
+        const float ground = w.physics().groundHeight.value_or(0.0f);
+        const float slabLo = ground - 1.0f, slabHi = ground + kShadowSlab;
         Vec3 corners[8];
         int n = 0;
-        for (float d : {nearD, farD})
-            for (float sx : {-1.0f, 1.0f})
-                for (float sy : {-1.0f, 1.0f})
-                    corners[n++] = t.position() + t.forward() * d + t.right() * (sx * d * tanHalf * aspect) + t.up() * (sy * d * tanHalf);
+        for (float sx : {-1.0f, 1.0f})
+            for (float sy : {-1.0f, 1.0f}) {
+                const Vec3 dir = t.forward() + t.right() * (sx * tanHalf * aspect) + t.up() * (sy * tanHalf);
+                float d0 = nearD, d1 = farD;
+                if (std::fabs(dir.y) > 1e-5f) {
+                    float ta = (slabLo - t.position().y) / dir.y, tb = (slabHi - t.position().y) / dir.y;
+                    if (ta > tb) std::swap(ta, tb);
+                    d0 = std::clamp(ta, nearD, farD);
+                    d1 = std::clamp(tb, nearD, farD);
+                }
+                corners[n++] = t.position() + dir * d0;
+                corners[n++] = t.position() + dir * d1;
+            }
         Vec3 center(0.0f);
         for (const Vec3& c : corners) center += c / 8.0f;
         const Vec3 dir = glm::normalize(sunDir_);
@@ -747,7 +730,7 @@ void GlRenderer::render(World& w, int width, int height) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
     if (cam) {
-        const GLuint meshProgram_ = meshPrograms_[shadowsNow ? 1 : 0][points_.empty() ? 0 : 1];
+        const GLuint meshProgram_ = meshPrograms_[shadowsNow ? 1 : 0];
         glUseProgram(meshProgram_);
         const Vec3 eye = cam->transform().position();
         glUniformMatrix4fv(loc(meshProgram_, "uViewProj"), 1, GL_FALSE, &viewProj_[0][0]);
@@ -759,17 +742,6 @@ void GlRenderer::render(World& w, int width, int height) {
         const Vec3 sky(0.50f, 0.54f, 0.62f), ground(0.34f, 0.33f, 0.31f);
         glUniform3fv(loc(meshProgram_, "uSky"), 1, &sky[0]);
         glUniform3fv(loc(meshProgram_, "uGround"), 1, &ground[0]);
-        if (!points_.empty()) {
-            Vec4 pp[kPointLights];
-            Vec3 pc[kPointLights];
-            for (int i = 0; i < kPointLights; ++i) {
-                const bool used = static_cast<size_t>(i) < points_.size();
-                pp[i] = used ? Vec4(points_[static_cast<size_t>(i)].pos, 1.0f / points_[static_cast<size_t>(i)].range) : Vec4(0, 0, 0, 1e6f);
-                pc[i] = used ? points_[static_cast<size_t>(i)].color : Vec3(0.0f);
-            }
-            glUniform4fv(loc(meshProgram_, "uPointPos"), kPointLights, &pp[0][0]);
-            glUniform3fv(loc(meshProgram_, "uPointColor"), kPointLights, &pc[0][0]);
-        }
         if (shadowsNow) {
             glActiveTexture(GL_TEXTURE1);
             glBindTexture(GL_TEXTURE_2D, shadowTex_);
@@ -943,8 +915,20 @@ void GlRenderer::drawWorldSprites(World& w, Camera& cam, const Mat4& viewProj) {
         }
     }
     flush();
-    if (!glows_.empty()) {
+    if (!glows_.empty() || !points_.empty()) {
         beginBatch(viewProj, true, true);
+        // A point light lights the ground where its sphere meets it, brightest under the light.
+        const float ground = w.physics().groundHeight.value_or(0.0f) + 0.03f;
+        for (const PointLight& l : points_) {
+            const float h = std::max(0.0f, l.pos.y - ground);
+            if (h >= l.range) continue;
+            const float r = std::sqrt(l.range * l.range - h * h);
+            const float k = (1.0f - h / l.range) * (1.0f - h / l.range) * 0.6f;
+            const Vec3 c(l.pos.x, ground, l.pos.z);
+            const Vec3 ex(r, 0, 0), ez(0, 0, r);
+            quad(halo_, c - ex + ez, c + ex + ez, c + ex - ez, c - ex - ez, Vec2(0, 0), Vec2(1, 1),
+                 Color(std::min(1.0f, l.color.x * k), std::min(1.0f, l.color.y * k), std::min(1.0f, l.color.z * k), 1.0f));
+        }
         for (const Glow& g : glows_) {
             const Vec3 r = camRight * g.size * 0.5f, u = camUp * g.size * 0.5f;
             quad(halo_, g.pos - r + u, g.pos + r + u, g.pos + r - u, g.pos - r - u, Vec2(0, 0), Vec2(1, 1), g.color);

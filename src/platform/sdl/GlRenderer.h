@@ -1,6 +1,6 @@
 // Draws a World with OpenGL into an off-screen picture of the game's view size: the main camera's
-// meshes (instanced per mesh and material slot, lit by a sun, ambient light and point lights,
-// with an optional shadow map), sprites, 3D text and glow around lit lamps, then the
+// meshes (instanced per mesh and material slot, lit by a sun and ambient light, with an optional
+// shadow map), pools of light under point lights, sprites, 3D text and glow around lit lamps, then the
 // screen-space interface and the immediate-mode text fields.
 #pragma once
 
@@ -89,8 +89,8 @@ private:
     void purgeCaches();
 
     bool es_ = false;
-    static constexpr int kPointLights = 4;  // the nearest lit point lights of the frame
-    GLuint meshPrograms_[2][2] = {};       // [shadows][point lights]
+    static constexpr int kPointLights = 16;  // the nearest point lights of the frame
+    GLuint meshPrograms_[2] = {};           // without, with shadows
     GLuint shadowProgram_ = 0, spriteProgram_ = 0;
     GLuint instanceVbo_ = 0, batchVao_ = 0, batchVbo_ = 0;
     GLuint white_ = 0, halo_ = 0;
@@ -102,6 +102,7 @@ private:
     bool shadows_ = true;
     float shadowDistance_ = 50;
     int shadowSize_ = 1024;
+    static constexpr float kShadowSlab = 16.0f;  // height above the ground that shadows are kept for
     bool anisotropic_ = false;
     bool haveAnisotropy_ = false;
     Mat4 lightViewProj_{1.0f};
