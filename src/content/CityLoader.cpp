@@ -257,10 +257,41 @@ Layout parseLayout(const std::string& text, const std::string& file) {
 
     if (r.has("scenery")) {
         Reader s = r.child("scenery");
-        s.onlyKeys({"ground", "roads", "buildings"});
+        s.onlyKeys({"ground", "groundColor", "roads", "buildings", "sidewalks", "markings", "trees"});
         if (s.has("ground")) {
             L.scenery.ground = readBox(s.child("ground"));
             L.scenery.hasGround = true;
+        }
+        if (s.has("groundColor")) L.scenery.groundColor = readColor(s, "groundColor");
+        if (s.has("sidewalks")) {
+            const json& ws = s.array("sidewalks");
+            for (size_t i = 0; i < ws.size(); ++i) L.scenery.sidewalks.push_back(readBox(s.item(ws[i], "sidewalks", i)));
+        }
+        if (s.has("markings")) {
+            const json& ms = s.array("markings");
+            for (size_t i = 0; i < ms.size(); ++i) {
+                Reader m = s.item(ms[i], "markings", i);
+                m.onlyKeys({"center", "size", "yaw", "color"});
+                Scenery::Marking mk;
+                mk.box.center = m.vec3("center");
+                mk.box.size = m.positiveSize("size");
+                mk.box.yaw = m.number("yaw", 0.0f);
+                mk.color = m.has("color") ? readColor(m, "color") : Color(0.95f, 0.95f, 0.95f);
+                L.scenery.markings.push_back(mk);
+            }
+        }
+        if (s.has("trees")) {
+            const json& ts = s.array("trees");
+            for (size_t i = 0; i < ts.size(); ++i) {
+                Reader t = s.item(ts[i], "trees", i);
+                t.onlyKeys({"position", "height", "color"});
+                Scenery::Tree tr;
+                tr.position = t.vec3("position");
+                tr.height = t.number("height", 3.0f);
+                if (tr.height <= 0.5f) t.failAt("height", "a tree needs a height above 0.5");
+                tr.color = t.has("color") ? readColor(t, "color") : Color(0.25f, 0.5f, 0.25f);
+                L.scenery.trees.push_back(tr);
+            }
         }
         if (s.has("roads")) {
             const json& roads = s.array("roads");
@@ -343,9 +374,44 @@ void buildScenery(World& w, const Layout& L) {
         m.box(0, Vec3(0.0f), b.size);
         proc::addMesh(o, m.build(), {c})->castShadows = false;
     };
-    if (L.scenery.hasGround) slab("Chao", L.scenery.ground, Color(0.42f, 0.6f, 0.35f));
+    if (L.scenery.hasGround) slab("Chao", L.scenery.ground, L.scenery.groundColor);
     for (size_t i = 0; i < L.scenery.roads.size(); ++i)
         slab("Asfalto" + std::to_string(i + 1), L.scenery.roads[i], Color(0.3f, 0.3f, 0.32f));
+    // Sidewalks, paint and trees are many small pieces: one mesh each, so that they cost a
+    // handful of objects however many there are.
+    if (!L.scenery.sidewalks.empty()) {
+        proc::MeshBuilder m(1);
+        for (const Box& b : L.scenery.sidewalks) m.box(0, b.center, b.size, yawRotation(b.yaw));
+        proc::addMesh(w.createObject("Calcadas", root), m.build(), {Color(0.68f, 0.67f, 0.64f)})->castShadows = false;
+    }
+    if (!L.scenery.markings.empty()) {
+        std::vector<Color> cores;
+        for (const auto& mk : L.scenery.markings)
+            if (std::find(cores.begin(), cores.end(), mk.color) == cores.end()) cores.push_back(mk.color);
+        proc::MeshBuilder m(static_cast<int>(cores.size()));
+        for (const auto& mk : L.scenery.markings) {
+            const int slot = static_cast<int>(std::find(cores.begin(), cores.end(), mk.color) - cores.begin());
+            m.box(slot, mk.box.center, mk.box.size, yawRotation(mk.box.yaw));
+        }
+        proc::addMesh(w.createObject("Sinalizacao", root), m.build(), cores)->castShadows = false;
+    }
+    if (!L.scenery.trees.empty()) {
+        std::vector<Color> cores{Color(0.4f, 0.28f, 0.18f)};
+        for (const auto& t : L.scenery.trees)
+            if (std::find(cores.begin(), cores.end(), t.color) == cores.end()) cores.push_back(t.color);
+        proc::MeshBuilder m(static_cast<int>(cores.size()));
+        for (const auto& t : L.scenery.trees) {
+            const int slot = static_cast<int>(std::find(cores.begin(), cores.end(), t.color) - cores.begin());
+            const float trunk = t.height * 0.4f;
+            m.cylinder(0, t.position + Vec3(0, trunk * 0.5f, 0), 0.15f, trunk, 6);
+            const float crown = t.height - trunk;
+            m.box(slot, t.position + Vec3(0, trunk + crown * 0.45f, 0), Vec3(crown * 0.8f, crown * 0.9f, crown * 0.8f),
+                  gwmath::angleAxis(45, Vec3(0, 1, 0)));
+            m.box(slot, t.position + Vec3(0, trunk + crown * 0.55f, 0), Vec3(crown * 0.6f, crown * 0.7f, crown * 0.6f),
+                  gwmath::angleAxis(20, Vec3(0, 1, 0)));
+        }
+        proc::addMesh(w.createObject("Arvores", root), m.build(), cores);
+    }
     for (size_t i = 0; i < L.scenery.buildings.size(); ++i) {
         GameObject* o = w.createObject("Predio" + std::to_string(i + 1), root);
         const auto& b = L.scenery.buildings[i];

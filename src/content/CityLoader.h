@@ -72,12 +72,26 @@ struct CameraSpec {
 struct Scenery {
     Box ground;
     bool hasGround = false;
+    Color groundColor{0.42f, 0.6f, 0.35f, 1.0f};
     std::vector<Box> roads;
     struct Building {
         Box box;
         Color color;
     };
     std::vector<Building> buildings;
+    std::vector<Box> sidewalks;
+    // Paint on the asphalt: lane lines, stop lines, zebra stripes.
+    struct Marking {
+        Box box;
+        Color color;
+    };
+    std::vector<Marking> markings;
+    struct Tree {
+        Vec3 position{0.0f};  // foot of the trunk
+        float height = 3;
+        Color color;          // the crown
+    };
+    std::vector<Tree> trees;
 };
 
 struct Layout {
