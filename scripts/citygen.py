@@ -4,8 +4,9 @@
 A plan names its one-way roads, its junctions, and the paths of each street as corner points;
 this script rounds the corners, and places what the traffic needs around them: spawn areas at
 the entries, street volumes between the junctions, collision areas over the junctions, the
-countdown volumes (TimerOn before a street's first light, StopTimer on the way out after a
-path's last junction), street ends, stop zones and light models, warning crosses, barrier
+countdown volumes (TimerOn before a street's first light, StopTimer after a path's first
+junction, or further on where another path would cross it too, or for the paths a plan names,
+just before the first junction), street ends, stop zones and light models, warning crosses, barrier
 pieces at the railway, and the scenery (asphalt, sidewalks, lane markings, zebra crossings,
 buildings, trees). Run it from the repository root:
 
@@ -134,6 +135,8 @@ class City:
         self.ground = (0.42, 0.6, 0.35)
         self.blocks = []      # (x0, z0, x1, z1, kind) kind: "city", "park", "low"
         self.heights = (4, 12)
+        # paths whose countdown ends before their first junction (True: all of them)
+        self.stop_before = True
         self.roof = None
 
     # ---- plan ----
@@ -249,7 +252,10 @@ class City:
         path_stop = {}
         for si, name, pts in all_paths:
             js = self.junctions_on(pts)
-            s = js[-1][3] + 5.0 if js else 20.0
+            if self.stop_before is True or name in self.stop_before:
+                s = js[0][2] - (6.0 - JUNCTION / 2)
+            else:
+                s = js[0][3] + 5.0
             path_stop[name] = s
         def stop_box(pts, s):
             p, d = point_at(pts, s)
@@ -274,7 +280,8 @@ class City:
             if not changed:
                 break
         else:
-            sys.exit(self.scene + ": cannot place the StopTimer volumes")
+            sys.exit(self.scene + ": cannot place the StopTimer volumes: " +
+                     ", ".join("%s %.0f" % (k, x) for k, x in path_stop.items()))
         seen = []
         k = 0
         for si, name, pts in all_paths:
@@ -455,29 +462,29 @@ class City:
 def cidade02():
     """City 4: a downtown of one-way avenues; an L-shaped street threads two of its three junctions."""
     c = City("Cidade02", 402)
-    J1, J2, J3 = (28, 8), (28, -16), (-12, 8)
+    J1, J2, J3 = (28, 16), (28, -24), (-12, 16)
     c.junction("A", J1)
     c.junction("B", J2)
     c.junction("C", J3)
-    # street 0 westbound at z = 8, street 1 southbound at x = -12 then eastbound at z = -16,
+    # street 0 westbound at z = 16, street 1 southbound at x = -12 then eastbound at z = -24,
     # street 2 northbound at x = 28
-    c.road("Rua01", (66, 8), (-50, 8))
-    c.road("Rua02", (-12, 50), (-12, -16))
-    c.road("Rua02", (-12, -16), (66, -16))
-    c.road("Rua02", (-12, -16), (-12, -50))
-    c.road("Rua03", (28, -50), (28, 50))
+    c.road("Rua01", (66, 16), (-50, 16))
+    c.road("Rua02", (-12, 50), (-12, -24))
+    c.road("Rua02", (-12, -24), (66, -24))
+    c.road("Rua02", (-12, -24), (-12, -50))
+    c.road("Rua03", (28, -52), (28, 50))
     c.street("Rua01", [
-        ("Rua01_Reta", [(66, 8), (-50, 8)]),
-        ("Rua01_Esquerda", [(66, 8), (-12, 8), (-12, -50)]),
+        ("Rua01_Reta", [(66, 16), (-50, 16)]),
+        ("Rua01_Esquerda", [(66, 16), (-12, 16), (-12, -50)]),
     ])
     c.street("Rua02", [
-        ("Rua02_Leste", [(-12, 50), (-12, -16), (66, -16)]),
+        ("Rua02_Leste", [(-12, 50), (-12, -24), (66, -24)]),
         ("Rua02_Sul", [(-12, 50), (-12, -50)]),
     ])
     c.street("Rua03", [
-        ("Rua03_Reta", [(28, -50), (28, 50)]),
-        ("Rua03_Direita", [(28, -50), (28, -16), (66, -16)]),
-        ("Rua03_Esquerda", [(28, -50), (28, 8), (-50, 8)]),
+        ("Rua03_Reta", [(28, -52), (28, 50)]),
+        ("Rua03_Direita", [(28, -52), (28, -24), (66, -24)]),
+        ("Rua03_Esquerda", [(28, -52), (28, 16), (-50, 16)]),
     ])
     c.light((-1, 0), J1)   # street 0 before A
     c.light((0, 1), J2)    # street 2 before B
@@ -485,16 +492,16 @@ def cidade02():
     c.light((0, 1), J1)    # street 2 between B and A
     c.light((-1, 0), J3)   # street 0 between A and C
     c.light((1, 0), J2)    # street 1 between its corner and B
-    c.cameras = [{"name": "CameraCid04", "position": [8, 72, -56], "lookAt": [8, 0, -2], "fieldOfView": 60,
+    c.cameras = [{"name": "CameraCid04", "position": [8, 72, -58], "lookAt": [8, 0, -4], "fieldOfView": 60,
                   "enabled": True}]
     c.palette = [[0.55, 0.6, 0.7], [0.7, 0.72, 0.78], [0.45, 0.5, 0.6], [0.8, 0.8, 0.82], [0.6, 0.55, 0.5],
                  [0.35, 0.4, 0.5]]
     c.ground = (0.5, 0.5, 0.48)
     c.tree_colours = [[0.25, 0.5, 0.25], [0.3, 0.55, 0.3]]
     c.heights = (8, 20)
-    c.blocks = [(-50, 14, -19, 50, "city"), (-5, 14, 22, 50, "city"), (34, 14, 66, 50, "city"),
-                (-5, -9, 22, 2, "park"), (34, -10, 66, 2, "low"), (-50, -40, -19, 2, "park"),
-                (-5, -50, 22, -23, "city"), (34, -50, 66, -23, "city")]
+    c.blocks = [(-50, 22, -19, 50, "city"), (-5, 22, 22, 50, "city"), (34, 22, 66, 50, "city"),
+                (-5, -17, 22, 9, "park"), (34, -17, 66, 9, "low"), (-50, -44, -19, 9, "park"),
+                (-5, -50, 22, -31, "low"), (34, -50, 66, -31, "low")]
     return c
 
 
@@ -502,65 +509,65 @@ def cidade03():
     """City 5: an industrial suburb cut by the railway; two avenues cross the track and a
     northbound street meets both."""
     c = City("Cidade03", 503)
-    J1, J2 = (42, -8), (42, 22)
+    J1, J2 = (50, -14), (50, 24)
     c.junction("A", J1)
     c.junction("B", J2)
-    c.road("Rua01", (-50, -8), (66, -8))
-    c.road("Rua02", (66, 22), (-50, 22))
-    c.road("Rua03", (42, -50), (42, 50))
+    c.road("Rua01", (-45, -14), (80, -14))
+    c.road("Rua02", (80, 24), (-45, 24))
+    c.road("Rua03", (50, -52), (50, 50))
     c.street("Rua01", [
-        ("Rua01_Reta", [(-50, -8), (66, -8)]),
-        ("Rua01_Esquerda", [(-50, -8), (42, -8), (42, 50)]),
+        ("Rua01_Reta", [(-45, -14), (80, -14)]),
+        ("Rua01_Esquerda", [(-45, -14), (50, -14), (50, 50)]),
     ])
     c.street("Rua02", [
-        ("Rua02_Reta", [(66, 22), (-50, 22)]),
-        ("Rua02_Direita", [(66, 22), (42, 22), (42, 50)]),
+        ("Rua02_Reta", [(80, 24), (-45, 24)]),
+        ("Rua02_Direita", [(80, 24), (50, 24), (50, 50)]),
     ])
     c.street("Rua03", [
-        ("Rua03_Reta", [(42, -50), (42, 50)]),
-        ("Rua03_Direita", [(42, -50), (42, -8), (66, -8)]),
-        ("Rua03_Esquerda", [(42, -50), (42, 22), (-50, 22)]),
+        ("Rua03_Reta", [(50, -52), (50, 50)]),
+        ("Rua03_Direita", [(50, -52), (50, -14), (80, -14)]),
+        ("Rua03_Esquerda", [(50, -52), (50, 24), (-45, 24)]),
     ])
     c.light((1, 0), J1)    # street 0 before A (after the track)
     c.light((0, 1), J1)    # street 2 before A
     c.light((-1, 0), J2)   # street 1 before B
     c.light((0, 1), J2)    # street 2 between A and B
-    c.crossings = [(1, -8), (-1, 22)]
-    c.cameras = [{"name": "CameraCid05", "position": [8, 72, -56], "lookAt": [8, 0, -2], "fieldOfView": 60,
+    c.crossings = [(1, -14), (-1, 24)]
+    c.cameras = [{"name": "CameraCid05", "position": [18, 74, -60], "lookAt": [18, 0, -4], "fieldOfView": 60,
                   "enabled": True}]
     c.palette = [[0.7, 0.45, 0.35], [0.6, 0.4, 0.3], [0.75, 0.7, 0.6], [0.5, 0.5, 0.45], [0.8, 0.6, 0.4]]
     c.ground = (0.55, 0.58, 0.38)
     c.tree_colours = [[0.35, 0.5, 0.2], [0.45, 0.55, 0.2]]
     c.heights = (3, 8)
-    c.blocks = [(-50, -2, 11, 16, "low"), (-50, 28, 11, 50, "park"), (-50, -50, 11, -14, "low"),
-                (24, -2, 36, 16, "park"), (48, -2, 66, 16, "city"), (48, 28, 66, 50, "low"),
-                (24, -50, 36, -14, "low"), (48, -50, 66, -14, "city"), (24, 28, 36, 50, "park")]
+    c.blocks = [(-45, -8, 11, 18, "low"), (-45, 30, 11, 50, "park"), (-45, -50, 11, -20, "low"),
+                (24, -8, 44, 18, "park"), (56, -8, 80, 18, "city"), (56, 30, 80, 50, "low"),
+                (24, -50, 44, -20, "low"), (56, -50, 80, -20, "city"), (24, 30, 44, 50, "park")]
     return c
 
 
 def cidade04():
     """City 6: three junctions and the railway; every street meets two others, two cross the track."""
     c = City("Cidade04", 604)
-    J1, J2, J3 = (-8, -20), (42, -20), (-8, 24)
+    J1, J2, J3 = (-5, -20), (50, -20), (-5, 24)
     c.junction("A", J1)
     c.junction("B", J2)
     c.junction("C", J3)
-    c.road("Rua01", (-8, -50), (-8, 50))
-    c.road("Rua02", (-50, -20), (66, -20))
-    c.road("Rua03", (42, -50), (42, 50))
-    c.road("Rua03", (42, 24), (-50, 24))
+    c.road("Rua01", (-5, -52), (-5, 50))
+    c.road("Rua02", (-45, -20), (80, -20))
+    c.road("Rua03", (50, -52), (50, 50))
+    c.road("Rua03", (50, 24), (-45, 24))
     c.street("Rua01", [
-        ("Rua01_Reta", [(-8, -50), (-8, 50)]),
-        ("Rua01_Direita", [(-8, -50), (-8, -20), (66, -20)]),
+        ("Rua01_Reta", [(-5, -52), (-5, 50)]),
+        ("Rua01_Direita", [(-5, -52), (-5, -20), (80, -20)]),
     ])
     c.street("Rua02", [
-        ("Rua02_Reta", [(-50, -20), (66, -20)]),
-        ("Rua02_Esquerda", [(-50, -20), (42, -20), (42, 50)]),
+        ("Rua02_Reta", [(-45, -20), (80, -20)]),
+        ("Rua02_Esquerda", [(-45, -20), (50, -20), (50, 50)]),
     ])
     c.street("Rua03", [
-        ("Rua03_Oeste", [(42, -50), (42, 24), (-50, 24)]),
-        ("Rua03_Direita", [(42, -50), (42, -20), (66, -20)]),
-        ("Rua03_Reta", [(42, -50), (42, 50)]),
+        ("Rua03_Oeste", [(50, -52), (50, 24), (-45, 24)]),
+        ("Rua03_Direita", [(50, -52), (50, -20), (80, -20)]),
+        ("Rua03_Reta", [(50, -52), (50, 50)]),
     ])
     c.light((0, 1), J1)    # street 0 before A
     c.light((1, 0), J1)    # street 1 before A
@@ -569,17 +576,17 @@ def cidade04():
     c.light((0, 1), J3)    # street 0 between A and C
     c.light((-1, 0), J3)   # street 2 before C (after the track)
     c.crossings = [(1, -20), (-1, 24)]
-    c.cameras = [{"name": "CameraCid06", "position": [8, 72, -56], "lookAt": [8, 0, -2], "fieldOfView": 60,
+    c.cameras = [{"name": "CameraCid06", "position": [18, 74, -60], "lookAt": [18, 0, -4], "fieldOfView": 60,
                   "enabled": True}]
     c.palette = [[0.85, 0.8, 0.65], [0.8, 0.55, 0.45], [0.95, 0.9, 0.8], [0.6, 0.7, 0.8], [0.75, 0.75, 0.7],
                  [0.9, 0.7, 0.5]]
     c.ground = (0.4, 0.55, 0.32)
     c.tree_colours = [[0.2, 0.45, 0.2], [0.3, 0.5, 0.25], [0.5, 0.55, 0.2]]
     c.heights = (5, 14)
-    c.blocks = [(-50, -14, -14, 18, "city"), (-2, -14, 11, 18, "park"), (24, -14, 36, 18, "city"),
-                (48, -14, 66, 18, "park"), (-50, 30, -14, 50, "low"), (-2, 30, 11, 50, "city"),
-                (24, 30, 36, 50, "low"), (48, 30, 66, 50, "city"), (-50, -50, -14, -26, "low"),
-                (-2, -50, 11, -26, "city"), (24, -50, 36, -26, "park"), (48, -50, 66, -26, "low")]
+    c.blocks = [(-45, -14, -11, 18, "city"), (1, -14, 11, 18, "park"), (24, -14, 44, 18, "city"),
+                (56, -14, 80, 18, "park"), (-45, 30, -11, 50, "low"), (1, 30, 11, 50, "city"),
+                (24, 30, 44, 50, "low"), (56, 30, 80, 50, "city"), (-45, -50, -11, -26, "low"),
+                (1, -50, 11, -26, "city"), (24, -50, 44, -26, "park"), (56, -50, 80, -26, "low")]
     return c
 
 
