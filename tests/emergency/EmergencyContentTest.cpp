@@ -8,6 +8,7 @@
 
 #include "content/CityLoader.h"
 #include "content/EmergencyCity.h"
+#include "content/LevelCrossing.h"
 #include "support/TestWorld.h"
 
 namespace {
@@ -79,6 +80,7 @@ TEST(EmergencyCitySection, MalformedSectionsAreRefusedNamingTheField) {
 
 TEST(EmergencyCitySection, EveryCitySceneGivesEachStreetItsEmergencyTraffic) {
     emergency::registerCitySection();
+    crossing::registerLevelCrossingSection();  // the railway cities carry a level crossing
     TestWorld t;
     int cities = 0;
     for (const auto& entry : std::filesystem::directory_iterator(city::cityFolder())) {
