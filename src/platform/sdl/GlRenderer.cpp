@@ -617,12 +617,19 @@ void GlRenderer::drawInstances(bool shadowPass, bool transparent) {
     glBindVertexArray(0);
 }
 
-void GlRenderer::render(World& w, int width, int height) {
+void GlRenderer::render(World& w, int width, int height, bool direct) {
     width = std::max(1, width);
     height = std::max(1, height);
+    direct_ = direct && samples_ == 0;
     stats_ = Stats{};
     if (++frame_ % 600 == 0) purgeCaches();
-    ensureTargets(width, height);
+    if (direct_) {
+        fbWidth_ = width;
+        fbHeight_ = height;
+        if (!shadowFbo_) ensureTargets(width, height);
+    } else {
+        ensureTargets(width, height);
+    }
     Camera* cam = w.mainCamera();
 
     // Sun shadow box: the camera's view up to the shadow distance, seen from the sun.
@@ -723,7 +730,7 @@ void GlRenderer::render(World& w, int width, int height) {
 
     glFrontFace(GL_CW);
     glCullFace(GL_BACK);
-    glBindFramebuffer(GL_FRAMEBUFFER, samples_ > 0 ? msFbo_ : resolveFbo_);
+    glBindFramebuffer(GL_FRAMEBUFFER, direct_ ? 0 : (samples_ > 0 ? msFbo_ : resolveFbo_));
     glViewport(0, 0, width, height);
     const Color bg = cam ? cam->background : Color(0.08f, 0.09f, 0.11f, 1.0f);
     glClearColor(bg.r, bg.g, bg.b, 1.0f);
@@ -760,7 +767,7 @@ void GlRenderer::render(World& w, int width, int height) {
     glDisable(GL_CULL_FACE);
     drawInterface(w, width, height);
 
-    if (samples_ > 0) {
+    if (samples_ > 0 && !direct_) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, msFbo_);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFbo_);
         glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
@@ -1002,7 +1009,8 @@ void GlRenderer::drawInterface(World& w, int width, int height) {
 std::vector<unsigned char> GlRenderer::readPixels() const {
     std::vector<unsigned char> px(static_cast<size_t>(fbWidth_) * static_cast<size_t>(fbHeight_) * 4);
     if (px.empty()) return px;
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, resolveFbo_);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, direct_ ? 0 : resolveFbo_);
+    if (direct_) glReadBuffer(GL_BACK);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, fbWidth_, fbHeight_, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);

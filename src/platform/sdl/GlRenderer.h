@@ -23,13 +23,17 @@ public:
     // `es`: the context is OpenGL ES 3.0 (shaders get the ES header).
     bool init(const std::string& fontPath, bool es, std::string& error);
     void applyQuality(const QualitySettings& q);
-    // Draws the frame into the view target (width x height pixels).
-    void render(World& w, int width, int height);
+    // Draws the frame into the view target (width x height pixels). `direct`: straight into the
+    // window's back buffer, which then is exactly the view (no bars, no scaling, no multisampling).
+    void render(World& w, int width, int height, bool direct = false);
+    bool drewDirect() const { return direct_; }
     // The framebuffer holding the last frame, and its size.
-    GLuint viewFramebuffer() const { return resolveFbo_; }
+    GLuint viewFramebuffer() const { return direct_ ? 0 : resolveFbo_; }
     int viewWidth() const { return fbWidth_; }
     int viewHeight() const { return fbHeight_; }
-    // The last frame's pixels, RGBA, top row first.
+    // Multisampling asks for the off-screen target.
+    bool multisampled() const { return samples_ > 0; }
+    // The last frame's pixels, RGBA, top row first (before the swap when drawn directly).
     std::vector<unsigned char> readPixels() const;
 
     struct Stats {
@@ -99,6 +103,7 @@ private:
     GLuint shadowFbo_ = 0, shadowTex_ = 0;
     int fbWidth_ = 0, fbHeight_ = 0, fbSamples_ = 0;
     int samples_ = 0;
+    bool direct_ = false;
     bool shadows_ = true;
     float shadowDistance_ = 50;
     int shadowSize_ = 1024;

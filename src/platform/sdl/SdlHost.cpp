@@ -42,7 +42,7 @@ public:
             SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
             SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, es ? 0 : 3);
             SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-            SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+            SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
             if (window_) SDL_DestroyWindow(window_);
             window_ = SDL_CreateWindow("Green Wave", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, std::max(1, cfg.width),
                                        std::max(1, cfg.height), flags);
@@ -158,21 +158,27 @@ public:
     // ---- Renderer ----
     void render(World& w) override {
         const Resolution view = screenSize();
-        renderer_->render(w, view.width, view.height);
         const Viewport v = viewport();
         int dw = 0, dh = 0;
         SDL_GL_GetDrawableSize(window_, &dw, &dh);
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        glViewport(0, 0, dw, dh);
-        glDisable(GL_SCISSOR_TEST);
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, renderer_->viewFramebuffer());
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        // GL's window origin is the bottom left; the letterbox is symmetric so y flips cleanly.
-        glBlitFramebuffer(0, 0, view.width, view.height, v.x, dh - v.y - v.height, v.x + v.width, dh - v.y,
-                          GL_COLOR_BUFFER_BIT, (view.width == v.width && view.height == v.height) ? GL_NEAREST : GL_LINEAR);
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        // When the view fills the window exactly, draw straight into it: no copy of the picture.
+        // Hidden test windows keep the off-screen picture so that it can be read after the swap.
+        const bool direct = !cfg_.hiddenWindow && !renderer_->multisampled() && view.width == dw &&
+                            view.height == dh && v.width == dw && v.height == dh;
+        renderer_->render(w, view.width, view.height, direct);
+        if (!renderer_->drewDirect()) {
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            glViewport(0, 0, dw, dh);
+            glDisable(GL_SCISSOR_TEST);
+            glClearColor(0, 0, 0, 1);
+            glClear(GL_COLOR_BUFFER_BIT);
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, renderer_->viewFramebuffer());
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+            // GL's window origin is the bottom left; the letterbox is symmetric so y flips cleanly.
+            glBlitFramebuffer(0, 0, view.width, view.height, v.x, dh - v.y - v.height, v.x + v.width, dh - v.y,
+                              GL_COLOR_BUFFER_BIT, (view.width == v.width && view.height == v.height) ? GL_NEAREST : GL_LINEAR);
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        }
         if (!shotDone_ && !cfg_.screenshotFile.empty() && w.unscaledTime() + 1e-9 >= cfg_.screenshotAt) writeScreenshot();
         SDL_GL_SwapWindow(window_);
     }
