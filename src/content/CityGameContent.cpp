@@ -33,16 +33,19 @@ UiText* texto(GameObject* o, int fontSize, const std::string& t = {}, Color c = 
     return txt;
 }
 
-void fundo(GameObject* o, const char* sprite, Color c) {
+// The picture is made at the element's own size (one texel per reference pixel), so that its
+// border stays a thin crisp line instead of a blurred frame when it is drawn stretched.
+void fundo(GameObject* o, const char* sprite, Color c, Vec2 size) {
     auto* img = o->addComponent<UiImage>();
-    img->sprite = proc::solidSprite(sprite, 16, 16, c, Color{1, 1, 1, 0.9f}, 1);
+    img->sprite = proc::solidSprite(sprite, static_cast<int>(size.x), static_cast<int>(size.y), c,
+                                    Color{1, 1, 1, 0.9f}, 3);
 }
 
 // A button with its label as a child; the label's text is written by the sign's script.
 UiButton* botao(World& w, GameObject* sign, const char* name, const char* label, Vec2 anchor, Color c,
                 const std::string& labelText = {}) {
     GameObject* b = elemento(w, name, sign, anchor, Vec2(0.0f), Vec2(220, 64));
-    fundo(b, name, c);
+    fundo(b, name, c, Vec2(220, 64));
     auto* bt = b->addComponent<UiButton>();
     texto(elemento(w, label, b, Vec2(0.5f), Vec2(0.0f), Vec2(220, 64)), 28, labelText);
     return bt;
@@ -51,7 +54,7 @@ UiButton* botao(World& w, GameObject* sign, const char* name, const char* label,
 // Goal sign: the message first, then "BtContinue" and "BtBack" with their labels.
 GameObject* criaPlacaGoal(World& w) {
     GameObject* sign = elemento(w, kTemplatePlacaGoal, nullptr, Vec2(0.5f), Vec2(0.0f), Vec2(660, 360));
-    fundo(sign, "PlacaGoal", kPanel);
+    fundo(sign, "PlacaGoal", kPanel, Vec2(660, 360));
     auto* s = sign->addComponent<sc_PlacaGoal>();
     texto(elemento(w, "Mensagem", sign, Vec2(0.5f, 0.36f), Vec2(0.0f), Vec2(620, 200)), 30);
     Ref<sc_PlacaGoal> ref = s;
@@ -67,7 +70,7 @@ GameObject* criaPlacaGoal(World& w) {
 // Win sign: the message first, then "BtNext" and "BtBack" with their labels.
 GameObject* criaPlacaWin(World& w) {
     GameObject* sign = elemento(w, kTemplatePlacaWin, nullptr, Vec2(0.5f), Vec2(0.0f), Vec2(660, 360));
-    fundo(sign, "PlacaWin", kPanel);
+    fundo(sign, "PlacaWin", kPanel, Vec2(660, 360));
     auto* s = sign->addComponent<sc_PlacaWin>();
     texto(elemento(w, "Mensagem", sign, Vec2(0.5f, 0.36f), Vec2(0.0f), Vec2(620, 200)), 34, {}, Color::yellow());
     Ref<sc_PlacaWin> ref = s;

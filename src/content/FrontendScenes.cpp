@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <string>
 
 #include "content/HelpTexts.h"
@@ -150,6 +151,34 @@ UiImage* uiImagem(World& w, const std::string& nome, Vec2 anchor, Vec2 offset, V
     return i;
 }
 
+// The countdown switch's pictures: a clock face, green while the countdown is on, grey and struck
+// through in red while it is off.
+SpriteRef relogioSprite(const std::string& nome, bool ligado) {
+    auto s = std::make_shared<Sprite>();
+    s->name = nome;
+    s->width = s->height = 96;
+    s->rgba.assign(static_cast<size_t>(96 * 96 * 4), 0);
+    const float r = 48.0f;
+    const Color face = ligado ? Color{0.15f, 0.72f, 0.25f} : Color{0.55f, 0.55f, 0.58f};
+    for (int y = 0; y < 96; ++y)
+        for (int x = 0; x < 96; ++x) {
+            const float dx = static_cast<float>(x) + 0.5f - r, dy = static_cast<float>(y) + 0.5f - r;
+            const float d = std::hypot(dx, dy);
+            if (d > r) continue;
+            Color c = d > r - 6 ? kBorda : face;
+            // Hands at twelve and three o'clock, and the hour marks.
+            if ((std::fabs(dx) < 3.5f && dy < 0 && dy > -30) || (std::fabs(dy) < 3.5f && dx > 0 && dx < 22)) c = kBorda;
+            if (d > r - 14 && d < r - 8 && (std::fabs(dx) < 2.5f || std::fabs(dy) < 2.5f)) c = kBorda;
+            if (!ligado && std::fabs(dx - dy) < 7.0f && d < r - 2) c = Color{0.85f, 0.12f, 0.12f};
+            const size_t i = static_cast<size_t>((y * 96 + x) * 4);
+            s->rgba[i] = static_cast<uint8_t>(c.r * 255);
+            s->rgba[i + 1] = static_cast<uint8_t>(c.g * 255);
+            s->rgba[i + 2] = static_cast<uint8_t>(c.b * 255);
+            s->rgba[i + 3] = 255;
+        }
+    return s;
+}
+
 std::vector<SpriteRef> imagensCidades() {
     std::vector<SpriteRef> v;
     for (int c = 1; c <= 6; ++c) v.push_back(imagemCidade(c));
@@ -174,7 +203,7 @@ void buildInicio(World& w) {
 // ---- main menu ----
 
 void buildMenu01(World& w) {
-    addCamera(w, Vec3(0, 3.6f, -11), Vec3(0, 3.6f, 0), Color{0.45f, 0.62f, 0.80f});
+    addCamera(w, Vec3(0, 3.7f, -9.6f), Vec3(0, 3.7f, 0), Color{0.45f, 0.62f, 0.80f});
     GameObject* chao = w.createObject("Chao");
     proc::MeshBuilder mb(1);
     mb.quadXZ(0, Vec3(0.0f), Vec2(60, 60));
@@ -259,8 +288,10 @@ void buildMenu01(World& w) {
     sw->addComponent<UiImage>();
     proc::addSound(sw, "click");
     auto* timer = sw->addComponent<sc_TimerOnOff>();
-    timer->imgBotton = {proc::discSprite("TimerOn", 64, Color{0.15f, 0.80f, 0.25f}, kBorda),
-                        proc::crossSprite("TimerOff", 64, Color{0.85f, 0.15f, 0.15f}, Color{0.5f, 0.5f, 0.5f})};
+    timer->imgBotton = {relogioSprite("TimerOn", true), relogioSprite("TimerOff", false)};
+    // Its caption, to the right: says what the switch does and whether the countdown is on.
+    timer->legenda = uiTexto(w, "TimerLegenda", Vec2(0.0f, 1.0f), Vec2(318, -90), Vec2(300, 44), 28, {},
+                             UiText::Align::Left);
     sc_TimerOnOff* t = timer;
     sw->addComponent<UiButton>()->onClick = [ref = Ref<sc_TimerOnOff>(t)] {
         if (ref) ref->ButtonPress();
@@ -294,6 +325,9 @@ void registerFarol(World& w) {
 void buildMenuLevels(World& w) {
     addCamera(w, Vec3(0, 1.0f, -10.5f), Vec3(0, 1.0f, 0), Color{0.20f, 0.22f, 0.28f});
     UiImage* fundo = uiImagem(w, "Fundo", Vec2(0.5f, 0.0f), Vec2(0, 60), Vec2(1280, 120), nullptr);
+    // A dark plate under the title, so that it reads on any city's picture.
+    uiImagem(w, "FundoTitulo", Vec2(0.5f, 0.0f), Vec2(0, 60), Vec2(560, 70),
+             proc::solidSprite("FundoTitulo", 56, 7, Color{0.05f, 0.07f, 0.12f, 0.75f}));
     UiText* titulo = uiTexto(w, "Titulo", Vec2(0.5f, 0.0f), Vec2(0, 60), Vec2(900, 80), 44);
     GameObject* ctrlObj = w.createObject("LevelCtrl");
     auto* ctrl = ctrlObj->addComponent<sc_LevelCtrl>();
@@ -309,7 +343,7 @@ void buildMenuLevels(World& w) {
 
 void buildMenuHelp(World& w) {
     addCamera(w, Vec3(0, 0, -10), Vec3(0, 0, 0), Color{0.12f, 0.16f, 0.22f});
-    UiImage* fundo = uiImagem(w, "Fundo", Vec2(0.5f, 0.0f), Vec2(0, 40), Vec2(1280, 80), nullptr);
+    UiImage* fundo = uiImagem(w, "Fundo", Vec2(0.5f, 0.0f), Vec2(0, 30), Vec2(1280, 60), nullptr);
     GameObject* bg = w.createObject("ChangeBG");
     auto* cbg = bg->addComponent<sc_ChangeBG>();
     cbg->background = fundo;
@@ -319,14 +353,14 @@ void buildMenuHelp(World& w) {
     auto* help = ctrlObj->addComponent<sc_HelpCtrl>();
     for (int i = 0; i < 4; ++i)
         help->txtHelps[static_cast<size_t>(i)] =
-            uiTexto(w, "TxtHelp" + std::to_string(i), Vec2(0.5f, 0.0f), Vec2(0, 330), Vec2(1200, 440), 17,
+            uiTexto(w, "TxtHelp" + std::to_string(i), Vec2(0.5f, 0.0f), Vec2(0, 290), Vec2(1200, 440), 22,
                     helptexts::ajuda(i), UiText::Align::Left);
     for (int i = 0; i < 2; ++i)
         help->txtBunus[static_cast<size_t>(i)] =
-            uiTexto(w, "TxtBonus" + std::to_string(i), Vec2(0.5f, 1.0f), Vec2(0, -120), Vec2(1200, 80), 17,
+            uiTexto(w, "TxtBonus" + std::to_string(i), Vec2(0.5f, 1.0f), Vec2(0, -162), Vec2(1200, 80), 22,
                     helptexts::bonus(i), UiText::Align::Left);
 
-    auto* back = placa<sc_PlacaHelpBack>(w, "PlacaHelpBack", nullptr, Vec3(0, -4.6f, 0), kPlacaVermelha, Vec2(2.4f, 0.7f));
+    auto* back = placa<sc_PlacaHelpBack>(w, "PlacaHelpBack", nullptr, Vec3(0, -4.95f, 0), kPlacaVermelha, Vec2(2.4f, 0.7f));
     back->click = proc::addSound(back->gameObject(), "click");
 }
 

@@ -13,6 +13,7 @@ void sc_TimerOnOff::Awake() {
 
 void sc_TimerOnOff::Update() {
     if (btImageSc) btImageSc->setEnabled(visible);
+    if (legenda) legenda->setEnabled(visible);
     // A hidden switch cannot be pressed either.
     if (auto* bt = getComponent<UiButton>()) bt->setEnabled(visible);
 }
@@ -25,4 +26,11 @@ void sc_TimerOnOff::ButtonPress() {
 
 void sc_TimerOnOff::MostraEstado() {
     if (btImageSc) btImageSc->sprite = imgBotton[GlobalVar::timerOn ? 0 : 1];
+    if (legenda) {
+        const bool pt = GlobalVar::idioma == "pt";
+        if (GlobalVar::timerOn)
+            legenda->text = pt ? "Contagem: LIGADA" : "Countdown: ON";
+        else
+            legenda->text = pt ? "Contagem: DESLIGADA" : "Countdown: OFF";
+    }
 }

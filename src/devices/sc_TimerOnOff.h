@@ -13,6 +13,7 @@ public:
     std::array<SpriteRef, 2> imgBotton;  // 0 while the countdown is on, 1 while it is off
     Ref<UiImage> btImageSc;              // the switch's own image
     Ref<AudioSource> aClick;             // the switch's own click
+    Ref<UiText> legenda;                 // optional caption beside it: what the switch does and its state
 
     void Awake() override;
     void Update() override;

@@ -234,3 +234,33 @@ TEST(EndScreen, TheButtonsQuitAndThePlayButtonOpensTheStoreFirst) {
         EXPECT_EQ(t.fluxo(), c.flow) << c.button;
     }
 }
+
+TEST(Help, TheTextsTheBackSignAndTheCityPictureDoNotCoverOneAnother) {
+    FrontendWorld t;
+    t.estadoInicial();
+    t.world.loadSceneNow("MenuHelp");
+    t.frames(1);
+    const Resolution sz = t.world.screenSize();
+    auto caixa = [&](const char* n) { return t.comp<UiRect>(n)->screenRect(sz.width, sz.height); };
+    // The back sign's board as the camera draws it.
+    Camera* cam = t.comp<Camera>("Main Camera");
+    GameObject* placa = t.obj("PlacaHelpBack");
+    const Vec3 meia = placa->getComponent<BoxCollider>()->size * 0.5f;
+    const Vec3 a = cam->worldToScreenPoint(placa->transform().transformPoint(Vec3(-meia.x, meia.y, 0)));
+    const Vec3 b = cam->worldToScreenPoint(placa->transform().transformPoint(Vec3(meia.x, -meia.y, 0)));
+    const Rect voltar{std::min(a.x, b.x), sz.height - std::max(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y)};
+    auto cruzam = [](const Rect& p, const Rect& q) {
+        return p.x < q.x + q.width && q.x < p.x + p.width && p.y < q.y + q.height && q.y < p.y + p.height;
+    };
+    const Rect tela{0, 0, static_cast<float>(sz.width), static_cast<float>(sz.height)};
+    for (const char* ajuda : {"TxtHelp0", "TxtHelp1", "TxtHelp2", "TxtHelp3"})
+        for (const char* bonus : {"TxtBonus0", "TxtBonus1"}) {
+            const Rect h = caixa(ajuda), bo = caixa(bonus);
+            EXPECT_FALSE(cruzam(h, bo)) << ajuda << " and " << bonus;
+            EXPECT_FALSE(cruzam(h, voltar)) << ajuda << " and the back sign";
+            EXPECT_FALSE(cruzam(bo, voltar)) << bonus << " and the back sign";
+            EXPECT_FALSE(cruzam(h, caixa("Fundo"))) << ajuda << " and the city picture";
+            for (const Rect& r : {h, bo, voltar})
+                EXPECT_TRUE(tela.contains(Vec2(r.x, r.y)) && tela.contains(Vec2(r.x + r.width, r.y + r.height)));
+        }
+}

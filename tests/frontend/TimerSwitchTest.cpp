@@ -70,3 +70,30 @@ TEST(CountdownSwitch, EachPressFlipsTheCountdownWithAClick) {
     }
     EXPECT_EQ(t.countSound("TimerOnOff", "click"), 3u);
 }
+
+TEST(CountdownSwitch, ItsCaptionSaysWhatItDoesAndFollowsItInThePlayersLanguage) {
+    struct Case {
+        const char* language;
+        const char* on;
+        const char* off;
+    };
+    for (const Case c : {Case{"Portuguese", "Contagem: LIGADA", "Contagem: DESLIGADA"},
+                         Case{"English", "Countdown: ON", "Countdown: OFF"}}) {
+        FrontendWorld t(c.language);
+        t.abreMenu();
+        auto* legenda = t.comp<UiText>("TimerLegenda");
+        ASSERT_NE(legenda, nullptr);
+        EXPECT_FALSE(legenda->enabled()) << "hidden with the switch on the main page";
+        t.tap("PlacaSurvival");
+        t.frames(40);
+        EXPECT_TRUE(legenda->enabled());
+        EXPECT_EQ(legenda->text, c.on);
+        t.button("TimerOnOff");
+        t.frames(1);
+        EXPECT_EQ(legenda->text, c.off);
+        t.tap("PlacaBackSurvival");
+        t.frames(1);
+        EXPECT_FALSE(legenda->enabled()) << "hidden again with the switch";
+        EXPECT_EQ(legenda->text, c.off) << "the countdown stays off for the next game";
+    }
+}
