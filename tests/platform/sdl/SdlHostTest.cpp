@@ -6,8 +6,13 @@
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
+#include <thread>
 
 #include "content/Procedural.h"
 #include "content/SoundSynth.h"
@@ -200,6 +205,41 @@ TEST_F(SdlHostTest, SourcesDriveMixerChannels) {
     world->destroy(o);
     world->step(1.0f / 60.0f);
     EXPECT_FALSE(Mix_Playing(ch2)) << "a destroyed source falls silent";
+}
+
+TEST_F(SdlHostTest, OpenURLHandsTheAddressToTheOpenerAsOneArgumentWithoutAShell) {
+    // A stand-in opener on PATH records the arguments it gets, one a line.
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("gw-open-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    const fs::path log = dir / "args.txt";
+    const fs::path marker = dir / "shell-ran";
+    {
+        std::ofstream f(dir / "xdg-open");
+        f << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '" << log.string() << "'; done\n";
+    }
+    fs::permissions(dir / "xdg-open", fs::perms::owner_all);
+    const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", (dir.string() + ":" + oldPath).c_str(), 1);
+    const std::string uri = "market://search?q=pub:Tarvelo; touch " + marker.string() + " $(id)";
+    host->platform().openURL(uri);
+    host->platform().openURL("--help");  // would be read as an option: refused
+    setenv("PATH", oldPath.c_str(), 1);
+    std::string got;
+    for (int i = 0; i < 200 && got.empty(); ++i) {  // the opener runs on its own; wait for its record
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::ifstream in(log);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        if (ss.str().find('\n') != std::string::npos) got = ss.str();
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::ifstream in(log);
+    std::stringstream all;
+    all << in.rdbuf();
+    EXPECT_EQ(all.str(), uri + "\n");
+    EXPECT_FALSE(fs::exists(marker)) << "no shell read the address";
+    fs::remove_all(dir);
 }
 
 }  // namespace
