@@ -249,15 +249,25 @@ void buildMenu01(World& w) {
     recorde->transform().setLocalPosition(Vec3(0, 4.4f, 0));
     {
         proc::MeshBuilder b(2);
-        b.box(0, Vec3(0.0f), Vec3(2.8f, 1.4f, 0.12f));
-        b.box(1, Vec3(0, 0, 0.02f), Vec3(2.92f, 1.52f, 0.1f));
+        b.box(0, Vec3(0.0f), Vec3(2.8f, 1.9f, 0.12f));
+        b.box(1, Vec3(0, 0, 0.02f), Vec3(2.92f, 2.02f, 0.1f));
         proc::addMesh(recorde, b.build(), {Color{0.15f, 0.15f, 0.18f}, kPlacaAmarela});
-        recorde->addComponent<BoxCollider>()->size = Vec3(2.8f, 1.4f, 0.12f);
+        recorde->addComponent<BoxCollider>()->size = Vec3(2.8f, 1.9f, 0.12f);
+    }
+    {
+        // The board's heading, the word the score panel of a game uses in both languages, so
+        // that the number below reads as the record on every page.
+        GameObject* t = w.createObject("TxtTitulo", recorde);
+        t->transform().setLocalPosition(Vec3(0, 0.6f, -0.08f));
+        auto* tm = t->addComponent<TextMesh>();
+        tm->characterSize = 0.009f;
+        tm->fontSize = 48;
+        tm->text = "HiScore";
     }
     auto* hs = recorde->addComponent<sc_PlacaHiScore>();
     for (const char* n : {"TxtHiScore", "TxtNumCid"}) {
         GameObject* t = w.createObject(n, recorde);
-        t->transform().setLocalPosition(Vec3(0, std::string(n) == "TxtHiScore" ? 0.25f : -0.35f, -0.08f));
+        t->transform().setLocalPosition(Vec3(0, std::string(n) == "TxtHiScore" ? 0.05f : -0.55f, -0.08f));
         auto* tm = t->addComponent<TextMesh>();
         tm->characterSize = 0.012f;
         tm->fontSize = 48;
