@@ -86,6 +86,13 @@ protected:
         lamp->transform().setPosition(Vec3(5, 0, 0));
         auto* mr = proc::addMesh(lamp, proc::MeshBuilder().box(0, Vec3(0), Vec3(1)).build(), {Color(0, 0, 0)});
         mr->material().setColor("_EmissionColor", Color(0, 1, 0));
+        GameObject* sign = world->createObject("Sign");
+        sign->transform().setPosition(Vec3(-5, 0, 0));
+        auto* sr = sign->addComponent<SpriteRenderer>();
+        sr->sprite = proc::solidSprite("white", 8, 8, Color::white());
+        sr->color = Color(1, 1, 0, 1);
+        sr->size = Vec2(1.5f);
+        sr->billboard = true;
         GameObject* panel = world->createObject("Panel");
         auto* r = panel->addComponent<UiRect>();
         r->anchor = Vec2(0, 0);
@@ -134,6 +141,15 @@ TEST_F(SdlHostTest, DrawsTheCamerasViewThenTheInterfaceOnTop) {
     }
     EXPECT_TRUE(greenRight);
     EXPECT_FALSE(greenLeft);
+    // The yellow sprite at -x: on the left half only, tinted by its colour.
+    bool yellowLeft = false, yellowRight = false;
+    for (int x = 0; x < w; ++x) {
+        const unsigned char* p = &px[(static_cast<size_t>(h / 2) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4];
+        const bool yellow = p[0] > 200 && p[1] > 200 && p[2] < 80;
+        (x > w / 2 ? yellowRight : yellowLeft) |= yellow;
+    }
+    EXPECT_TRUE(yellowLeft);
+    EXPECT_FALSE(yellowRight);
     // The white panel at the top left with black text in it.
     EXPECT_GT(pixel(px, w, h, 20, 10)[0], 230);
     int dark = 0;
