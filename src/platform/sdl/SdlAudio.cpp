@@ -3,12 +3,37 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 
 namespace {
 constexpr int kChannels = 48;
-}
+
+// The sound libraries below SDL print their own lines while they look for a device; the game
+// reports a missing device in one line of its own instead.
+class QuietStderr {
+public:
+    QuietStderr() : saved_(dup(2)) {
+        const int null = ::open("/dev/null", O_WRONLY);
+        if (saved_ >= 0 && null >= 0) dup2(null, 2);
+        if (null >= 0) close(null);
+    }
+    ~QuietStderr() {
+        if (saved_ >= 0) {
+            dup2(saved_, 2);
+            close(saved_);
+        }
+    }
+    QuietStderr(const QuietStderr&) = delete;
+    QuietStderr& operator=(const QuietStderr&) = delete;
+
+private:
+    int saved_;
+};
+}  // namespace
 
 SdlAudio::~SdlAudio() {
     if (!open_) return;
@@ -20,11 +45,17 @@ SdlAudio::~SdlAudio() {
 }
 
 bool SdlAudio::open(const std::vector<AudioClip>& clips, ClipSynthesizer synth, std::string& error) {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    int opened = 0;
+    {
+        QuietStderr quiet;
+        opened = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 ? 1 : 0;
+        if (opened) opened = Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) == 0 ? 2 : -1;
+    }
+    if (opened == 0) {
         error = SDL_GetError();
         return false;
     }
-    if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+    if (opened < 0) {
         error = Mix_GetError();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
