@@ -106,10 +106,22 @@ SpriteRef solidSprite(const std::string& name, int w, int h, Color fill, Color b
 SpriteRef discSprite(const std::string& name, int size, Color fill, Color edge) {
     auto s = blank(name, size, size);
     const float r = static_cast<float>(size) * 0.5f;
+    const float ring = std::max(1.0f, r * 0.12f);
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x) {
             const float d = std::hypot(static_cast<float>(x) + 0.5f - r, static_cast<float>(y) + 0.5f - r);
-            if (d <= r) put(*s, x, y, d > r - std::max(1.0f, r * 0.12f) && edge.a > 0 ? edge : fill);
+            // Coverage of the pixel by the disc and by its ring, so that the round edge is smooth
+            // when the picture is scaled up on screen.
+            const float inside = std::clamp(r - d + 0.5f, 0.0f, 1.0f);
+            if (inside <= 0) continue;
+            Color c = fill;
+            if (edge.a > 0) {
+                const float k = std::clamp(d - (r - ring) + 0.5f, 0.0f, 1.0f);
+                c = Color(fill.r + (edge.r - fill.r) * k, fill.g + (edge.g - fill.g) * k, fill.b + (edge.b - fill.b) * k,
+                          fill.a + (edge.a - fill.a) * k);
+            }
+            c.a *= inside;
+            put(*s, x, y, c);
         }
     return s;
 }
