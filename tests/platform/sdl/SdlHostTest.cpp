@@ -223,6 +223,48 @@ TEST_F(SdlHostTest, SourcesDriveMixerChannels) {
     EXPECT_FALSE(Mix_Playing(ch2)) << "a destroyed source falls silent";
 }
 
+TEST_F(SdlHostTest, AnyWindowShapeShowsTheWhole16By9ViewBetweenBarsAndClicksOnBarsDoNothing) {
+    buildScene();
+    SDL_Window* win = SDL_GL_GetCurrentWindow();
+    ASSERT_NE(win, nullptr);
+    struct Case {
+        int w, h;
+        SdlHost::Viewport view;
+    };
+    const Case cases[] = {
+        {1280, 720, {0, 0, 1280, 720}},
+        {1000, 1000, {0, 218, 1000, 563}},   // bars above and below
+        {2000, 720, {360, 0, 1280, 720}},    // bars left and right
+    };
+    for (const Case& c : cases) {
+        SDL_SetWindowSize(win, c.w, c.h);
+        int dw = 0, dh = 0;
+        SDL_GL_GetDrawableSize(win, &dw, &dh);
+        if (dw != c.w || dh != c.h) GTEST_SKIP() << "this video driver does not resize hidden windows";
+        const SdlHost::Viewport v = host->viewport();
+        EXPECT_EQ(v.x, c.view.x) << c.w << "x" << c.h;
+        EXPECT_EQ(v.y, c.view.y) << c.w << "x" << c.h;
+        EXPECT_EQ(v.width, c.view.width) << c.w << "x" << c.h;
+        EXPECT_EQ(v.height, c.view.height) << c.w << "x" << c.h;
+        EXPECT_EQ(host->platform().screenSize(), (Resolution{c.view.width, c.view.height}));
+        // The box in the middle of the view is hit; a click on a bar (or the view's very corner
+        // when there are none) is not.
+        const int before = tapped->taps;
+        for (auto [x, y] : {std::pair{c.w / 2, c.h / 2}, std::pair{std::max(0, c.view.x - 1), std::max(0, c.view.y - 1)}}) {
+            SDL_Event e{};
+            e.type = SDL_MOUSEBUTTONDOWN;
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.x = x;
+            e.button.y = y;
+            e.button.windowID = SDL_GetWindowID(win);
+            SDL_PushEvent(&e);
+            ASSERT_TRUE(host->pollEvents(*world));
+            world->step(1.0f / 60.0f);
+        }
+        EXPECT_EQ(tapped->taps, before + 1) << c.w << "x" << c.h;
+    }
+}
+
 TEST_F(SdlHostTest, OpenURLHandsTheAddressToTheOpenerAsOneArgumentWithoutAShell) {
     // A stand-in opener on PATH records the arguments it gets, one a line.
     namespace fs = std::filesystem;
