@@ -159,7 +159,9 @@ sc_GameCtrl* buildCityGame(World& w) {
         texto(elemento(w, c.rotulo, o, c.anchor, Vec2(c.x, 20), Vec2(220, 28)), 20, {}, Color{0.85f, 0.9f, 1, 1});
         texto(elemento(w, c.valor, o, c.anchor, Vec2(c.x, 54), Vec2(220, 40)), 32, "0", Color::yellow());
     }
-    texto(elemento(w, "GameOver", o, Vec2(0.5f), Vec2(0.0f), Vec2(1200, 220)), 0, "GAME OVER");
+    // The game-over message stands low on the screen, clear of the middle where the city's
+    // junctions are, so that the player still sees the crash that ended the game.
+    texto(elemento(w, "GameOver", o, Vec2(0.5f, 0.86f), Vec2(0.0f), Vec2(1200, 200)), 0, "GAME OVER");
     // The stars that celebrate a time bonus, under the time-bonus column.
     emergency::addStarsBonus(w, o);
 

@@ -179,6 +179,30 @@ SpriteRef relogioSprite(const std::string& nome, bool ligado) {
     return s;
 }
 
+// The start-up screen's "ready" icon: a play triangle on a green disc, which asks for a tap in
+// any language.
+SpriteRef iconePlay() {
+    auto s = std::make_shared<Sprite>();
+    s->name = "IconX";
+    s->width = s->height = 96;
+    s->rgba.assign(static_cast<size_t>(96 * 96 * 4), 0);
+    for (int y = 0; y < 96; ++y)
+        for (int x = 0; x < 96; ++x) {
+            const float dx = static_cast<float>(x) + 0.5f - 48.0f, dy = static_cast<float>(y) + 0.5f - 48.0f;
+            const float d = std::hypot(dx, dy);
+            if (d > 48.0f) continue;
+            Color c = d > 43.0f ? kBorda : Color{0.2f, 0.75f, 0.3f};
+            // The triangle points right: from x = -14 to +22, half height shrinking to the tip.
+            if (dx > -14.0f && dx < 22.0f && std::fabs(dy) < (22.0f - dx) * 0.6f) c = kBorda;
+            const size_t i = static_cast<size_t>((y * 96 + x) * 4);
+            s->rgba[i] = static_cast<uint8_t>(c.r * 255);
+            s->rgba[i + 1] = static_cast<uint8_t>(c.g * 255);
+            s->rgba[i + 2] = static_cast<uint8_t>(c.b * 255);
+            s->rgba[i + 3] = 255;
+        }
+    return s;
+}
+
 std::vector<SpriteRef> imagensCidades() {
     std::vector<SpriteRef> v;
     for (int c = 1; c <= 6; ++c) v.push_back(imagemCidade(c));
@@ -191,8 +215,7 @@ void buildInicio(World& w) {
     addCamera(w, Vec3(0, 2, -10), Vec3(0, 2, 0), Color{0.10f, 0.35f, 0.20f});
     uiTexto(w, "Titulo", Vec2(0.5f, 0.3f), Vec2(0.0f), Vec2(900, 120), 72, "GREEN WAVE");
     UiText* aguarde = uiTexto(w, "AguardeTxt", Vec2(0.5f, 0.65f), Vec2(0.0f), Vec2(600, 60), 32);
-    UiImage* icone = uiImagem(w, "IconX", Vec2(0.5f, 0.65f), Vec2(0.0f), Vec2(96, 96),
-                              proc::discSprite("IconX", 48, Color{0.2f, 0.85f, 0.3f}, kBorda));
+    UiImage* icone = uiImagem(w, "IconX", Vec2(0.5f, 0.65f), Vec2(0.0f), Vec2(120, 120), iconePlay());
     GameObject* ctrl = w.createObject("Inicializacao");
     proc::addSound(ctrl, "click");
     auto* ini = ctrl->addComponent<sc_Inicializacao>();
