@@ -312,7 +312,9 @@ int runGreenwave(const std::vector<std::string>& args, const GameHooks& hooks, s
         err << "greenwave: --scene: no scene named '" << opt.scene << "' (see --list-scenes)\n";
         return 2;
     }
-    if (opt.city || !opt.mode.empty() || opt.level) {
+    // A run that skips the start-up scene still gets what start-up sets (language, saved
+    // progress), then the city, mode or level the flags ask for.
+    if (!opt.scene.empty() || opt.city || !opt.mode.empty() || opt.level) {
         if (!hooks.enterDirect) {
             err << "greenwave: --city/--mode/--level are not available in this build\n";
             return 2;

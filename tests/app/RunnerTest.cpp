@@ -125,3 +125,20 @@ TEST(Runner, ASeedReplaysTheSameTrace) {
     };
     EXPECT_EQ(traceOf("5"), traceOf("5"));
 }
+
+TEST(Runner, AGameEnteredDirectlySpeaksTheChosenLanguage) {
+    for (const char* lang : {"pt", "en"}) {
+        const std::string trace = writeTemp("");
+        const RunResult r = run({"--headless", "--scene", "Demo", "--frames", "1", "--lang", lang, "--trace", trace,
+                                 "--prefs", trace + ".prefs"});
+        ASSERT_EQ(r.code, 0) << r.err;
+        std::ifstream f(trace);
+        std::string line, idioma;
+        while (std::getline(f, line)) {
+            const auto j = nlohmann::json::parse(line);
+            if (j["ev"] == "state") idioma = j["GlobalVar"]["idioma"];
+        }
+        EXPECT_EQ(idioma, std::string(lang) == "pt" ? "pt" : "English");
+        std::remove(trace.c_str());
+    }
+}
