@@ -195,6 +195,19 @@ TEST(GameCtrl, GameOverMessageGrowsForThreeSecondsThenAsksForATap) {
     EXPECT_EQ(f.world.sceneName(), "Menu01");
 }
 
+TEST(GameCtrl, GameOverMessageLeavesTheMiddleOfTheCityInView) {
+    // The junctions fill the middle of every city camera: the message that ends a game stands in
+    // the bottom strip of the screen, so that the player sees the crash behind it.
+    CityFixture f;
+    f.survival(1);
+    f.frames(1);
+    for (const Resolution sz : {Resolution{1280, 720}, Resolution{800, 480}}) {
+        const Rect r = f.ctrl()->transform().find("GameOver")->getComponent<UiRect>()->screenRect(sz.width, sz.height);
+        EXPECT_GE(r.y, 0.7f * static_cast<float>(sz.height)) << sz.width << "x" << sz.height;
+        EXPECT_LE(r.y + r.height, static_cast<float>(sz.height) + 0.5f) << sz.width << "x" << sz.height;
+    }
+}
+
 TEST(GameCtrl, GameOverGrowthWaitsWhileTheGameIsPaused) {
     CityFixture f;
     f.survival(1);
