@@ -203,6 +203,36 @@ SpriteRef iconePlay() {
     return s;
 }
 
+// A locked level: the grey disc with a small padlock at its lower right, clear of the number.
+SpriteRef nivelFechadoSprite() {
+    const int n = 64;
+    auto s = std::make_shared<Sprite>();
+    s->name = "NivelFechado";
+    s->width = s->height = n;
+    s->rgba.assign(static_cast<size_t>(n * n * 4), 0);
+    auto put = [&](int x, int y, Color c) {
+        const size_t i = static_cast<size_t>((y * n + x) * 4);
+        s->rgba[i] = static_cast<uint8_t>(c.r * 255);
+        s->rgba[i + 1] = static_cast<uint8_t>(c.g * 255);
+        s->rgba[i + 2] = static_cast<uint8_t>(c.b * 255);
+        s->rgba[i + 3] = static_cast<uint8_t>(c.a * 255);
+    };
+    const Color cinza{0.55f, 0.55f, 0.55f}, borda{0.3f, 0.3f, 0.3f}, cadeado{0.95f, 0.8f, 0.2f};
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            const float d = std::hypot(static_cast<float>(x) + 0.5f - 32.0f, static_cast<float>(y) + 0.5f - 32.0f);
+            if (d <= 32.0f) put(x, y, d > 28.0f ? borda : cinza);
+            // Padlock: a body from (44,50) to (61,62) and a shackle ring above it.
+            const float ds = std::hypot(static_cast<float>(x) + 0.5f - 52.5f, static_cast<float>(y) + 0.5f - 50.0f);
+            const bool corpo = x >= 44 && x < 61 && y >= 50 && y < 63;
+            const bool arco = y < 50 && ds >= 4.5f && ds <= 7.5f;
+            if (corpo || arco) put(x, y, cadeado);
+            if ((x == 43 || x == 61) && y >= 49 && y < 64) put(x, y, Color{0.2f, 0.15f, 0.05f});
+            if (y == 63 && x >= 43 && x <= 61) put(x, y, Color{0.2f, 0.15f, 0.05f});
+        }
+    return s;
+}
+
 std::vector<SpriteRef> imagensCidades() {
     std::vector<SpriteRef> v;
     for (int c = 1; c <= 6; ++c) v.push_back(imagemCidade(c));
@@ -347,7 +377,7 @@ void registerFarol(World& w) {
         tm->fontSize = 48;
         tm->color = Color::black();
         auto* lv = o->addComponent<sc_Level>();
-        lv->sprite = {proc::discSprite("NivelFechado", 48, Color{0.55f, 0.55f, 0.55f}, Color{0.3f, 0.3f, 0.3f}),
+        lv->sprite = {nivelFechadoSprite(),
                       proc::discSprite("NivelAberto", 48, Color::yellow(), kBorda),
                       proc::discSprite("NivelPassado", 48, Color{0.15f, 0.80f, 0.25f}, kBorda)};
         lv->audioClip = {proc::clip("accept"), proc::clip("refuse")};
