@@ -9,6 +9,7 @@
 
 #include "content/CityGameContent.h"
 #include "content/Procedural.h"
+#include "content/SignalSymbol.h"
 #include "content/Vehicles.h"
 #include "devices/sc_Bloqueio.h"
 #include "devices/sc_SemaforosCtrl.h"
@@ -428,6 +429,7 @@ void buildTrafficLight(World& w, const TrafficLight& t) {
     GameObject* model = w.createObject(t.model);
     model->transform().setPosition(t.modelPosition);
     model->transform().setRotation(yawRotation(t.modelYaw));
+    model->transform().setLocalScale(Vec3(1.6f));  // lamp heads a player can read from the city camera
     MeshRenderer* render = proc::addMesh(model, trafficLightMesh(),
                                          {Color(0.3f, 0.3f, 0.3f), Color(0.12f, 0.12f, 0.12f), Color(0.3f, 0.05f, 0.05f),
                                           Color(0.3f, 0.05f, 0.05f), Color(0.05f, 0.3f, 0.05f), Color(0.05f, 0.3f, 0.05f),
@@ -436,9 +438,9 @@ void buildTrafficLight(World& w, const TrafficLight& t) {
     GameObject* button = w.createObject(t.button);
     button->transform().setPosition(t.buttonPosition);
     auto* tapBox = button->addComponent<BoxCollider>();
-    tapBox->size = Vec3(1.6f, 1.2f, 1.6f);  // generous: a fingertip on a phone
+    tapBox->size = Vec3(3.0f, 2.0f, 3.0f);  // generous: a fingertip on a phone
     proc::MeshBuilder base(1);
-    base.cylinder(0, Vec3(0, -0.3f, 0), 0.55f, 0.6f, 16);
+    base.cylinder(0, Vec3(0, -0.3f, 0), 1.3f, 0.6f, 24);
     proc::addMesh(button, base.build(), {Color(0.2f, 0.2f, 0.22f)});
     auto* lamp = button->addComponent<Light>();
     lamp->range = 2.5f;
@@ -447,8 +449,9 @@ void buildTrafficLight(World& w, const TrafficLight& t) {
     GameObject* farol = w.createObject("Farol", button);
     farol->transform().setLocalPosition(Vec3(0, 0.15f, 0));
     proc::MeshBuilder glass(1);
-    glass.cylinder(0, Vec3(0.0f), 0.4f, 0.3f, 16);
+    glass.cylinder(0, Vec3(0.0f), 1.05f, 0.3f, 24);
     proc::addMesh(farol, glass.build(), {Color(0.8f, 0.8f, 0.8f)});
+    addSignalSymbol(w, button, 1.1f);
 
     GameObject* zone = w.createObject("Bloqueio", button);
     zone->transform().setPosition(t.stopZone.center);

@@ -6,6 +6,7 @@
 
 #include "content/CityLoader.h"
 #include "content/Procedural.h"
+#include "content/SignalSymbol.h"
 #include "devices/sc_Bloqueio.h"
 #include "devices/sc_Cancela.h"
 #include "devices/sc_CancelaCtrl.h"
@@ -124,19 +125,20 @@ Barrier buildBarrier(World& w, const BarrierLayout& l) {
     b.botao->transform().setPosition(l.botao);
     {
         proc::MeshBuilder m(1);
-        m.box(0, Vec3(0, 0.5f, 0), Vec3(0.8f, 1.0f, 0.8f));
+        m.box(0, Vec3(0, 0.5f, 0), Vec3(1.4f, 1.0f, 1.4f));
         proc::addMesh(b.botao, m.build(), {kCinza});
     }
     auto* toque = b.botao->addComponent<BoxCollider>();  // taps land here
-    toque->size = Vec3(1.6f, 2.0f, 1.6f);
+    toque->size = Vec3(2.6f, 2.0f, 2.6f);
     toque->center = Vec3(0, 0.8f, 0);
     GameObject* farol = w.createObject("Farol", b.botao);
     farol->transform().setLocalPosition(Vec3(0, 1.1f, 0));
     {
         proc::MeshBuilder m(1);
-        m.box(0, Vec3(0), Vec3(0.5f, 0.2f, 0.5f));
+        m.box(0, Vec3(0), Vec3(1.1f, 0.2f, 1.1f));
         proc::addMesh(farol, m.build(), {Color(0.9f, 0.9f, 0.9f, 1)});
     }
+    addSignalSymbol(w, b.botao, 1.9f);
     GameObject* luz = w.createObject("LuzBotao", b.botao);
     luz->transform().setLocalPosition(Vec3(0, 1.6f, 0));
     auto* light = luz->addComponent<Light>();

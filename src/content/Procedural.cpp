@@ -151,6 +151,44 @@ SpriteRef barSprite() {
     return s;
 }
 
+namespace {
+// A white shape with a dark rim on a transparent disc; `inside(dx, dy)` in units of the radius.
+template <class Inside>
+SpriteRef symbolSprite(const std::string& name, Inside inside) {
+    const int n = 64;
+    auto sp = blank(name, n, n);
+    const float r = n * 0.5f;
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            const float dx = (static_cast<float>(x) + 0.5f - r) / r, dy = (static_cast<float>(y) + 0.5f - r) / r;
+            if (inside(dx, dy, 0.0f)) {
+                put(*sp, x, y, Color::white());
+            } else if (inside(dx, dy, 0.12f)) {
+                put(*sp, x, y, Color(0.1f, 0.1f, 0.1f, 1));
+            }
+        }
+    return SpriteRef(sp);
+}
+}  // namespace
+
+SpriteRef goSymbolSprite() {
+    // An arrow pointing up the picture: a shaft and a head; `grow` widens it into its rim.
+    static const SpriteRef s = symbolSprite("signal_go", [](float dx, float dy, float grow) {
+        const bool shaft = std::fabs(dx) < 0.16f + grow && dy > -0.7f - grow && dy < 0.15f;
+        const float head = dy + 0.05f;  // the head's base line
+        const bool tip = dy >= -0.05f - grow && dy < 0.75f + grow && std::fabs(dx) < (0.75f - head) * 0.75f + grow;
+        return shaft || tip;
+    });
+    return s;
+}
+
+SpriteRef stopSymbolSprite() {
+    static const SpriteRef s = symbolSprite("signal_stop", [](float dx, float dy, float grow) {
+        return std::fabs(dx) < 0.72f + grow && std::fabs(dy) < 0.2f + grow;
+    });
+    return s;
+}
+
 SpriteRef bonusButtonSprite() {
     static const SpriteRef s = [] {
         const int n = 64;

@@ -49,6 +49,10 @@ SpriteRef starSprite(int frame);
 SpriteRef shadowSprite();
 // The warning cross of an emergency crossing: red on a white disc with a dark rim.
 SpriteRef warningCrossSprite();
+// The shapes on a signal button, so its state reads without telling red from green: an arrow
+// while the street may go, a bar (as on a no-entry sign) while it is stopped.
+SpriteRef goSymbolSprite();
+SpriteRef stopSymbolSprite();
 
 // The game's sound clips by name; the windowed backend synthesises the same names.
 // Names: click, pullaway, crash, gameover, bell, horn, train, siren_ambulance, siren_fire,

@@ -1,0 +1,16 @@
+#include "content/SignalSymbol.h"
+
+#include "content/Procedural.h"
+#include "devices/sc_SimboloBotao.h"
+
+void addSignalSymbol(World& w, GameObject* button, float height) {
+    GameObject* o = w.createObject("Simbolo", button);
+    o->transform().setLocalPosition(Vec3(0, height, 0));
+    auto* sprite = o->addComponent<SpriteRenderer>();
+    sprite->billboard = true;
+    sprite->size = Vec2(2.0f);
+    sprite->sprite = proc::goSymbolSprite();
+    auto* simbolo = o->addComponent<sc_SimboloBotao>();
+    simbolo->simboloAberto = proc::goSymbolSprite();
+    simbolo->simboloFechado = proc::stopSymbolSprite();
+}
