@@ -425,7 +425,9 @@ void buildScenery(World& w, const Layout& L) {
     }
 }
 
-void buildTrafficLight(World& w, const TrafficLight& t) {
+}  // namespace
+
+GameObject* buildTrafficLight(World& w, const TrafficLight& t) {
     GameObject* model = w.createObject(t.model);
     model->transform().setPosition(t.modelPosition);
     model->transform().setRotation(yawRotation(t.modelYaw));
@@ -465,9 +467,8 @@ void buildTrafficLight(World& w, const TrafficLight& t) {
     ctrl->ltButton = lamp;
     ctrl->semaforoRender = render;
     ctrl->autoClose = t.autoClose;
+    return button;
 }
-
-}  // namespace
 
 void buildCity(World& w, const Layout& L) {
     w.physics().groundHeight = L.groundHeight;

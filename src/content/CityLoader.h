@@ -145,6 +145,10 @@ std::vector<std::string> registerCityScenes(World& w, const std::string& folder,
 // The folder of the shipped city files.
 std::string cityFolder();
 
+// One traffic light: the model `t.model`, and the button `t.button` with sc_SemaforosCtrl, its
+// light, pull-away sound and the children "Farol" and "Bloqueio". Returns the button.
+GameObject* buildTrafficLight(World& w, const TrafficLight& t);
+
 // The traffic light model: pole, two heads, seven material slots (slots 2-6 the lamps).
 std::shared_ptr<const Mesh> trafficLightMesh();
 
