@@ -1,0 +1,348 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "content/CityLoader.h"
+#include "content/Content.h"
+#include "content/Vehicles.h"
+#include "support/TestWorld.h"
+#include "traffic/sc_AreaCriacao.h"
+#include "traffic/sc_CarCreator.h"
+#include "traffic/sc_ChecaCarroFrente.h"
+#include "traffic/sc_ChecaColisao.h"
+#include "traffic/sc_ChecaSinal.h"
+#include "traffic/sc_CarroCTRL.h"
+
+namespace {
+
+constexpr float kStep = 0.1f;
+// A car at top speed 7 braking at 17 to a stand.
+constexpr float kStoppingDistance = 7.0f * 7.0f / (2.0f * 17.0f);
+
+std::vector<std::string> cityScenes() {
+    TestWorld t;
+    registerGameContent(t.world);
+    std::vector<std::string> out;
+    for (const auto& n : t.world.sceneNames())
+        if (n.rfind("Cidade", 0) == 0) out.push_back(n);
+    return out;
+}
+
+std::vector<BoxCollider*> volumesTagged(World& w, const std::string& tag) {
+    std::vector<BoxCollider*> out;
+    for (GameObject* o : w.findAllWithTag(tag))
+        if (auto* b = o->getComponent<BoxCollider>(); b && b->isTrigger) out.push_back(b);
+    return out;
+}
+
+int insideWhich(const std::vector<BoxCollider*>& vols, const Vec3& p) {
+    for (size_t i = 0; i < vols.size(); ++i)
+        if (vols[i]->containsPoint(p)) return static_cast<int>(i);
+    return -1;
+}
+
+// The tag of the "Rua0N" volume holding p, or "" when none does.
+std::string streetAt(World& w, const Vec3& p) {
+    for (const char* tag : {"Rua01", "Rua02", "Rua03"})
+        if (insideWhich(volumesTagged(w, tag), p) >= 0) return tag;
+    return "";
+}
+
+float signalSensorLength(World& w) {
+    float len = 0;
+    for (const Template& t : w.loadAll(vehicles::kCarFolder)) {
+        World::BuildScope b(w);
+        GameObject* body = w.instantiate(t);
+        GameObject* s = body->transform().find("SensorSinal");
+        if (s) len = std::max(len, s->getComponent<BoxCollider>()->size.z);
+        w.destroy(body);
+    }
+    return len;
+}
+
+struct CityPath {
+    int street;
+    std::string name;
+    Path* path;
+    std::vector<Vec3> samples;
+};
+
+TEST(CityContent, EveryPathKeepsTheStreetContract) {
+    const auto scenes = cityScenes();
+    ASSERT_FALSE(scenes.empty());
+    for (const std::string& scene : scenes) {
+        SCOPED_TRACE(scene);
+        TestWorld t;
+        registerGameContent(t.world);
+        t.world.loadSceneNow(scene);
+        World& w = t.world;
+        GameObject* cco = w.find("CarCreator");
+        ASSERT_NE(cco, nullptr);
+        auto* cc = cco->getComponent<sc_CarCreator>();
+        ASSERT_NE(cc, nullptr);
+
+        std::vector<sc_AreaCriacao*> areas;
+        for (GameObject* o : w.objects())
+            if (auto* a = o->getComponent<sc_AreaCriacao>()) areas.push_back(a);
+
+        const auto timerOn = volumesTagged(w, "TimerOn");
+        const auto stopTimer = volumesTagged(w, "StopTimer");
+        const auto finalRua = volumesTagged(w, "FinalRua");
+        const auto colisao = volumesTagged(w, "AreaDeColisao");
+
+        std::vector<CityPath> paths;
+        for (int r = 0; r < cc->numRuas; ++r)
+            for (int j = 0; j < cc->numSplinesPorRua[static_cast<size_t>(r)]; ++j) {
+                Path* p = cc->ruaSplines[static_cast<size_t>(r)][static_cast<size_t>(j)].get();
+                ASSERT_NE(p, nullptr) << "street " << r << " path " << j;
+                paths.push_back({r, p->gameObject()->name(), p, p->sample(kStep)});
+            }
+
+        for (const CityPath& cp : paths) {
+            SCOPED_TRACE(cp.name);
+            bool inSpawn = false;
+            for (auto* a : areas)
+                if (a->numRuaArea == cp.street && a->getComponent<BoxCollider>()->containsPoint(cp.samples.front()))
+                    inSpawn = true;
+            EXPECT_TRUE(inSpawn) << "starts inside its street's spawn area";
+
+            int firstTimerOn = -1, firstStop = -1, stopEntries = 0, prevStop = -1;
+            for (size_t i = 0; i < cp.samples.size(); ++i) {
+                const Vec3& s = cp.samples[i];
+                if (firstTimerOn < 0 && insideWhich(timerOn, s) >= 0) firstTimerOn = static_cast<int>(i);
+                const int st = insideWhich(stopTimer, s);
+                if (st >= 0 && st != prevStop) {
+                    ++stopEntries;
+                    if (firstStop < 0) firstStop = static_cast<int>(i);
+                }
+                prevStop = st;
+            }
+            EXPECT_EQ(stopEntries, 1) << "crosses exactly one StopTimer volume, once";
+            EXPECT_GE(firstTimerOn, 0) << "crosses a TimerOn volume";
+            EXPECT_LT(firstTimerOn, firstStop) << "TimerOn comes before StopTimer";
+            EXPECT_GE(insideWhich(finalRua, cp.samples.back()), 0) << "ends inside a FinalRua volume";
+        }
+
+        // Wherever vehicles of different streets can meet, a collision area must be there, unless
+        // both already count on one street (a turn that has joined the other street's road).
+        constexpr float kMeet = 2.0f;
+        for (const CityPath& a : paths)
+            for (const CityPath& b : paths) {
+                if (a.street == b.street) continue;
+                for (const Vec3& p : a.samples) {
+                    const auto q = std::min_element(b.samples.begin(), b.samples.end(), [&](const Vec3& x, const Vec3& y) {
+                        return glm::length(x - p) < glm::length(y - p);
+                    });
+                    if (glm::length(*q - p) > kMeet) continue;
+                    if (insideWhich(colisao, p) >= 0 || insideWhich(colisao, *q) >= 0) continue;
+                    const std::string sa = streetAt(w, p), sb = streetAt(w, *q);
+                    EXPECT_TRUE(!sa.empty() && sa == sb) << a.name << " meets " << b.name << " at (" << p.x << ", " << p.z
+                                                         << ") outside any collision area";
+                }
+            }
+
+        // Stop zones: long enough to brake to a stand inside, and on some path.
+        const float sensor = signalSensorLength(w);
+        ASSERT_GT(sensor, 0.0f);
+        for (GameObject* o : w.objects()) {
+            if (o->name() != "Bloqueio") continue;
+            auto* zone = o->getComponent<BoxCollider>();
+            ASSERT_NE(zone, nullptr);
+            ASSERT_TRUE(zone->isTrigger);
+            int crossing = 0;
+            for (const CityPath& cp : paths) {
+                int inside = 0;
+                for (const Vec3& s : cp.samples) inside += zone->containsPoint(s);
+                if (inside == 0) continue;
+                ++crossing;
+                EXPECT_GE(static_cast<float>(inside) * kStep, kStoppingDistance + sensor)
+                    << "the stop zone of " << o->transform().parent()->name() << " on " << cp.name;
+            }
+            EXPECT_GT(crossing, 0) << "the stop zone of " << o->transform().parent()->name() << " is on no path";
+        }
+    }
+}
+
+TEST(CityContent, Cidade01HasItsLightsCamerasAndStreets) {
+    TestWorld t;
+    registerGameContent(t.world);
+    t.world.loadSceneNow("Cidade01");
+    World& w = t.world;
+    for (int i = 1; i <= 4; ++i) {
+        const std::string n = "0" + std::to_string(i);
+        GameObject* model = w.find("Semaforo" + n);
+        GameObject* button = w.find("BotaoSemaforo" + n);
+        ASSERT_NE(model, nullptr) << n;
+        ASSERT_NE(button, nullptr) << n;
+        EXPECT_GE(model->getComponent<MeshRenderer>()->materials.size(), 7u);
+        EXPECT_NE(button->transform().find("Farol"), nullptr);
+        EXPECT_NE(button->transform().find("Bloqueio"), nullptr);
+        EXPECT_NE(button->getComponent<Collider>(), nullptr) << "the button takes taps";
+    }
+    for (int i = 1; i <= 3; ++i) EXPECT_NE(w.findIncludingInactive("CameraCid0" + std::to_string(i)), nullptr);
+    auto* cc = w.find("CarCreator")->getComponent<sc_CarCreator>();
+    ASSERT_EQ(cc->numRuas, 3);
+    EXPECT_GE(cc->numSplinesPorRua[0], 2);
+    EXPECT_GE(cc->numSplinesPorRua[1], 2);
+    EXPECT_GE(cc->numSplinesPorRua[2], 3);
+    for (const char* tag : {"Rua01", "Rua02", "Rua03", "AreaDeColisao", "TimerOn", "StopTimer", "FinalRua"})
+        EXPECT_FALSE(volumesTagged(w, tag).empty()) << tag;
+    EXPECT_TRUE(w.physics().groundHeight.has_value());
+}
+
+TEST(CityContent, CarBodiesAreLaidOutForTheSensors) {
+    TestWorld t;
+    registerGameContent(t.world);
+    const auto bodies = t.world.loadAll(vehicles::kCarFolder);
+    ASSERT_GE(bodies.size(), 4u);
+    std::set<std::tuple<float, float, float>> shapes;
+    for (const Template& tpl : bodies) {
+        SCOPED_TRACE(tpl.name);
+        GameObject* b = t.world.instantiate(tpl);
+        EXPECT_EQ(b->tag(), "Veiculo");
+        auto* box = b->getComponent<BoxCollider>();
+        ASSERT_NE(box, nullptr);
+        shapes.insert({box->size.x, box->size.y, box->size.z});
+        auto* rb = b->getComponent<Rigidbody>();
+        ASSERT_NE(rb, nullptr);
+        EXPECT_TRUE(rb->isKinematic);
+        EXPECT_NE(b->getComponent<sc_ChecaColisao>(), nullptr);
+        GameObject* front = b->transform().find("PontoFrente");
+        ASSERT_NE(front, nullptr);
+        ASSERT_NE(b->transform().find("PontoTraseiro"), nullptr);
+        GameObject* ahead = b->transform().find("SensorCarroFrente");
+        ASSERT_NE(ahead, nullptr);
+        EXPECT_NE(ahead->getComponent<sc_ChecaCarroFrente>(), nullptr);
+        auto* abox = ahead->getComponent<BoxCollider>();
+        EXPECT_TRUE(abox->isTrigger);
+        const Vec3 reach = ahead->transform().transformPoint(abox->center + Vec3(0, 0, abox->size.z * 0.5f));
+        EXPECT_GT(reach.z - front->transform().position().z, 5.0f) << "reaches past the free gap";
+        EXPECT_LT(abox->size.x, 2.0f) << "narrower than the distance between lanes";
+        GameObject* sinal = b->transform().find("SensorSinal");
+        ASSERT_NE(sinal, nullptr);
+        EXPECT_NE(sinal->getComponent<sc_ChecaSinal>(), nullptr);
+        EXPECT_TRUE(sinal->getComponent<BoxCollider>()->isTrigger);
+        EXPECT_GE(b->getComponent<MeshRenderer>()->materials.size(), static_cast<size_t>(vehicles::kPaintSlot + 1));
+    }
+    EXPECT_EQ(shapes.size(), bodies.size()) << "each body has its own shape";
+    GameObject* holder = t.world.instantiate(Template{vehicles::kHolderTemplate});
+    ASSERT_NE(holder, nullptr);
+    EXPECT_NE(holder->getComponent<sc_CarroCTRL>(), nullptr);
+    EXPECT_NE(holder->getComponent<PathAnimator>(), nullptr);
+    ASSERT_NE(holder->getComponent<AudioSource>(), nullptr);
+    EXPECT_EQ(holder->getComponent<AudioSource>()->clip->name, "crash");
+}
+
+// ---- the loader's complaints ----
+
+std::string shippedCity() {
+    std::ifstream f(city::cityFolder() + "/Cidade01.json");
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+}
+
+std::string errorOf(const std::string& text) {
+    try {
+        city::parseLayout(text, "Teste.json");
+    } catch (const city::CityError& e) {
+        return e.what();
+    }
+    return "";
+}
+
+TEST(CityLoader, TheShippedCityReads) {
+    const city::Layout L = city::parseLayout(shippedCity(), "Cidade01.json");
+    EXPECT_EQ(L.scene, "Cidade01");
+    EXPECT_EQ(L.streets.size(), 3u);
+    EXPECT_EQ(L.lights.size(), 4u);
+}
+
+TEST(CityLoader, NamesTheFileAndTheBadField) {
+    using nlohmann::json;
+    const json base = json::parse(shippedCity());
+    struct Case {
+        const char* what;
+        std::function<void(json&)> edit;
+        std::string expect;
+    };
+    const std::vector<Case> cases = {
+        {"unknown top-level key", [](json& j) { j["streetz"] = 1; }, "Teste.json: streetz: unknown key"},
+        {"missing scene", [](json& j) { j.erase("scene"); }, "Teste.json: scene: missing"},
+        {"a bad point", [](json& j) { j["streets"][0]["paths"][1]["points"][2] = json::array({1, "a", 3}); },
+         "Teste.json: streets[0].paths[1].points[2]: expected [x, y, z] numbers"},
+        {"a one-point path", [](json& j) { j["streets"][1]["paths"][0]["points"] = json::array({json::array({0, 0, 0})}); },
+         "streets[1].paths[0].points: a path needs at least two points"},
+        {"an unknown volume tag", [](json& j) { j["volumes"][3]["tag"] = "Rua04"; }, "volumes[3].tag: 'Rua04' is not one of"},
+        {"a name used twice", [](json& j) { j["volumes"][1]["name"] = j["volumes"][0]["name"]; }, "volumes[1].name: the name"},
+        {"streets out of order", [](json& j) { std::swap(j["streets"][0], j["streets"][1]); },
+         "streets[0].tag: street 0 must carry the tag 'Rua01'"},
+        {"a flat volume", [](json& j) { j["volumes"][0]["size"] = json::array({1, 0, 1}); },
+         "volumes[0].size: every size must be above 0"},
+        {"an unknown key in a light", [](json& j) { j["lights"][2]["colour"] = "red"; }, "lights[2].colour: unknown key"},
+        {"a stop zone that is not a box", [](json& j) { j["lights"][0]["stopZone"] = 3; }, "lights[0].stopZone: expected an object"},
+        {"a number that is text", [](json& j) { j["groundHeight"] = "0"; }, "groundHeight: expected a number"},
+        {"four streets", [](json& j) { j["streets"].push_back(j["streets"][0]); }, "streets: at most three streets"},
+    };
+    for (const Case& c : cases) {
+        json j = base;
+        c.edit(j);
+        const std::string msg = errorOf(j.dump());
+        EXPECT_NE(msg.find(c.expect), std::string::npos) << c.what << ": got '" << msg << "'";
+    }
+    const std::string bad = errorOf("{\"scene\": \"X\",\n  \"streets\": [ }");
+    EXPECT_NE(bad.find("Teste.json: not valid JSON"), std::string::npos) << bad;
+    EXPECT_NE(bad.find("line 2"), std::string::npos) << bad;
+}
+
+TEST(CityLoader, RegisteredSectionsAreReadAndChecked) {
+    using nlohmann::json;
+    json j = json::parse(shippedCity());
+    j["passagemDeNivel"] = {{"x", 1}};
+    EXPECT_NE(errorOf(j.dump()).find("passagemDeNivel: unknown key"), std::string::npos);
+    int built = 0;
+    city::registerCitySection("passagemDeNivel", city::Section{
+        [](const json& s, const std::string& where) {
+            if (!s.contains("x")) throw city::CityError(where + ".x: missing");
+        },
+        [&built](city::SceneContext& ctx, const json&) {
+            ++built;
+            EXPECT_NE(ctx.carCreatorObject, nullptr);
+            EXPECT_EQ(ctx.spawnAreas.size(), 3u);
+        }});
+    EXPECT_EQ(errorOf(j.dump()), "");
+    j["passagemDeNivel"] = json::object();
+    EXPECT_EQ(errorOf(j.dump()), "Teste.json: passagemDeNivel.x: missing");
+    j["passagemDeNivel"] = {{"x", 1}};
+    TestWorld t;
+    registerGameContent(t.world);
+    t.world.registerScene("Teste", [L = city::parseLayout(j.dump(), "Teste.json")](World& w) { city::buildCity(w, L); });
+    t.world.loadSceneNow("Teste");
+    EXPECT_EQ(built, 1);
+    city::registerCitySection("passagemDeNivel", city::Section{});
+}
+
+TEST(CityLoader, ABrokenFileIsReportedAndLeftOut) {
+    const auto dir = std::filesystem::temp_directory_path() / ("gw-cities-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    std::filesystem::create_directories(dir);
+    {
+        std::ofstream(dir / "Boa.json") << shippedCity();
+        std::string broken = shippedCity();
+        broken.replace(broken.find("\"Cidade01\""), 10, "\"Quebrada\"");
+        broken.replace(broken.find("\"groundHeight\": 0"), 17, "\"groundHeight\": []");
+        std::ofstream(dir / "Quebrada.json") << broken;
+    }
+    TestWorld t;
+    std::ostringstream err;
+    const auto scenes = city::registerCityScenes(t.world, dir.string(), err);
+    EXPECT_EQ(scenes, (std::vector<std::string>{"Cidade01"}));
+    EXPECT_NE(err.str().find("Quebrada.json: groundHeight: expected a number"), std::string::npos) << err.str();
+    EXPECT_FALSE(t.world.hasScene("Quebrada"));
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
