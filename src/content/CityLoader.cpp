@@ -357,6 +357,7 @@ GameObject* addVolume(World& w, GameObject* parent, const std::string& name, con
     auto* box = o->addComponent<BoxCollider>();
     box->isTrigger = true;
     box->size = b.size;
+    box->layer = vehicles::kLayerVolumesDeRua;
     return o;
 }
 
@@ -441,6 +442,7 @@ GameObject* buildTrafficLight(World& w, const TrafficLight& t) {
     button->transform().setPosition(t.buttonPosition);
     auto* tapBox = button->addComponent<BoxCollider>();
     tapBox->size = Vec3(3.0f, 2.0f, 3.0f);  // generous: a fingertip on a phone
+    tapBox->layer = vehicles::kLayerVolumesDeRua;
     proc::MeshBuilder base(1);
     base.cylinder(0, Vec3(0, -0.3f, 0), 1.3f, 0.6f, 24);
     proc::addMesh(button, base.build(), {Color(0.2f, 0.2f, 0.22f)});
@@ -472,6 +474,7 @@ GameObject* buildTrafficLight(World& w, const TrafficLight& t) {
 
 void buildCity(World& w, const Layout& L) {
     w.physics().groundHeight = L.groundHeight;
+    vehicles::configurePhysicsLayers(w.physics());
     buildScenery(w, L);
 
     SceneContext ctx{w, L, nullptr, nullptr, {}, {}};

@@ -116,6 +116,7 @@ GameObject* buildVehicleBody(World& w, const BodySpec& spec) {
     fbox->isTrigger = true;
     fbox->size = Vec3(0.8f, spec.size.y * 0.8f, kSensorReach + 0.3f);
     fbox->center = Vec3(0, 0, (kSensorReach + 0.3f) * 0.5f);
+    fbox->layer = kLayerSensores;
     frente->addComponent<sc_ChecaCarroFrente>();
 
     GameObject* sinal = w.createObject("SensorSinal", body);
@@ -123,8 +124,14 @@ GameObject* buildVehicleBody(World& w, const BodySpec& spec) {
     auto* sbox = sinal->addComponent<BoxCollider>();
     sbox->isTrigger = true;
     sbox->size = Vec3(0.6f, spec.size.y * 0.6f, kSignalSensorLength);
+    sbox->layer = kLayerSensores;
     sinal->addComponent<sc_ChecaSinal>();
     return body;
+}
+
+void configurePhysicsLayers(PhysicsWorld& physics) {
+    physics.ignoreLayerCollision(kLayerSensores, kLayerSensores);
+    physics.ignoreLayerCollision(kLayerSensores, kLayerVolumesDeRua);
 }
 
 const std::vector<BodySpec>& carBodies() {

@@ -27,6 +27,13 @@ struct BodySpec {
 };
 
 inline constexpr int kPaintSlot = 0;
+
+// Physics layers: the vehicles' sensors only look for vehicle bodies and stop zones, so they
+// never pair with each other nor with the street volumes (spawn areas, street markers, collision
+// areas, timer and street-end volumes), which only look for vehicle bodies.
+inline constexpr int kLayerSensores = 8;
+inline constexpr int kLayerVolumesDeRua = 9;
+void configurePhysicsLayers(PhysicsWorld& physics);
 // Car-ahead sensor: starts 0.3 behind the front point and reaches this far ahead of it.
 inline constexpr float kSensorReach = 5.3f;
 inline constexpr float kSignalSensorLength = 0.4f;

@@ -202,6 +202,7 @@ void GameObject::setActive(bool active) {
 
 void GameObject::attachComponent(Component* c, bool isBehaviour, Behaviour* b) {
     c->owner_ = this;
+    c->asBehaviour_ = isBehaviour ? b : nullptr;
     world_.bumpStructure();
     c->onAttached();
     if (isBehaviour) {

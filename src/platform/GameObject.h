@@ -124,6 +124,7 @@ private:
     friend class GameObject;
     friend class World;
     GameObject* owner_ = nullptr;
+    Behaviour* asBehaviour_ = nullptr;  // this component as a script, set once when attached
     bool enabled_ = true;
     bool lastActive_ = false;  // effective activity last reported through onActivityChanged
 };

@@ -33,14 +33,18 @@ int maskFor(int group) {
 btVector3 bt(const Vec3& v) { return btVector3(v.x, v.y, v.z); }
 btQuaternion bt(const Quat& q) { return btQuaternion(q.x, q.y, q.z, q.w); }
 
-// Colliders of one rigid body are one compound: they never pair with each other.
+// Colliders of one rigid body are one compound: they never pair with each other. Layers told
+// apart never pair either (the object's user index holds its layer).
 struct BodyFilter : btOverlapFilterCallback {
+    uint32_t layerMask[32];
+    BodyFilter() { std::fill(std::begin(layerMask), std::end(layerMask), ~0u); }
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
         if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) ||
             !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
             return false;
         auto* o0 = static_cast<btCollisionObject*>(p0->m_clientObject);
         auto* o1 = static_cast<btCollisionObject*>(p1->m_clientObject);
+        if (!((layerMask[o0->getUserIndex() & 31] >> (o1->getUserIndex() & 31)) & 1u)) return false;
         const int b0 = o0->getUserIndex2();
         return b0 < 0 || b0 != o1->getUserIndex2();
     }
@@ -56,17 +60,76 @@ struct NativeCollider {
     Vec3 lastSize{std::numeric_limits<float>::quiet_NaN()};
 };
 
+// Do two boxes (centre, world axes, half extents) overlap or touch? Separating-axis test over
+// the 15 axes of two oriented boxes.
+bool boxesTouch(const btTransform& ta, const btVector3& ha, const btTransform& tb, const btVector3& hb) {
+    const btMatrix3x3& A = ta.getBasis();
+    const btMatrix3x3& B = tb.getBasis();
+    const btVector3 d = tb.getOrigin() - ta.getOrigin();
+    btVector3 a[3] = {A.getColumn(0), A.getColumn(1), A.getColumn(2)};
+    btVector3 b[3] = {B.getColumn(0), B.getColumn(1), B.getColumn(2)};
+    float R[3][3], AbsR[3][3];
+    constexpr float kEps = 1e-6f;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            R[i][j] = a[i].dot(b[j]);
+            AbsR[i][j] = std::fabs(R[i][j]) + kEps;
+        }
+    const float t[3] = {d.dot(a[0]), d.dot(a[1]), d.dot(a[2])};
+    for (int i = 0; i < 3; ++i) {
+        const float rb = hb[0] * AbsR[i][0] + hb[1] * AbsR[i][1] + hb[2] * AbsR[i][2];
+        if (std::fabs(t[i]) > ha[i] + rb) return false;
+    }
+    for (int j = 0; j < 3; ++j) {
+        const float ra = ha[0] * AbsR[0][j] + ha[1] * AbsR[1][j] + ha[2] * AbsR[2][j];
+        if (std::fabs(t[0] * R[0][j] + t[1] * R[1][j] + t[2] * R[2][j]) > ra + hb[j]) return false;
+    }
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            const int i1 = (i + 1) % 3, i2 = (i + 2) % 3, j1 = (j + 1) % 3, j2 = (j + 2) % 3;
+            const float ra = ha[i1] * AbsR[i2][j] + ha[i2] * AbsR[i1][j];
+            const float rb = hb[j1] * AbsR[i][j2] + hb[j2] * AbsR[i][j1];
+            if (std::fabs(t[i2] * R[i1][j] - t[i1] * R[i2][j]) > ra + rb) return false;
+        }
+    return true;
+}
+
+// Trigger pairs of two boxes only need to know whether they touch: they skip Bullet's contact
+// manifolds and are collected here; every other pair takes Bullet's own contact path.
+struct Dispatcher : btCollisionDispatcher {
+    using btCollisionDispatcher::btCollisionDispatcher;
+    std::vector<std::pair<Collider*, Collider*>> triggerTouches;
+
+    static void nearCallback(btBroadphasePair& pair, btCollisionDispatcher& d, const btDispatcherInfo& info) {
+        auto* o0 = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+        auto* o1 = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+        auto* c0 = static_cast<Collider*>(o0->getUserPointer());
+        auto* c1 = static_cast<Collider*>(o1->getUserPointer());
+        if (c0 && c1 && (c0->isTrigger || c1->isTrigger) && c0->shape() == Collider::Shape::Box &&
+            c1->shape() == Collider::Shape::Box) {
+            auto* s0 = static_cast<const btBoxShape*>(o0->getCollisionShape());
+            auto* s1 = static_cast<const btBoxShape*>(o1->getCollisionShape());
+            if (boxesTouch(o0->getWorldTransform(), s0->getHalfExtentsWithMargin(), o1->getWorldTransform(),
+                           s1->getHalfExtentsWithMargin()))
+                static_cast<Dispatcher&>(d).triggerTouches.emplace_back(c0, c1);
+            return;
+        }
+        btCollisionDispatcher::defaultNearCallback(pair, d, info);
+    }
+};
+
 }  // namespace
 
 struct PhysicsWorld::Native {
     btDefaultCollisionConfiguration config;
-    btCollisionDispatcher dispatcher{&config};
+    Dispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     BodyFilter filter;
     btCollisionWorld world{&dispatcher, &broadphase, &config};
     Native() {
         world.getPairCache()->setOverlapFilterCallback(&filter);
         world.setForceUpdateAllAabbs(false);
+        dispatcher.setNearCallback(&Dispatcher::nearCallback);
     }
 };
 
@@ -218,6 +281,31 @@ void PhysicsWorld::remove(Collider* c) {
                  pairs_.end());
 }
 
+void PhysicsWorld::ignoreLayerCollision(int a, int b, bool ignore) {
+    if (a < 0 || a > 31 || b < 0 || b > 31) return;
+    uint32_t* m = native_->filter.layerMask;
+    if (ignore) {
+        m[a] &= ~(1u << b);
+        m[b] &= ~(1u << a);
+    } else {
+        m[a] |= 1u << b;
+        m[b] |= 1u << a;
+    }
+    // Pairs already in the cache are dropped; the broadphase finds the allowed ones again.
+    for (Collider* c : colliders_) {
+        auto* n = static_cast<NativeCollider*>(c->native_);
+        if (n && n->inWorld && ((n->object.getUserIndex() & 31) == a || (n->object.getUserIndex() & 31) == b)) {
+            native_->world.removeCollisionObject(&n->object);
+            n->inWorld = false;
+        }
+    }
+}
+
+bool PhysicsWorld::layersCollide(int a, int b) const {
+    if (a < 0 || a > 31 || b < 0 || b > 31) return true;
+    return (native_->filter.layerMask[a] >> b) & 1u;
+}
+
 void PhysicsWorld::clear() { pairs_.clear(); }
 
 std::vector<Collider*> PhysicsWorld::overlapSphere(const Vec3& center, float radius) const {
@@ -327,13 +415,15 @@ void PhysicsWorld::step(float dt) {
             n->lastSize = size;
         }
         const int bodyId = rb ? static_cast<int>(rb->gameObject()->handle().index) : -1;
-        if (n->inWorld && (n->group != group || n->object.getUserIndex2() != bodyId)) {
+        const int layer = c->layer & 31;
+        if (n->inWorld && (n->group != group || n->object.getUserIndex2() != bodyId || n->object.getUserIndex() != layer)) {
             native_->world.removeCollisionObject(&n->object);
             n->inWorld = false;
         }
         if (!n->inWorld) {
             n->group = group;
             n->object.setUserIndex2(bodyId);
+            n->object.setUserIndex(layer);
             int flags = btCollisionObject::CF_NO_CONTACT_RESPONSE;
             flags |= rb ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
             n->object.setCollisionFlags(flags);
@@ -349,9 +439,14 @@ void PhysicsWorld::step(float dt) {
     // Fresh contact points every step: a stale manifold must not keep a pair alive.
     btDispatcher* disp = native_->world.getDispatcher();
     for (int i = 0; i < disp->getNumManifolds(); ++i) disp->getManifoldByIndexInternal(i)->clearManifold();
+    native_->dispatcher.triggerTouches.clear();
     native_->world.performDiscreteCollisionDetection();
 
     std::vector<PairState> now;
+    for (auto [a, b] : native_->dispatcher.triggerTouches) {
+        if (a->id_ > b->id_) std::swap(a, b);
+        now.push_back(PairState{{a->id_, b->id_}, a, b, true});
+    }
     for (int i = 0; i < disp->getNumManifolds(); ++i) {
         btPersistentManifold* m = disp->getManifoldByIndexInternal(i);
         bool touching = false;

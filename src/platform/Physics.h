@@ -17,6 +17,9 @@ class PhysicsWorld;
 class Collider : public Component {
 public:
     bool isTrigger = false;
+    // 0..31. Pairs of layers told apart by PhysicsWorld::ignoreLayerCollision never meet: no
+    // events, and no cost in the collision step.
+    int layer = 0;
     Vec3 center{0.0f};  // in the object's own space
 
     // The rigid body of this object or of its nearest ancestor that has one.
@@ -109,6 +112,11 @@ public:
     float fixedDeltaTime = 1.0f / 60.0f;
     Vec3 gravity{0, -9.81f, 0};
     std::optional<float> groundHeight;  // free bodies rest on this plane when set
+
+    // Colliders of layers `a` and `b` stop (or start again) forming pairs. Set it up before the
+    // colliders meet: a pair that already exists ends at the next step.
+    void ignoreLayerCollision(int a, int b, bool ignore = true);
+    bool layersCollide(int a, int b) const;
 
     // Every active, enabled collider overlapping the sphere (triggers included), by creation order.
     std::vector<Collider*> overlapSphere(const Vec3& center, float radius) const;

@@ -165,7 +165,7 @@ public:
     template <class F>
     void forEachBehaviour(GameObject& o, F&& f) {
         for (auto& c : o.components_)
-            if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && !b->dead_) f(*b);
+            if (Behaviour* b = c->asBehaviour_; b && !b->dead_) f(*b);
     }
 
 private:

@@ -31,7 +31,12 @@ void sc_ChecaCarroFrente::OnTriggerStay(Collider& other) {
     GameObject* pf = pontoFrente.get();
     if (!este || !pf) return;
     carroFrente = outro;
-    sc_CarroCTRL* frente = outro->getComponentInParent<sc_CarroCTRL>();
+    if (visto_.get() != outro) {
+        visto_ = outro;
+        vistoCtrl_ = outro->getComponentInParent<sc_CarroCTRL>();
+        vistoTraseiro_ = outro->transform().find("PontoTraseiro");
+    }
+    sc_CarroCTRL* frente = vistoCtrl_.get();
     if (!frente) return;
     if (este->areaDeColisao && frente->areaDeColisao &&
         (este->numRuaCriado != frente->numRuaCriado || este->numRuaAtual != frente->numRuaAtual))
@@ -40,7 +45,7 @@ void sc_ChecaCarroFrente::OnTriggerStay(Collider& other) {
     este->carroFrente = true;
     if (este->maxSpeed > frente->maxSpeed) este->maxSpeed = frente->maxSpeed;
 
-    GameObject* traseiro = outro->transform().find("PontoTraseiro");
+    GameObject* traseiro = vistoTraseiro_.get();
     const Vec3 pTras = traseiro ? traseiro->transform().position() : outro->transform().position();
     const float gap = glm::length(pTras - pf->transform().position());
 

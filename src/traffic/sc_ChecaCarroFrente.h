@@ -17,4 +17,11 @@ public:
     void Update() override;
     void OnTriggerStay(Collider& other) override;
     void OnTriggerExit(Collider& other) override;
+
+private:
+    // The vehicle ahead stays the same for many physics steps: its controller and rear point
+    // are looked up once.
+    Ref<GameObject> visto_;
+    Ref<sc_CarroCTRL> vistoCtrl_;
+    Ref<GameObject> vistoTraseiro_;
 };

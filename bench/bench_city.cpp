@@ -1,0 +1,63 @@
+// One frame of "Cidade01" at peak traffic (scripts and physics): the whole simulation step of a
+// seeded Survival game whose queues have filled.
+//
+//   Held: streets 1 and 2 held at closed lights, street 0 flowing through both junctions.
+//   AllHeld: every light closed, every street queued back to its entry.
+#include <benchmark/benchmark.h>
+
+#include "content/Content.h"
+#include "core/GameState.h"
+#include "core/GlobalVar.h"
+#include "core/sc_GameCtrl.h"
+#include "platform/World.h"
+#include "platform/headless/HeadlessPlatform.h"
+#include "traffic/sc_CarroCTRL.h"
+
+namespace {
+
+struct City {
+    HeadlessPlatform platform;
+    PreferenceStore prefs;
+    World world{platform, prefs, 1};
+    explicit City(const std::vector<std::string>& closed) {
+        resetClassState();
+        registerGameContent(world);
+        preparaEstadoInicial(world);
+        GlobalVar::gameMode = 1;
+        GlobalVar::numCidadeAtual = 3;
+        world.loadSceneNow("Cidade01");
+        world.step(1.0f / 60);
+        for (const auto& name : closed) {
+            InputEvent e;
+            e.kind = InputEvent::Kind::Tap;
+            e.target = name;
+            world.queueInput(e);
+        }
+        // Long enough for the spawn delays to reach their floors and the queues to fill.
+        for (int i = 0; i < 200 * 60; ++i) world.step(1.0f / 60);
+    }
+};
+
+void run(benchmark::State& state, const std::vector<std::string>& closed) {
+    City c(closed);
+    if (sc_GameCtrl::gameOver) state.SkipWithError("the game ended while filling the queues");
+    long long updates = 0;
+    for (auto _ : state) {
+        c.world.step(1.0f / 60);
+        updates += sc_CarroCTRL::vehiclesAlive;
+    }
+    state.counters["vehicles"] = sc_CarroCTRL::vehiclesAlive;
+    state.counters["colliders"] = static_cast<double>(c.world.physics().colliderCount());
+    state.counters["vehicleUpdates/s"] = benchmark::Counter(static_cast<double>(updates), benchmark::Counter::kIsRate);
+}
+
+void BM_CityFrame_Held(benchmark::State& state) { run(state, {"BotaoSemaforo02", "BotaoSemaforo03"}); }
+void BM_CityFrame_AllHeld(benchmark::State& state) {
+    run(state, {"BotaoSemaforo01", "BotaoSemaforo02", "BotaoSemaforo03", "BotaoSemaforo04"});
+}
+
+}  // namespace
+
+BENCHMARK(BM_CityFrame_Held)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CityFrame_AllHeld)->Unit(benchmark::kMicrosecond);
+BENCHMARK_MAIN();
