@@ -25,6 +25,7 @@ struct City {
         preparaEstadoInicial(world);
         GlobalVar::gameMode = 1;
         GlobalVar::numCidadeAtual = 3;
+        GlobalVar::timerOn = false;  // held emergency vehicles must not end the game
         world.loadSceneNow("Cidade01");
         world.step(1.0f / 60);
         for (const auto& name : closed) {

@@ -239,7 +239,18 @@ TEST(CityContent, CarBodiesAreLaidOutForTheSensors) {
 
 // ---- the loader's complaints ----
 
+// The shipped files carry sections that other content registers with the loader.
+void registerSections() {
+    static const bool once = [] {
+        TestWorld t;
+        registerGameContent(t.world);
+        return true;
+    }();
+    (void)once;
+}
+
 std::string shippedCity() {
+    registerSections();
     std::ifstream f(city::cityFolder() + "/Cidade01.json");
     std::stringstream ss;
     ss << f.rdbuf();

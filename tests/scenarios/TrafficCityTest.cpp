@@ -63,6 +63,7 @@ TEST(CityScenario, WithTheLightsLeftAloneTrafficCrashesAndSpawningStops) {
 
 TEST(CityScenario, HeldLightsQueueTheirStreetsAndTheOthersScoreSafely) {
     CityGame g;
+    GlobalVar::timerOn = false;  // emergency vehicles held this long would otherwise lose the game
     g.frames(1);
     g.tap("BotaoSemaforo02");  // street 2 at the second junction
     g.tap("BotaoSemaforo03");  // street 1 at the first junction
