@@ -506,68 +506,73 @@ def cidade02():
 
 
 def cidade03():
-    """City 5: an industrial suburb cut by the railway; two avenues cross the track and a
-    northbound street meets both."""
+    """City 5: an industrial suburb by the railway; two avenues cross a southbound street, one
+    after the track and one before it, and the train comes through between the junctions and
+    the west."""
     c = City("Cidade03", 503)
-    J1, J2 = (50, -14), (50, 24)
+    J1, J2 = (76, -24), (76, 14)
     c.junction("A", J1)
     c.junction("B", J2)
-    c.road("Rua01", (-45, -14), (80, -14))
-    c.road("Rua02", (80, 24), (-45, 24))
-    c.road("Rua03", (50, -52), (50, 50))
+    c.road("Rua01", (106, -24), (-20, -24))
+    c.road("Rua02", (-20, 14), (106, 14))
+    c.road("Rua03", (76, 50), (76, -52))
+    # A turn always comes from the lane on its own side: lane 0 is the left lane, lane 1 the right.
+    # Between the track and the light before B there is room for a street's whole lane count
+    # (8 cars a lane), so a queue there never reaches the rails.
     c.street("Rua01", [
-        ("Rua01_Reta", [(-45, -14), (80, -14)]),
-        ("Rua01_Esquerda", [(-45, -14), (50, -14), (50, 50)]),
+        ("Rua01_Reta", [(106, -24), (-20, -24)]),
+        ("Rua01_Sul", [(106, -24), (76, -24), (76, -52)]),
     ])
     c.street("Rua02", [
-        ("Rua02_Reta", [(80, 24), (-45, 24)]),
-        ("Rua02_Direita", [(80, 24), (50, 24), (50, 50)]),
+        ("Rua02_Reta", [(-20, 14), (106, 14)]),
+        ("Rua02_Sul", [(-20, 14), (76, 14), (76, -52)]),
     ])
     c.street("Rua03", [
-        ("Rua03_Reta", [(50, -52), (50, 50)]),
-        ("Rua03_Direita", [(50, -52), (50, -14), (80, -14)]),
-        ("Rua03_Esquerda", [(50, -52), (50, 24), (-45, 24)]),
+        ("Rua03_Reta", [(76, 50), (76, -52)]),
+        ("Rua03_Leste", [(76, 50), (76, 14), (106, 14)]),
+        ("Rua03_Oeste", [(76, 50), (76, -24), (-20, -24)]),
     ])
-    c.light((1, 0), J1)    # street 0 before A (after the track)
-    c.light((0, 1), J1)    # street 2 before A
-    c.light((-1, 0), J2)   # street 1 before B
-    c.light((0, 1), J2)    # street 2 between A and B
-    c.crossings = [(1, -14), (-1, 24)]
-    c.cameras = [{"name": "CameraCid05", "position": [18, 74, -60], "lookAt": [18, 0, -4], "fieldOfView": 60,
+    c.light((-1, 0), J1)   # street 0 before A
+    c.light((1, 0), J2)    # street 1 before B (after the track)
+    c.light((0, -1), J2)   # street 2 before B
+    c.light((0, -1), J1)   # street 2 between B and A
+    c.crossings = [(-1, -24), (1, 14)]
+    c.cameras = [{"name": "CameraCid05", "position": [43, 80, -64], "lookAt": [43, 0, -4], "fieldOfView": 60,
                   "enabled": True}]
     c.palette = [[0.7, 0.45, 0.35], [0.6, 0.4, 0.3], [0.75, 0.7, 0.6], [0.5, 0.5, 0.45], [0.8, 0.6, 0.4]]
     c.ground = (0.55, 0.58, 0.38)
     c.tree_colours = [[0.35, 0.5, 0.2], [0.45, 0.55, 0.2]]
     c.heights = (3, 8)
-    c.blocks = [(-45, -8, 11, 18, "low"), (-45, 30, 11, 50, "park"), (-45, -50, 11, -20, "low"),
-                (24, -8, 44, 18, "park"), (56, -8, 80, 18, "city"), (56, 30, 80, 50, "low"),
-                (24, -50, 44, -20, "low"), (56, -50, 80, -20, "city"), (24, 30, 44, 50, "park")]
+    c.blocks = [(-20, -18, 11, 8, "low"), (-20, 20, 11, 50, "park"), (-20, -50, 11, -30, "low"),
+                (24, -18, 70, 8, "park"), (82, -18, 106, 8, "city"), (82, 20, 106, 50, "low"),
+                (24, -50, 70, -30, "low"), (82, -50, 106, -30, "city"), (24, 20, 70, 50, "park")]
     return c
 
 
 def cidade04():
-    """City 6: three junctions and the railway; every street meets two others, two cross the track."""
+    """City 6: three junctions either side of the railway; every street meets two others, and
+    two cross the track on their way from one junction to the next."""
     c = City("Cidade04", 604)
-    J1, J2, J3 = (-5, -20), (50, -20), (-5, 24)
+    J1, J2, J3 = (-25, -24), (62, -24), (-25, 14)
     c.junction("A", J1)
     c.junction("B", J2)
     c.junction("C", J3)
-    c.road("Rua01", (-5, -52), (-5, 50))
-    c.road("Rua02", (-45, -20), (80, -20))
-    c.road("Rua03", (50, -52), (50, 50))
-    c.road("Rua03", (50, 24), (-45, 24))
+    c.road("Rua01", (-25, -52), (-25, 50))
+    c.road("Rua02", (-55, -24), (92, -24))
+    c.road("Rua03", (62, -52), (62, 50))
+    c.road("Rua03", (62, 14), (-55, 14))
     c.street("Rua01", [
-        ("Rua01_Reta", [(-5, -52), (-5, 50)]),
-        ("Rua01_Direita", [(-5, -52), (-5, -20), (80, -20)]),
+        ("Rua01_Reta", [(-25, -52), (-25, 50)]),
+        ("Rua01_Direita", [(-25, -52), (-25, -24), (92, -24)]),
     ])
     c.street("Rua02", [
-        ("Rua02_Reta", [(-45, -20), (80, -20)]),
-        ("Rua02_Esquerda", [(-45, -20), (50, -20), (50, 50)]),
+        ("Rua02_Reta", [(-55, -24), (92, -24)]),
+        ("Rua02_Esquerda", [(-55, -24), (62, -24), (62, 50)]),
     ])
     c.street("Rua03", [
-        ("Rua03_Oeste", [(50, -52), (50, 24), (-45, 24)]),
-        ("Rua03_Direita", [(50, -52), (50, -20), (80, -20)]),
-        ("Rua03_Reta", [(50, -52), (50, 50)]),
+        ("Rua03_Oeste", [(62, -52), (62, 14), (-55, 14)]),
+        ("Rua03_Direita", [(62, -52), (62, -24), (92, -24)]),
+        ("Rua03_Reta", [(62, -52), (62, 50)]),
     ])
     c.light((0, 1), J1)    # street 0 before A
     c.light((1, 0), J1)    # street 1 before A
@@ -575,18 +580,18 @@ def cidade04():
     c.light((0, 1), J2)    # street 2 before B
     c.light((0, 1), J3)    # street 0 between A and C
     c.light((-1, 0), J3)   # street 2 before C (after the track)
-    c.crossings = [(1, -20), (-1, 24)]
-    c.cameras = [{"name": "CameraCid06", "position": [18, 74, -60], "lookAt": [18, 0, -4], "fieldOfView": 60,
+    c.crossings = [(1, -24), (-1, 14)]
+    c.cameras = [{"name": "CameraCid06", "position": [18, 84, -68], "lookAt": [18, 0, -4], "fieldOfView": 60,
                   "enabled": True}]
     c.palette = [[0.85, 0.8, 0.65], [0.8, 0.55, 0.45], [0.95, 0.9, 0.8], [0.6, 0.7, 0.8], [0.75, 0.75, 0.7],
                  [0.9, 0.7, 0.5]]
     c.ground = (0.4, 0.55, 0.32)
     c.tree_colours = [[0.2, 0.45, 0.2], [0.3, 0.5, 0.25], [0.5, 0.55, 0.2]]
     c.heights = (5, 14)
-    c.blocks = [(-45, -14, -11, 18, "low"), (1, -14, 11, 18, "park"), (24, -14, 44, 18, "low"),
-                (56, -14, 80, 18, "park"), (-45, 30, -11, 50, "low"), (1, 30, 11, 50, "city"),
-                (24, 30, 44, 50, "low"), (56, 30, 80, 50, "city"), (-45, -50, -11, -26, "low"),
-                (1, -50, 11, -26, "city"), (24, -50, 44, -26, "park"), (56, -50, 80, -26, "low")]
+    c.blocks = [(-55, -14, -31, 18, "low"), (-19, -14, 11, 18, "park"), (24, -14, 56, 18, "low"),
+                (68, -14, 92, 18, "park"), (-55, 30, -31, 50, "low"), (-19, 30, 11, 50, "city"),
+                (24, 30, 56, 50, "low"), (68, 30, 92, 50, "city"), (-55, -50, -31, -26, "low"),
+                (-19, -50, 11, -26, "city"), (24, -50, 56, -26, "park"), (68, -50, 92, -26, "low")]
     return c
 
 
