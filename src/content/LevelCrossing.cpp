@@ -37,6 +37,23 @@ void buildTrack(World& w) {
     m.box(1, Vec3(kTrilhoX + 0.72f, 0.12f, meio), Vec3(0.1f, 0.14f, comprimento));
     for (float z = z0 + 0.4f; z < z1; z += 1.2f) m.box(0, Vec3(kTrilhoX, 0.04f, z), Vec3(2.4f, 0.08f, 0.35f));
     proc::addMesh(trilhos, m.build(), {kMadeira, kAco});
+
+    // A tunnel at each end of the line: the waiting train stands inside the northern one and a
+    // train that has run its course slips into the southern one before it is taken back.
+    const float dentroNorte = kTrilhoInicioZ - kTremComprimento * 0.5f - 1.0f;  // the portal
+    const float dentroSul = kTrilhoFimZ + kTremComprimento * 0.5f + 1.0f;
+    struct Tunel {
+        const char* nome;
+        float portal, fim, face;
+    };
+    for (const Tunel& t : {Tunel{"TunelNorte", dentroNorte, z1 + 2.0f, -1.0f}, Tunel{"TunelSul", dentroSul, z0 - 2.0f, 1.0f}}) {
+        proc::MeshBuilder tm(2);
+        const float comp = std::fabs(t.fim - t.portal), centro = (t.fim + t.portal) * 0.5f;
+        tm.box(0, Vec3(kTrilhoX, 2.6f, centro), Vec3(8.0f, 5.2f, comp));
+        // The dark mouth, just proud of the portal face.
+        tm.box(1, Vec3(kTrilhoX, 1.9f, t.portal + t.face * 0.05f), Vec3(kTremLargura + 1.2f, 3.8f, 0.12f));
+        proc::addMesh(w.createObject(t.nome, trilhos), tm.build(), {Color(0.42f, 0.38f, 0.33f), kEscuro});
+    }
 }
 
 // The train's own axes: length along local y (the train runs towards local -y), local z points
