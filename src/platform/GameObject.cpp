@@ -69,6 +69,16 @@ void Transform::setRotation(const Quat& q) {
 }
 
 void Transform::setPositionAndRotation(const Vec3& p, const Quat& q) {
+    if (!parent_) {
+        // One stamp for both, and none when nothing moves (a vehicle standing in a queue is
+        // placed on its path every frame).
+        const Quat nq = glm::normalize(q);
+        if (p == localPosition_ && nq == localRotation_) return;
+        localPosition_ = p;
+        localRotation_ = nq;
+        touch();
+        return;
+    }
     setPosition(p);
     setRotation(q);
 }
