@@ -4,6 +4,7 @@
 
 #include <iostream>
 
+#include "autoplay/Autoplay.h"
 #include "content/CityGameContent.h"
 #include "content/CityLoader.h"
 #include "content/DemoScene.h"
@@ -88,7 +89,9 @@ GameHooks gameHooks() {
         s["finalScore"] = ctrl && ctrl->scoreFinal() >= 0 ? nlohmann::json(ctrl->scoreFinal()) : nlohmann::json();
         s["hiScore"] = GlobalVar::hiScore;
         s["hiScoreChallenger"] = GlobalVar::hiScoreChallenger;
+        if (autoplayAtivo()) s["autoplay"] = autoplayStats();
     };
+    h.startAutoplay = iniciaAutoplay;
     // A phone app sent to the background pauses a running city game.
     h.onFocusLost = [](World& w) {
         sc_GameCtrl* ctrl = sc_GameCtrl::doMundo(w);

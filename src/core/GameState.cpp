@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "autoplay/sc_JogadorAutomatico.h"
 #include "core/GlobalVar.h"
 #include "core/sc_GameCtrl.h"
 #include "core/sc_GravaDados.h"
@@ -49,6 +50,9 @@ void resetClassState() {
     sc_CarroCTRL::vehiclesCreated = 0;
     sc_CarroCTRL::vehiclesAlive = 0;
     sc_CarroCTRL::vehiclesPeak = 0;
+    sc_JogadorAutomatico::ativo = false;
+    sc_JogadorAutomatico::partidas.clear();
+    sc_JogadorAutomatico::toques = 0;
 }
 
 nlohmann::json classStateJson() {

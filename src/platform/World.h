@@ -105,6 +105,7 @@ public:
     bool sceneLoadPending() const { return !pendingScene_.empty(); }
     // Runs after every scene build, inside it (the runner adds its diagnostic overlays here).
     void setSceneLoadedHook(std::function<void(World&)> hook) { sceneLoadedHook_ = std::move(hook); }
+    const std::function<void(World&)>& sceneLoadedHook() const { return sceneLoadedHook_; }
 
     // ---- clock ----
     float deltaTime() const { return deltaTime_; }

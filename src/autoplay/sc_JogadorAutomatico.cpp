@@ -1,0 +1,413 @@
+#include "autoplay/sc_JogadorAutomatico.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/GlobalVar.h"
+#include "core/sc_GameCtrl.h"
+#include "devices/sc_CancelaCtrl.h"
+#include "frontend/sc_MenuCtrl.h"
+
+namespace {
+
+// How the bot judges distances and times (world units, seconds).
+constexpr float kDentro = 2.2f;          // a body this close to a junction's box is in it
+constexpr float kAlcance = 48.0f;        // how far up a street the bot looks
+constexpr float kLargura = 3.5f;         // half width of a lane's corridor
+constexpr float kPassouParada = -1.0f;   // a body this far before the stop zone can still stop
+constexpr float kHorizonteLivre = 6.5f;  // seconds of warning a street without a light gives
+constexpr double kVerdeMaximo = 7.0;     // green for one approach while others wait
+constexpr double kIntervaloToque = 0.25; // the same button is not tapped again sooner
+constexpr int kGrupoLivre = -100;        // approach groups without a light: kGrupoLivre - sector
+
+Vec3 plano(Vec3 v) {
+    v.y = 0;
+    return v;
+}
+
+float comprimento(const Vec3& v) { return std::sqrt(v.x * v.x + v.z * v.z); }
+
+Vec3 unitario(const Vec3& v) {
+    const float l = comprimento(v);
+    return l > 1e-5f ? Vec3(v.x / l, 0, v.z / l) : Vec3(0, 0, 1);
+}
+
+float produto(const Vec3& a, const Vec3& b) { return a.x * b.x + a.z * b.z; }
+float cruzado(const Vec3& a, const Vec3& b) { return a.x * b.z - a.z * b.x; }
+
+// One of eight compass sectors of a heading: the group of a street without a light.
+int setor(const Vec3& rumo) {
+    const float a = std::atan2(rumo.z, rumo.x);
+    int s = static_cast<int>(std::lround(a / (3.14159265f / 4.0f)));
+    return ((s % 8) + 8) % 8;
+}
+
+uint64_t chave(const GameObject* o) {
+    return (static_cast<uint64_t>(o->handle().index) << 32) | o->handle().generation;
+}
+
+bool ehCena(const std::string& nome) { return nome.rfind("Cidade", 0) == 0; }
+
+}  // namespace
+
+void sc_JogadorAutomatico::OnDestroy() {
+    if (partida_ >= 0 && partida_ < static_cast<int>(partidas.size()) && !partidas[partida_].terminou)
+        partidas[partida_].duracao = world().time() - partidas[partida_].inicio;
+}
+
+void sc_JogadorAutomatico::Update() {
+    if (ehCena(world().sceneName()))
+        jogaCidade();
+    else
+        jogaMenus();
+}
+
+// ---- taps ----
+
+void sc_JogadorAutomatico::toca(const std::string& nome, int indice) {
+    InputEvent e;
+    e.kind = InputEvent::Kind::Tap;
+    e.target = nome;
+    e.targetIndex = indice;
+    world().queueInput(e);
+    ++toques;
+}
+
+void sc_JogadorAutomatico::botao(const std::string& nome) {
+    InputEvent e;
+    e.kind = InputEvent::Kind::Button;
+    e.target = nome;
+    world().queueInput(e);
+    ++toques;
+}
+
+// ---- menus: the way back into a game ----
+
+void sc_JogadorAutomatico::jogaMenus() {
+    World& w = world();
+    const double agora = w.unscaledTime();
+    if (agora < proximoMenu_) return;
+    proximoMenu_ = agora + 1.0;
+    const std::string& cena = w.sceneName();
+    if (cena == "Menu01") {
+        switch (sc_MenuCtrl::menuAtual) {
+            case sc_MenuCtrl::Principal:
+                toca(modoDesejado == 1 ? "PlacaSurvival" : "PlacaChallenge", 0);
+                break;
+            case sc_MenuCtrl::Survival:
+                if (modoDesejado == 1) toca("PlacaPlaySurvival", 0);
+                else toca("PlacaBackSurvival", 0);
+                break;
+            case sc_MenuCtrl::Challenge:
+                if (modoDesejado == 0) toca("PlacaPlayChallenge", 0);
+                else toca("PlacaBackChallenge", 0);
+                break;
+            default: {
+                InputEvent e;
+                e.kind = InputEvent::Kind::Key;
+                e.key = Key::Escape;
+                w.queueInput(e);
+                break;
+            }
+        }
+    } else if (cena == "MenuLevels") {
+        // The highest open level: level k is the k-th level button.
+        if (agora > 2.5) toca("Farol(Clone)", std::max(0, GlobalVar::nextLevel - 1));
+    } else if (cena == "MenuHelp") {
+        InputEvent e;
+        e.kind = InputEvent::Kind::Key;
+        e.key = Key::Escape;
+        w.queueInput(e);
+    } else {
+        // The start-up screen and anything else: a tap on the screen.
+        InputEvent e;
+        e.kind = InputEvent::Kind::Press;
+        w.queueInput(e);
+        ++toques;
+    }
+}
+
+// ---- a city game ----
+
+void sc_JogadorAutomatico::fimDaPartida(bool venceu) {
+    if (partida_ < 0) return;
+    Partida& p = partidas[partida_];
+    if (p.terminou) return;
+    p.terminou = true;
+    p.venceu = venceu;
+    p.duracao = world().time() - p.inicio;
+    p.score = sc_GameCtrl::score + sc_GameCtrl::emergencyScore;
+}
+
+void sc_JogadorAutomatico::jogaCidade() {
+    World& w = world();
+    sc_GameCtrl* ctrl = sc_GameCtrl::doMundo(w);
+    if (partida_ < 0) {
+        Partida p;
+        p.cena = w.sceneName();
+        p.cidade = GlobalVar::numCidadeAtual;
+        p.modo = GlobalVar::gameMode;
+        p.nivel = GlobalVar::gameMode == 0 ? GlobalVar::levelNum : 0;
+        p.inicio = w.time();
+        partidas.push_back(p);
+        partida_ = static_cast<int>(partidas.size()) - 1;
+    }
+    Partida& p = partidas[partida_];
+    if (!p.terminou) {
+        p.duracao = w.time() - p.inicio;
+        p.score = sc_GameCtrl::score + sc_GameCtrl::emergencyScore;
+    }
+
+    const double agora = w.unscaledTime();
+    if (sc_GameCtrl::gameOver || (ctrl && ctrl->gameWin)) {
+        fimDaPartida(ctrl && ctrl->gameWin);
+        if (agora < proximoMenu_) return;
+        proximoMenu_ = agora + 1.0;
+        if (ctrl && ctrl->gameWin) {
+            // The win sign: on to the next level, or back to the menus for another Survival game.
+            if (w.find("BtNext")) botao(modoDesejado == 0 ? "BtNext" : "BtBack");
+        } else if (sc_GameCtrl::killAudio) {
+            InputEvent e;  // the game-over prompt asks for a tap
+            e.kind = InputEvent::Kind::Press;
+            w.queueInput(e);
+            ++toques;
+        }
+        return;
+    }
+    if (GlobalVar::pausaOn) {
+        // The goal sign of a Challenge level waits for "Continue".
+        if (agora >= proximoMenu_ && w.find("BtContinue")) {
+            proximoMenu_ = agora + 0.5;
+            botao("BtContinue");
+        }
+        return;
+    }
+
+    if (w.structureVersion() != versaoCena_ || w.time() >= proximaVarredura_) levantaCena();
+    atualizaVeiculos();
+    for (int j = 0; j < static_cast<int>(cruzamentos_.size()); ++j) controlaCruzamento(j);
+    controlaCancelas();
+}
+
+// What is on the board: the junctions, the buttons with their stop zones, their directions.
+void sc_JogadorAutomatico::levantaCena() {
+    World& w = world();
+    versaoCena_ = w.structureVersion();
+    proximaVarredura_ = w.time() + 1.0;
+
+    std::vector<Cruzamento> cruzamentos;
+    for (GameObject* o : w.findAllWithTag("AreaDeColisao")) {
+        if (!o->activeInHierarchy()) continue;
+        Collider* c = o->getComponent<Collider>();
+        if (!c) continue;
+        Cruzamento j;
+        j.area = c;
+        j.centro = plano(c->worldCenter());
+        // Keep the phase of a junction that was already there.
+        for (const Cruzamento& velho : cruzamentos_)
+            if (velho.area == c) {
+                j.verde = velho.verde;
+                j.verdeDesde = velho.verdeDesde;
+                j.esperaDesde = velho.esperaDesde;
+            }
+        cruzamentos.push_back(j);
+    }
+
+    std::vector<Dispositivo> dispositivos;
+    std::map<std::string, int> vistos;
+    for (GameObject* o : w.objects()) {
+        if (!o->activeInHierarchy() || o->destroyPending()) continue;
+        const int indice = vistos[o->name()]++;
+        GameObject* bloqueio = o->transform().find("Bloqueio");
+        if (!bloqueio || !o->getComponent<Collider>()) continue;
+        Collider* zona = bloqueio->getComponent<Collider>();
+        if (!zona) continue;
+        Dispositivo d;
+        d.botao = o;
+        d.handle = o->handle();
+        d.nome = o->name();
+        d.indice = indice;
+        d.parada = plano(zona->worldCenter());
+        d.cancela = d.nome.rfind("BotaoCancela", 0) == 0;
+        for (const Dispositivo& velho : dispositivos_)
+            if (velho.handle == d.handle) {
+                d.ultimoToque = velho.ultimoToque;
+                d.abertoPedido = velho.abertoPedido;
+            }
+        if (!d.cancela) {
+            float melhor = 30.0f * 30.0f;
+            for (int j = 0; j < static_cast<int>(cruzamentos.size()); ++j) {
+                const float d2 = cruzamentos[j].area->distanceSquared(zona->worldCenter());
+                if (d2 < melhor) {
+                    melhor = d2;
+                    d.cruzamento = j;
+                }
+            }
+            if (d.cruzamento >= 0) d.direcao = unitario(cruzamentos[d.cruzamento].centro - d.parada);
+        }
+        dispositivos.push_back(d);
+    }
+    // A junction's green device keeps its place in the new list.
+    for (Cruzamento& j : cruzamentos) {
+        if (j.verde < 0) continue;
+        const ObjectHandle h = j.verde < static_cast<int>(dispositivos_.size()) ? dispositivos_[j.verde].handle : ObjectHandle{};
+        j.verde = -1;
+        for (int k = 0; k < static_cast<int>(dispositivos.size()); ++k)
+            if (dispositivos[k].handle == h) j.verde = k;
+        std::map<int, double> espera;
+        j.esperaDesde.swap(espera);
+    }
+    cruzamentos_ = std::move(cruzamentos);
+    dispositivos_ = std::move(dispositivos);
+}
+
+void sc_JogadorAutomatico::atualizaVeiculos() {
+    World& w = world();
+    const double agora = w.time();
+    const float dt = w.deltaTime();
+    for (GameObject* o : w.findAllWithTag("Veiculo")) {
+        if (!o->activeInHierarchy() || o->destroyPending()) continue;
+        const Vec3 pos = plano(o->transform().position());
+        auto [it, novo] = veiculos_.try_emplace(chave(o));
+        Veiculo& v = it->second;
+        if (novo) {
+            v.pos = pos;
+            v.rumo = unitario(plano(o->transform().forward()));
+        } else if (dt > 0) {
+            const Vec3 passo = pos - v.pos;
+            const float l = comprimento(passo);
+            v.velocidade = l / dt;
+            if (l > 1e-3f) v.rumo = unitario(passo);
+            v.pos = pos;
+        }
+        v.visto = agora;
+    }
+    for (auto it = veiculos_.begin(); it != veiculos_.end();)
+        it = it->second.visto < agora ? veiculos_.erase(it) : std::next(it);
+}
+
+bool sc_JogadorAutomatico::aberto(const Dispositivo& d) const {
+    // The button's lamp: green while open, red while closed.
+    if (!world().isAlive(d.handle)) return true;
+    GameObject* farol = d.botao->transform().find("Farol");
+    if (farol)
+        if (auto* r = farol->getComponent<MeshRenderer>(); r && !r->materials.empty()) {
+            const Color c = r->materials[0].getColor("_EmissionColor");
+            return c.g > c.r;
+        }
+    return d.abertoPedido;
+}
+
+void sc_JogadorAutomatico::quer(Dispositivo& d, bool abrir) {
+    d.abertoPedido = abrir;
+    if (aberto(d) == abrir) return;
+    const double agora = world().time();
+    if (agora - d.ultimoToque < kIntervaloToque) return;
+    d.ultimoToque = agora;
+    toca(d.nome, d.indice);
+}
+
+void sc_JogadorAutomatico::controlaCruzamento(int jIndex) {
+    Cruzamento& j = cruzamentos_[jIndex];
+    const double agora = world().time();
+
+    // Per approach group: vehicles that will be in the junction whatever the lights do, and
+    // vehicles waiting (or able to wait) at a light.
+    std::map<int, bool> comprometido;
+    std::map<int, bool> demanda;
+    std::map<int, float> ameacaLivre;  // uncontrolled group -> the earliest arrival
+
+    for (auto& [id, v] : veiculos_) {
+        const float d2 = j.area->distanceSquared(v.pos);
+        const bool dentro = d2 < kDentro * kDentro;
+        const Vec3 r = j.centro - v.pos;
+        const float dist = comprimento(r);
+        const bool vindo = !dentro && dist < kAlcance && dist > 1e-3f && produto(v.rumo, r) / dist > 0.85f &&
+                           std::fabs(cruzado(v.rumo, r)) < kLargura + 1.5f;
+        if (dentro) {
+            auto g = v.grupo.find(jIndex);
+            const int grupo = g != v.grupo.end() ? g->second : kGrupoLivre - setor(v.rumo);
+            v.grupo[jIndex] = grupo;
+            comprometido[grupo] = true;
+            continue;
+        }
+        if (!vindo) continue;
+        int grupo = kGrupoLivre - setor(v.rumo);
+        bool podeParar = false;
+        for (int k = 0; k < static_cast<int>(dispositivos_.size()); ++k) {
+            const Dispositivo& d = dispositivos_[k];
+            if (d.cruzamento != jIndex || produto(d.direcao, v.rumo) < 0.8f) continue;
+            const Vec3 rel = v.pos - d.parada;
+            if (std::fabs(cruzado(d.direcao, rel)) > kLargura) continue;
+            const float s = produto(rel, d.direcao);
+            if (s < -kAlcance) continue;
+            grupo = k;
+            // A body standing in the zone of a closed light stays there while it is closed.
+            podeParar = s < kPassouParada || (v.velocidade < 0.5f && s < 1.0f && !aberto(d));
+            break;
+        }
+        v.grupo[jIndex] = grupo;
+        if (grupo >= 0) {
+            if (podeParar)
+                demanda[grupo] = true;
+            else
+                comprometido[grupo] = true;
+        } else {
+            const float borda = std::sqrt(std::max(0.0f, d2));
+            const float eta = borda / std::max(v.velocidade, 3.0f);
+            if (eta < kHorizonteLivre) {
+                comprometido[grupo] = true;
+                auto [it, novo] = ameacaLivre.try_emplace(grupo, eta);
+                if (!novo) it->second = std::min(it->second, eta);
+            }
+        }
+    }
+
+    auto outrosComprometidos = [&](int grupo) {
+        for (const auto& [g, c] : comprometido)
+            if (c && g != grupo) return true;
+        return false;
+    };
+    for (auto it = j.esperaDesde.begin(); it != j.esperaDesde.end();)
+        it = demanda.count(it->first) ? std::next(it) : j.esperaDesde.erase(it);
+    for (const auto& [g, _] : demanda) j.esperaDesde.try_emplace(g, agora);
+
+    // The phase: the green approach keeps green until a street without a light needs the
+    // junction, or it has had its turn while another approach waits, or it has nobody left.
+    if (j.verde >= 0) {
+        bool outroEspera = false;
+        for (const auto& [g, _] : demanda)
+            if (g != j.verde) outroEspera = true;
+        const bool livreVem = !ameacaLivre.empty();
+        const bool vez = agora - j.verdeDesde > kVerdeMaximo && outroEspera;
+        const bool vazio = !demanda.count(j.verde) && outroEspera;
+        if (livreVem || vez || vazio) j.verde = -1;
+    }
+    if (j.verde < 0) {
+        // The approach that has waited longest, once nobody else is in or about to be.
+        int melhor = -1;
+        double desde = 0;
+        for (const auto& [g, t] : j.esperaDesde)
+            if (melhor < 0 || t < desde) {
+                melhor = g;
+                desde = t;
+            }
+        if (melhor >= 0 && !outrosComprometidos(melhor) && ameacaLivre.empty()) {
+            j.verde = melhor;
+            j.verdeDesde = agora;
+        }
+    }
+    for (int k = 0; k < static_cast<int>(dispositivos_.size()); ++k) {
+        Dispositivo& d = dispositivos_[k];
+        if (d.cruzamento != jIndex || !world().isAlive(d.handle)) continue;
+        quer(d, k == j.verde);
+    }
+}
+
+// The level crossing: down while the bell rings, up once the train has gone.
+void sc_JogadorAutomatico::controlaCancelas() {
+    for (Dispositivo& d : dispositivos_) {
+        if (!d.cancela || !world().isAlive(d.handle)) continue;
+        quer(d, !sc_CancelaCtrl::tremOn);
+    }
+}

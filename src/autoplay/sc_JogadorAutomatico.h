@@ -1,0 +1,86 @@
+// The player bot (--autoplay): it looks at the scene as a player looks at the screen (where the
+// vehicles are and which way they drive, the colour of each light's button, the railway bell) and
+// plays only by tapping, the taps going through the input queue like a player's. In a city it
+// runs every junction as a traffic policeman would: one approach at a time gets green, the
+// others wait at red until the junction is clear; an approach without a light has right of way.
+// In the menus it takes the way back into a game.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/World.h"
+
+class sc_JogadorAutomatico : public Behaviour {
+public:
+    // One game the bot played, for the statistics.
+    struct Partida {
+        std::string cena;
+        int cidade = 0;
+        int modo = 0;  // GlobalVar::gameMode
+        int nivel = 0;
+        double inicio = 0;   // game time of the start
+        double duracao = 0;  // game seconds until it ended (or until the run stopped)
+        int score = 0;
+        bool venceu = false;
+        bool terminou = false;
+    };
+    static inline std::vector<Partida> partidas;  // every game of this run, oldest first
+    static inline int toques = 0;                 // taps the bot has made
+    static inline bool ativo = false;             // the bot plays in this run
+    // What the bot goes back to after a game has ended: 1 Survival, 0 Challenge (the next level).
+    static inline int modoDesejado = 1;
+
+    int executionOrder() const override { return 2000; }  // after the vehicles have moved
+    void Update() override;
+    void OnDestroy() override;
+
+private:
+    struct Dispositivo {
+        GameObject* botao = nullptr;
+        ObjectHandle handle;
+        std::string nome;
+        int indice = 0;     // k-th active object of that name
+        Vec3 parada{0.0f};  // the stop zone's centre
+        Vec3 direcao{0.0f}; // unit, from the stop zone towards its junction
+        int cruzamento = -1;
+        bool cancela = false;
+        double ultimoToque = -10;
+        bool abertoPedido = true;  // what the bot wants
+    };
+    struct Cruzamento {
+        Collider* area = nullptr;
+        Vec3 centro{0.0f};
+        int verde = -1;             // the device whose approach has green, -1 none
+        double verdeDesde = 0;
+        std::map<int, double> esperaDesde;  // device -> when its first car began to wait
+    };
+    struct Veiculo {
+        Vec3 pos{0.0f};
+        Vec3 rumo{0.0f, 0.0f, 1.0f};
+        float velocidade = 0;
+        double visto = 0;
+        std::map<int, int> grupo;  // junction -> the approach group it came in by
+    };
+
+    void jogaCidade();
+    void jogaMenus();
+    void levantaCena();
+    void atualizaVeiculos();
+    void controlaCruzamento(int j);
+    void controlaCancelas();
+    bool aberto(const Dispositivo& d) const;
+    void quer(Dispositivo& d, bool abrir);
+    void toca(const std::string& nome, int indice);
+    void botao(const std::string& nome);
+    void fimDaPartida(bool venceu);
+
+    std::vector<Dispositivo> dispositivos_;
+    std::vector<Cruzamento> cruzamentos_;
+    std::map<uint64_t, Veiculo> veiculos_;
+    uint64_t versaoCena_ = 0;
+    double proximaVarredura_ = 0;
+    double proximoMenu_ = 0;
+    int partida_ = -1;  // index in partidas of the game of this scene
+};
