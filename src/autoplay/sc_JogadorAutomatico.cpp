@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 #include "core/GlobalVar.h"
 #include "core/sc_GameCtrl.h"
+#include "core/sc_TimeBar.h"
 #include "devices/sc_CancelaCtrl.h"
 #include "frontend/sc_MenuCtrl.h"
 
@@ -12,6 +15,7 @@ namespace {
 
 // How the bot judges distances and times (world units, seconds).
 constexpr float kDentro = 2.2f;          // a body this close to a junction's box is in it
+constexpr float kSaida = 7.0f;          // a body this close to a junction it left still holds it
 constexpr float kAlcance = 48.0f;        // how far up a street the bot looks
 constexpr float kLargura = 3.5f;         // half width of a lane's corridor
 constexpr float kPassouParada = -1.0f;   // a body this far before the stop zone can still stop
@@ -187,6 +191,28 @@ void sc_JogadorAutomatico::jogaCidade() {
     atualizaVeiculos();
     for (int j = 0; j < static_cast<int>(cruzamentos_.size()); ++j) controlaCruzamento(j);
     controlaCancelas();
+    usaBonus();
+}
+
+// A countdown bar running low gets the time bonus, by a tap on the vehicle's bonus button.
+void sc_JogadorAutomatico::usaBonus() {
+    World& w = world();
+    if (sc_GameCtrl::timeBonus <= 0 || w.time() < proximoBonus_) return;
+    for (const auto& [id, v] : veiculos_) {
+        if (v.barra > 40 || !v.corpo) continue;
+        GameObject* bar = v.corpo->transform().find("BarraTempo");
+        auto* tb = bar ? bar->getComponent<sc_TimeBar>() : nullptr;
+        GameObject* bt = v.corpo->transform().find("BtBonus");
+        if (!tb || tb->stopTimer || !bt || !bt->activeInHierarchy()) continue;
+        int indice = 0;
+        for (GameObject* o : w.objects()) {
+            if (o == bt) break;
+            if (o->name() == "BtBonus" && o->activeInHierarchy() && !o->destroyPending()) ++indice;
+        }
+        toca("BtBonus", indice);
+        proximoBonus_ = w.time() + 1.0;
+        return;
+    }
 }
 
 // What is on the board: the junctions, the buttons with their stop zones, their directions.
@@ -208,6 +234,7 @@ void sc_JogadorAutomatico::levantaCena() {
             if (velho.area == c) {
                 j.verde = velho.verde;
                 j.verdeDesde = velho.verdeDesde;
+                j.ultimoVerde = velho.ultimoVerde;
                 j.esperaDesde = velho.esperaDesde;
             }
         cruzamentos.push_back(j);
@@ -227,6 +254,7 @@ void sc_JogadorAutomatico::levantaCena() {
         d.handle = o->handle();
         d.nome = o->name();
         d.indice = indice;
+        d.grupo = static_cast<int>(o->handle().index);
         d.parada = plano(zona->worldCenter());
         d.cancela = d.nome.rfind("BotaoCancela", 0) == 0;
         for (const Dispositivo& velho : dispositivos_)
@@ -246,16 +274,6 @@ void sc_JogadorAutomatico::levantaCena() {
             if (d.cruzamento >= 0) d.direcao = unitario(cruzamentos[d.cruzamento].centro - d.parada);
         }
         dispositivos.push_back(d);
-    }
-    // A junction's green device keeps its place in the new list.
-    for (Cruzamento& j : cruzamentos) {
-        if (j.verde < 0) continue;
-        const ObjectHandle h = j.verde < static_cast<int>(dispositivos_.size()) ? dispositivos_[j.verde].handle : ObjectHandle{};
-        j.verde = -1;
-        for (int k = 0; k < static_cast<int>(dispositivos.size()); ++k)
-            if (dispositivos[k].handle == h) j.verde = k;
-        std::map<int, double> espera;
-        j.esperaDesde.swap(espera);
     }
     cruzamentos_ = std::move(cruzamentos);
     dispositivos_ = std::move(dispositivos);
@@ -281,6 +299,11 @@ void sc_JogadorAutomatico::atualizaVeiculos() {
             v.pos = pos;
         }
         v.visto = agora;
+        v.corpo = o;
+        // An emergency vehicle carries its countdown bar; its length is the time left.
+        v.barra = 1000;
+        if (GameObject* barra = o->transform().find("BarraTempo"); barra && barra->activeInHierarchy())
+            if (auto* tb = barra->getComponent<sc_TimeBar>()) v.barra = static_cast<float>(tb->atualTime);
     }
     for (auto it = veiculos_.begin(); it != veiculos_.end();)
         it = it->second.visto < agora ? veiculos_.erase(it) : std::next(it);
@@ -316,6 +339,7 @@ void sc_JogadorAutomatico::controlaCruzamento(int jIndex) {
     std::map<int, bool> comprometido;
     std::map<int, bool> demanda;
     std::map<int, float> ameacaLivre;  // uncontrolled group -> the earliest arrival
+    std::map<int, float> urgente;      // group -> the shortest countdown bar waiting in it
 
     for (auto& [id, v] : veiculos_) {
         const float d2 = j.area->distanceSquared(v.pos);
@@ -331,27 +355,39 @@ void sc_JogadorAutomatico::controlaCruzamento(int jIndex) {
             comprometido[grupo] = true;
             continue;
         }
-        if (!vindo) continue;
+        if (!vindo) {
+            // One that has just come out still holds the exit: a car let in now would wait
+            // behind it inside the junction.
+            auto g = v.grupo.find(jIndex);
+            if (g != v.grupo.end() && d2 < kSaida * kSaida) comprometido[g->second] = true;
+            continue;
+        }
         int grupo = kGrupoLivre - setor(v.rumo);
         bool podeParar = false;
-        for (int k = 0; k < static_cast<int>(dispositivos_.size()); ++k) {
-            const Dispositivo& d = dispositivos_[k];
+        float urgencia = 1000;
+        for (const Dispositivo& d : dispositivos_) {
             if (d.cruzamento != jIndex || produto(d.direcao, v.rumo) < 0.8f) continue;
             const Vec3 rel = v.pos - d.parada;
             if (std::fabs(cruzado(d.direcao, rel)) > kLargura) continue;
             const float s = produto(rel, d.direcao);
             if (s < -kAlcance) continue;
-            grupo = k;
+            grupo = d.grupo;
+            urgencia = std::min(urgencia, v.barra);
             // A body standing in the zone of a closed light stays there while it is closed.
             podeParar = s < kPassouParada || (v.velocidade < 0.5f && s < 1.0f && !aberto(d));
             break;
         }
         v.grupo[jIndex] = grupo;
         if (grupo >= 0) {
-            if (podeParar)
+            if (podeParar) {
                 demanda[grupo] = true;
-            else
+                if (urgencia < 1000) {
+                    auto [it, novo] = urgente.try_emplace(grupo, urgencia);
+                    if (!novo) it->second = std::min(it->second, urgencia);
+                }
+            } else {
                 comprometido[grupo] = true;
+            }
         } else {
             const float borda = std::sqrt(std::max(0.0f, d2));
             const float eta = borda / std::max(v.velocidade, 3.0f);
@@ -373,34 +409,66 @@ void sc_JogadorAutomatico::controlaCruzamento(int jIndex) {
     for (const auto& [g, _] : demanda) j.esperaDesde.try_emplace(g, agora);
 
     // The phase: the green approach keeps green until a street without a light needs the
-    // junction, or it has had its turn while another approach waits, or it has nobody left.
-    if (j.verde >= 0) {
+    // junction, or it has had its turn while another approach waits, or it has nobody left. An
+    // emergency vehicle's approach goes first, the one with the least time left first of all.
+    auto maisUrgente = [&](int excluido) {
+        int melhor = -1;
+        float barra = 1000;
+        for (const auto& [g, b] : urgente)
+            if (g != excluido && b < barra) {
+                melhor = g;
+                barra = b;
+            }
+        return melhor;
+    };
+    if (j.verde != -1) {
         bool outroEspera = false;
         for (const auto& [g, _] : demanda)
             if (g != j.verde) outroEspera = true;
         const bool livreVem = !ameacaLivre.empty();
-        const bool vez = agora - j.verdeDesde > kVerdeMaximo && outroEspera;
+        const bool urgenteAqui = urgente.count(j.verde) != 0;
+        const int urgenteOutro = maisUrgente(j.verde);
+        const bool vez = agora - j.verdeDesde > kVerdeMaximo && outroEspera && !urgenteAqui;
         const bool vazio = !demanda.count(j.verde) && outroEspera;
-        if (livreVem || vez || vazio) j.verde = -1;
+        const bool cede = urgenteOutro != -1 && (!urgenteAqui || urgente[urgenteOutro] < urgente[j.verde] - 10);
+        if (livreVem || vez || vazio || cede) {
+            j.ultimoVerde = j.verde;
+            j.verde = -1;
+        }
     }
-    if (j.verde < 0) {
-        // The approach that has waited longest, once nobody else is in or about to be.
-        int melhor = -1;
-        double desde = 0;
-        for (const auto& [g, t] : j.esperaDesde)
-            if (melhor < 0 || t < desde) {
-                melhor = g;
-                desde = t;
+    if (j.verde == -1) {
+        // The approach that needs it most, once nobody else is in or about to be; the approach
+        // that has just had its turn comes last.
+        int melhor = maisUrgente(-1);
+        if (melhor == -1) {
+            double desde = 0;
+            for (const auto& [g, t] : j.esperaDesde) {
+                const bool preferido = melhor == -1 || (g != j.ultimoVerde && (melhor == j.ultimoVerde || t < desde));
+                if (preferido) {
+                    melhor = g;
+                    desde = t;
+                }
             }
-        if (melhor >= 0 && !outrosComprometidos(melhor) && ameacaLivre.empty()) {
+        }
+        if (melhor != -1 && !outrosComprometidos(melhor) && ameacaLivre.empty()) {
             j.verde = melhor;
             j.verdeDesde = agora;
         }
     }
-    for (int k = 0; k < static_cast<int>(dispositivos_.size()); ++k) {
-        Dispositivo& d = dispositivos_[k];
+    if (std::getenv("GW_AUTOPLAY_DEBUG") && world().frameCount() % 60 == 0) {
+        std::fprintf(stderr, "t=%.1f J%d verde=%d", agora, jIndex, j.verde);
+        for (const auto& [g, c] : comprometido) std::fprintf(stderr, " C%d", g);
+        for (const auto& [g, c] : demanda) std::fprintf(stderr, " D%d", g);
+        for (const auto& [g, c] : ameacaLivre) std::fprintf(stderr, " L%d:%.1f", g, c);
+        std::fprintf(stderr, "\n");
+        for (auto& [id, v] : veiculos_)
+            if (v.grupo.count(jIndex))
+                std::fprintf(stderr, "   v%llu (%.1f,%.1f) rumo(%.2f,%.2f) vel %.2f g%d\n", (unsigned long long)(id >> 32), v.pos.x,
+                             v.pos.z, v.rumo.x, v.rumo.z, v.velocidade, v.grupo[jIndex]);
+    }
+    for (Dispositivo& d : dispositivos_) {
         if (d.cruzamento != jIndex || !world().isAlive(d.handle)) continue;
-        quer(d, k == j.verde);
+        quer(d, d.grupo == j.verde);
     }
 }
 

@@ -45,6 +45,7 @@ private:
         Vec3 parada{0.0f};  // the stop zone's centre
         Vec3 direcao{0.0f}; // unit, from the stop zone towards its junction
         int cruzamento = -1;
+        int grupo = 0;      // the approach group of its street: the button's object slot
         bool cancela = false;
         double ultimoToque = -10;
         bool abertoPedido = true;  // what the bot wants
@@ -52,14 +53,17 @@ private:
     struct Cruzamento {
         Collider* area = nullptr;
         Vec3 centro{0.0f};
-        int verde = -1;             // the device whose approach has green, -1 none
+        int verde = -1;             // the approach group that has green, -1 none
+        int ultimoVerde = -1;       // the group that had it last
         double verdeDesde = 0;
-        std::map<int, double> esperaDesde;  // device -> when its first car began to wait
+        std::map<int, double> esperaDesde;  // group -> when its first car began to wait
     };
     struct Veiculo {
         Vec3 pos{0.0f};
         Vec3 rumo{0.0f, 0.0f, 1.0f};
         float velocidade = 0;
+        float barra = 1000;  // an emergency vehicle's countdown bar (units left); 1000 for a car
+        GameObject* corpo = nullptr;
         double visto = 0;
         std::map<int, int> grupo;  // junction -> the approach group it came in by
     };
@@ -70,6 +74,7 @@ private:
     void atualizaVeiculos();
     void controlaCruzamento(int j);
     void controlaCancelas();
+    void usaBonus();
     bool aberto(const Dispositivo& d) const;
     void quer(Dispositivo& d, bool abrir);
     void toca(const std::string& nome, int indice);
@@ -82,5 +87,6 @@ private:
     uint64_t versaoCena_ = 0;
     double proximaVarredura_ = 0;
     double proximoMenu_ = 0;
+    double proximoBonus_ = 0;
     int partida_ = -1;  // index in partidas of the game of this scene
 };
