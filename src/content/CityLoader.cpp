@@ -147,6 +147,9 @@ Layout parseLayout(const std::string& text, const std::string& file) {
         std::string msg = e.what();
         const auto p = msg.find("parse error");
         throw CityError(file + ": not valid JSON: " + (p == std::string::npos ? msg : msg.substr(p)));
+    } catch (const json::exception& e) {
+        // A number too large for any type ("1e400") is refused while reading, not as a parse error.
+        throw CityError(file + ": not valid JSON: " + e.what());
     }
     std::set<std::string> extra;
     for (const auto& [k, s] : sectionRegistry()) extra.insert(k);

@@ -1,0 +1,214 @@
+// Long unattended play: one city in Survival, the player bot at the lights, headless at 60 frames
+// a second for hours of game time. Every few game minutes it samples the process's resident
+// memory, the live objects, the vehicles and the lane table; at the end it fits the memory
+// growth after warm-up and fails when memory climbs, the objects or vehicles pile up, or a lane
+// count leaves its range. Built with the sanitizers, any report ends the run with a failure.
+//
+//   gw_soak --city N (--hours H | --minutes M) [--seed S] [--sample-minutes K]
+//           [--max-growth-mb-per-hour X] [--json FILE]
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "app/Runner.h"
+#include "autoplay/Autoplay.h"
+#include "content/Content.h"
+#include "core/GameState.h"
+#include "core/GlobalVar.h"
+#include "core/LevelCatalogue.h"
+#include "platform/World.h"
+#include "platform/headless/HeadlessPlatform.h"
+#include "traffic/sc_CarCreator.h"
+#include "traffic/sc_CarroCTRL.h"
+
+namespace {
+
+double residentMb() {
+    std::ifstream f("/proc/self/statm");
+    long pages = 0, resident = 0;
+    f >> pages >> resident;
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+struct Sample {
+    double gameHours = 0;
+    double rssMb = 0;
+    size_t objects = 0;
+    int vehicles = 0;
+    int laneMin = 0, laneMax = 0;
+    size_t games = 0;
+};
+
+// Least-squares slope of y over x.
+double slope(const std::vector<double>& x, const std::vector<double>& y) {
+    const size_t n = x.size();
+    if (n < 2) return 0;
+    double mx = 0, my = 0;
+    for (size_t i = 0; i < n; ++i) {
+        mx += x[i];
+        my += y[i];
+    }
+    mx /= n;
+    my /= n;
+    double num = 0, den = 0;
+    for (size_t i = 0; i < n; ++i) {
+        num += (x[i] - mx) * (y[i] - my);
+        den += (x[i] - mx) * (x[i] - mx);
+    }
+    return den > 0 ? num / den : 0;
+}
+
+int usage(const std::string& why) {
+    std::cerr << "gw_soak: " << why
+              << "\nusage: gw_soak --city N (--hours H | --minutes M) [--seed S] [--sample-minutes K]"
+                 " [--max-growth-mb-per-hour X] [--json FILE]\n";
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int city = 0;
+    double minutes = 0;
+    uint64_t seed = 1;
+    double sampleMinutes = 5;
+    double maxGrowth = 2.0;  // MB of resident memory per game hour after warm-up
+    std::string jsonFile;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (i + 1 >= argc) return usage("flag " + a + " needs a value");
+        const std::string v = argv[++i];
+        char* end = nullptr;
+        const double d = std::strtod(v.c_str(), &end);
+        const bool number = end && *end == '\0' && !v.empty() && d >= 0;
+        if (a == "--json") {
+            jsonFile = v;
+            continue;
+        }
+        if (!number) return usage(a + ": '" + v + "' is not a number >= 0");
+        if (a == "--city") city = static_cast<int>(d);
+        else if (a == "--hours") minutes = d * 60;
+        else if (a == "--minutes") minutes = d;
+        else if (a == "--seed") seed = static_cast<uint64_t>(d);
+        else if (a == "--sample-minutes") sampleMinutes = std::max(0.1, d);
+        else if (a == "--max-growth-mb-per-hour") maxGrowth = d;
+        else return usage("unknown flag '" + a + "'");
+    }
+    if (city < 1 || city > 6) return usage("--city must be 1 to 6");
+    if (minutes <= 0) return usage("--hours or --minutes must be above 0");
+
+    const GameHooks hooks = gameHooks();
+    HeadlessPlatform platform("English");
+    char prefsDir[] = "/tmp/gwsoakXXXXXX";
+    if (!mkdtemp(prefsDir)) return usage("cannot make a folder for the saved progress");
+    const std::string prefsPath = std::string(prefsDir) + "/prefs.txt";
+    int exitCode = 0;
+    nlohmann::ordered_json report;
+    {
+        PreferenceStore prefs(prefsPath);
+        World world(platform, prefs, seed);
+        hooks.registerContent(world);
+        RunOptions o;
+        o.city = city;
+        o.mode = "survival";
+        std::string error;
+        const std::string scene = hooks.enterDirect(world, o, error);
+        if (scene.empty()) {
+            // The city's scene is not in this build yet.
+            std::cout << "gw_soak: city " << city << " skipped: " << error << "\n";
+            std::remove(prefsPath.c_str());
+            rmdir(prefsDir);
+            return 77;
+        }
+        world.loadSceneNow(scene);
+        hooks.startAutoplay(world);
+
+        const long long frames = static_cast<long long>(minutes * 60.0 * 60.0);
+        const long long sampleEvery = std::max(1LL, static_cast<long long>(sampleMinutes * 60.0 * 60.0));
+        std::vector<Sample> samples;
+        int vehiclesMax = 0;
+        int laneMin = 0, laneMax = 0;
+        size_t objectsMax = 0;
+        for (long long f = 1; f <= frames; ++f) {
+            world.step(1.0f / 60.0f);
+            // The lane table every frame: a count below zero or piling up is a leak of its own.
+            if (GameObject* cc = world.find("CarCreator"))
+                if (auto* c = cc->getComponent<sc_CarCreator>())
+                    for (const auto& rua : c->numNaFaixa)
+                        for (int n : rua) {
+                            laneMin = std::min(laneMin, n);
+                            laneMax = std::max(laneMax, n);
+                        }
+            objectsMax = std::max(objectsMax, world.objectCount());
+            vehiclesMax = std::max(vehiclesMax, sc_CarroCTRL::vehiclesAlive);
+            if (f % sampleEvery == 0 || f == frames) {
+                Sample s;
+                s.gameHours = static_cast<double>(f) / (60.0 * 3600.0);
+                s.rssMb = residentMb();
+                s.objects = world.objectCount();
+                s.vehicles = sc_CarroCTRL::vehiclesAlive;
+                s.laneMin = laneMin;
+                s.laneMax = laneMax;
+                s.games = autoplayStats()["games"].size();
+                samples.push_back(s);
+                std::printf("t=%6.3f h  rss=%7.1f MB  objects=%5zu  vehicles=%3d  lanes=[%d,%d]  games=%zu  scene=%s\n",
+                            s.gameHours, s.rssMb, s.objects, s.vehicles, laneMin, laneMax, s.games,
+                            world.sceneName().c_str());
+                std::fflush(stdout);
+            }
+        }
+
+        // Warm-up: the first quarter of the run (allocator pools, caches, the sanitizer's
+        // quarantine fill up there).
+        std::vector<double> x, y;
+        for (const Sample& s : samples)
+            if (s.gameHours * 60.0 >= minutes * 0.25) {
+                x.push_back(s.gameHours);
+                y.push_back(s.rssMb);
+            }
+        const double growth = slope(x, y);
+        const auto stats = autoplayStats();
+        report["city"] = city;
+        report["seed"] = seed;
+        report["gameMinutes"] = minutes;
+        report["rssStartMb"] = samples.empty() ? 0 : samples.front().rssMb;
+        report["rssEndMb"] = samples.empty() ? 0 : samples.back().rssMb;
+        report["rssGrowthMbPerHour"] = growth;
+        report["objectsMax"] = objectsMax;
+        report["vehiclesMax"] = vehiclesMax;
+        report["vehiclesCreated"] = sc_CarroCTRL::vehiclesCreated;
+        report["laneMin"] = laneMin;
+        report["laneMax"] = laneMax;
+        report["games"] = stats["games"].size();
+        report["taps"] = stats["taps"];
+        std::cout << report.dump() << "\n";
+
+        // Bounds: a street holds a few dozen vehicles at most; the lane counts never go below 0.
+        if (laneMin < 0 || laneMax > 40) {
+            std::cerr << "gw_soak: the lane table left its range: [" << laneMin << ", " << laneMax << "]\n";
+            exitCode = 1;
+        }
+        if (vehiclesMax > 150 || objectsMax > 6000) {
+            std::cerr << "gw_soak: vehicles or objects piled up: " << vehiclesMax << " vehicles, " << objectsMax
+                      << " objects\n";
+            exitCode = 1;
+        }
+        // Memory is judged on runs long enough to show a trend past the warm-up.
+        if (minutes >= 60 && growth > maxGrowth) {
+            std::cerr << "gw_soak: resident memory grows " << growth << " MB per game hour after warm-up\n";
+            exitCode = 1;
+        }
+    }
+    if (!jsonFile.empty()) std::ofstream(jsonFile) << report.dump() << "\n";
+    std::remove(prefsPath.c_str());
+    std::remove((prefsPath + ".tmp").c_str());
+    rmdir(prefsDir);
+    return exitCode;
+}
