@@ -16,11 +16,15 @@ namespace {
 // How the bot judges distances and times (world units, seconds).
 constexpr float kDentro = 2.2f;          // a body this close to a junction's box is in it
 constexpr float kSaida = 7.0f;          // a body this close to a junction it left still holds it
+constexpr float kBarraTransbordo = 25.0f;  // the urgency of a queue that reaches the last junction
+constexpr float kMeioTrilho = 4.5f;     // a vehicle this close to the track is on it
 constexpr float kAlcance = 48.0f;        // how far up a street the bot looks
 constexpr float kLargura = 3.5f;         // half width of a lane's corridor
 constexpr float kPassouParada = -1.0f;   // a body this far before the stop zone can still stop
 constexpr float kHorizonteLivre = 6.5f;  // seconds of warning a street without a light gives
-constexpr double kVerdeMaximo = 7.0;     // green for one approach while others wait
+constexpr double kVerdeMaximo = 7.0;
+constexpr double kVerdeMinimo = 2.0;   // a green is not taken back sooner, but for a street without a light
+constexpr double kEsperaPortao = 6.0;  // waiting this long at a junction closes the light upstream     // green for one approach while others wait
 constexpr double kIntervaloToque = 0.25; // the same button is not tapped again sooner
 constexpr int kGrupoLivre = -100;        // approach groups without a light: kGrupoLivre - sector
 
@@ -189,6 +193,15 @@ void sc_JogadorAutomatico::jogaCidade() {
 
     if (w.structureVersion() != versaoCena_ || w.time() >= proximaVarredura_) levantaCena();
     atualizaVeiculos();
+    // The train, while the bell rings: where its track runs.
+    trilho_ = false;
+    if (sc_CancelaCtrl::tremOn)
+        for (GameObject* t : w.findAllWithTag("Trem"))
+            if (t->activeInHierarchy()) {
+                trilho_ = true;
+                posTrem_ = plano(t->transform().position());
+                rumoTrem_ = unitario(plano(t->transform().forward()));
+            }
     for (int j = 0; j < static_cast<int>(cruzamentos_.size()); ++j) controlaCruzamento(j);
     controlaCancelas();
     usaBonus();
@@ -377,10 +390,30 @@ void sc_JogadorAutomatico::controlaCruzamento(int jIndex) {
             podeParar = s < kPassouParada || (v.velocidade < 0.5f && s < 1.0f && !aberto(d));
             break;
         }
+        if (grupo < 0) {
+            // No light's lane: a vehicle still turning out of another junction keeps the group
+            // it had here, else it counts once it drives straight at this junction.
+            auto g = v.grupo.find(jIndex);
+            if (g != v.grupo.end() && g->second >= 0) {
+                comprometido[g->second] = true;
+                continue;
+            }
+            const float a = static_cast<float>(setor(v.rumo)) * (3.14159265f / 4.0f);
+            if (produto(v.rumo, Vec3(std::cos(a), 0, std::sin(a))) < 0.985f) continue;
+        }
         v.grupo[jIndex] = grupo;
         if (grupo >= 0) {
             if (podeParar) {
                 demanda[grupo] = true;
+                // A queue standing back into the junction behind it blocks that junction: it
+                // goes first, as an emergency vehicle would.
+                // A train is coming and this one waits on the track: its light goes green first.
+                if (trilho_ && std::fabs(cruzado(rumoTrem_, v.pos - posTrem_)) < kMeioTrilho)
+                    urgencia = std::min(urgencia, 1.0f);
+                if (v.velocidade < 0.5f)
+                    for (int k = 0; k < static_cast<int>(cruzamentos_.size()); ++k)
+                        if (k != jIndex && cruzamentos_[k].area->distanceSquared(v.pos) < kSaida * kSaida)
+                            urgencia = std::min(urgencia, kBarraTransbordo);
                 if (urgencia < 1000) {
                     auto [it, novo] = urgente.try_emplace(grupo, urgencia);
                     if (!novo) it->second = std::min(it->second, urgencia);
@@ -421,6 +454,35 @@ void sc_JogadorAutomatico::controlaCruzamento(int jIndex) {
             }
         return melhor;
     };
+    // A street without a light that never leaves a gap starves the approaches that yield to it.
+    // Its traffic comes through a light further up the street: hold that light red until the
+    // waiting approach has had its turn.
+    bool fome = false;
+    for (const auto& [g, t] : j.esperaDesde)
+        if (urgente.count(g) || agora - t > kEsperaPortao) fome = true;
+    if (fome)
+        for (const auto& [g, eta] : ameacaLivre) {
+            const float a = static_cast<float>(kGrupoLivre - g) * (3.14159265f / 4.0f);
+            const Vec3 rumo(std::cos(a), 0, std::sin(a));
+            for (const Dispositivo& d : dispositivos_) {
+                if (d.cancela || d.cruzamento == jIndex || d.cruzamento < 0 || produto(d.direcao, rumo) < 0.9f) continue;
+                const Vec3 rel = j.centro - d.parada;
+                if (produto(rel, rumo) > 0 && std::fabs(cruzado(rumo, rel)) < kLargura) portoes_[d.grupo] = agora + 0.5;
+            }
+        }
+    auto fechado = [&](int g) {
+        auto it = portoes_.find(g);
+        return it != portoes_.end() && it->second > agora;
+    };
+    for (auto it = j.esperaDesde.begin(); it != j.esperaDesde.end();)
+        it = fechado(it->first) ? j.esperaDesde.erase(it) : std::next(it);
+    for (auto it = urgente.begin(); it != urgente.end();)
+        it = fechado(it->first) ? urgente.erase(it) : std::next(it);
+    if (j.verde != -1 && fechado(j.verde)) {
+        j.ultimoVerde = j.verde;
+        j.verde = -1;
+    }
+
     if (j.verde != -1) {
         bool outroEspera = false;
         for (const auto& [g, _] : demanda)
@@ -428,9 +490,10 @@ void sc_JogadorAutomatico::controlaCruzamento(int jIndex) {
         const bool livreVem = !ameacaLivre.empty();
         const bool urgenteAqui = urgente.count(j.verde) != 0;
         const int urgenteOutro = maisUrgente(j.verde);
+        const bool firme = agora - j.verdeDesde < kVerdeMinimo;
         const bool vez = agora - j.verdeDesde > kVerdeMaximo && outroEspera && !urgenteAqui;
-        const bool vazio = !demanda.count(j.verde) && outroEspera;
-        const bool cede = urgenteOutro != -1 && (!urgenteAqui || urgente[urgenteOutro] < urgente[j.verde] - 10);
+        const bool vazio = !firme && !demanda.count(j.verde) && outroEspera;
+        const bool cede = !firme && urgenteOutro != -1 && (!urgenteAqui || urgente[urgenteOutro] < urgente[j.verde] - 10);
         if (livreVem || vez || vazio || cede) {
             j.ultimoVerde = j.verde;
             j.verde = -1;
@@ -456,15 +519,15 @@ void sc_JogadorAutomatico::controlaCruzamento(int jIndex) {
         }
     }
     if (std::getenv("GW_AUTOPLAY_DEBUG") && world().frameCount() % 60 == 0) {
-        std::fprintf(stderr, "t=%.1f J%d verde=%d", agora, jIndex, j.verde);
+        std::fprintf(stderr, "t=%.1f J%d verde=%d fome=%d", agora, jIndex, j.verde, fome ? 1 : 0);
         for (const auto& [g, c] : comprometido) std::fprintf(stderr, " C%d", g);
         for (const auto& [g, c] : demanda) std::fprintf(stderr, " D%d", g);
         for (const auto& [g, c] : ameacaLivre) std::fprintf(stderr, " L%d:%.1f", g, c);
         std::fprintf(stderr, "\n");
         for (auto& [id, v] : veiculos_)
-            if (v.grupo.count(jIndex))
-                std::fprintf(stderr, "   v%llu (%.1f,%.1f) rumo(%.2f,%.2f) vel %.2f g%d\n", (unsigned long long)(id >> 32), v.pos.x,
-                             v.pos.z, v.rumo.x, v.rumo.z, v.velocidade, v.grupo[jIndex]);
+            if (v.grupo.count(jIndex) || comprimento(v.pos - j.centro) < 14)
+                std::fprintf(stderr, "   v%llu (%.1f,%.1f) rumo(%.2f,%.2f) vel %.2f g%d barra %.0f\n", (unsigned long long)(id >> 32),
+                             v.pos.x, v.pos.z, v.rumo.x, v.rumo.z, v.velocidade, v.grupo.count(jIndex) ? v.grupo[jIndex] : 9999, v.barra);
     }
     for (Dispositivo& d : dispositivos_) {
         if (d.cruzamento != jIndex || !world().isAlive(d.handle)) continue;

@@ -84,6 +84,10 @@ private:
     std::vector<Dispositivo> dispositivos_;
     std::vector<Cruzamento> cruzamentos_;
     std::map<uint64_t, Veiculo> veiculos_;
+    std::map<int, double> portoes_;
+    bool trilho_ = false;  // a train runs: its track is the line through posTrem_ along rumoTrem_
+    Vec3 posTrem_{0.0f};
+    Vec3 rumoTrem_{0.0f, 0.0f, 1.0f};  // group -> held red until then for a junction further on
     uint64_t versaoCena_ = 0;
     double proximaVarredura_ = 0;
     double proximoMenu_ = 0;

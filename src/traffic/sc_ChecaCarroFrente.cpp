@@ -30,13 +30,32 @@ void sc_ChecaCarroFrente::OnTriggerStay(Collider& other) {
     sc_CarroCTRL* este = esteCarroCtrl.get();
     GameObject* pf = pontoFrente.get();
     if (!este || !pf) return;
-    carroFrente = outro;
     if (visto_.get() != outro) {
         visto_ = outro;
         vistoCtrl_ = outro->getComponentInParent<sc_CarroCTRL>();
         vistoTraseiro_ = outro->transform().find("PontoTraseiro");
     }
     sc_CarroCTRL* frente = vistoCtrl_.get();
+    // Two vehicles that each have the other ahead (a turn that cuts across the next lane) would
+    // wait for each other for ever: the one further into the crossing drives on.
+    if (GameObject* corpo = transform().parent(); frente && corpo && este->status != sc_CarroCTRL::Andando)
+        if (auto* sensorOutro = outro->getComponentInChildren<sc_ChecaCarroFrente>();
+            sensorOutro && sensorOutro->carroFrente.get() == corpo) {
+            const Vec3 eu = corpo->transform().position(), ele = outro->transform().position();
+            const float aMinhaFrente = glm::dot(ele - eu, corpo->transform().forward());
+            const float aFrenteDele = glm::dot(eu - ele, outro->transform().forward());
+            const bool euVou = aMinhaFrente < aFrenteDele ||
+                               (aMinhaFrente == aFrenteDele && corpo->handle().index < outro->handle().index);
+            if (euVou) {
+                if (carroFrente.get() == outro) {
+                    carroFrente = nullptr;
+                    este->carroFrente = false;
+                    este->status = sc_CarroCTRL::Acelerando;
+                }
+                return;
+            }
+        }
+    carroFrente = outro;
     if (!frente) return;
     if (este->areaDeColisao && frente->areaDeColisao &&
         (este->numRuaCriado != frente->numRuaCriado || este->numRuaAtual != frente->numRuaAtual))
