@@ -518,7 +518,9 @@ void sc_JogadorAutomatico::controlaCruzamento(int jIndex) {
             j.verdeDesde = agora;
         }
     }
-    if (std::getenv("GW_AUTOPLAY_DEBUG") && world().frameCount() % 60 == 0) {
+    // GW_AUTOPLAY_DEBUG=1 prints every junction's view once a second of frames, on stderr.
+    static const bool depura = std::getenv("GW_AUTOPLAY_DEBUG") != nullptr;
+    if (depura && world().frameCount() % 60 == 0) {
         std::fprintf(stderr, "t=%.1f J%d verde=%d fome=%d", agora, jIndex, j.verde, fome ? 1 : 0);
         for (const auto& [g, c] : comprometido) std::fprintf(stderr, " C%d", g);
         for (const auto& [g, c] : demanda) std::fprintf(stderr, " D%d", g);
