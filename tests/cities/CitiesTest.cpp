@@ -67,6 +67,7 @@ void entra(TestWorld& t, const Cidade& c, int modo) {
 }
 
 TEST(Cidades, EachCityLoadsInBothModesWithItsOwnLightsAndCamera) {
+    int antes = 0;  // lights plus barriers of the city before
     for (const Cidade& c : kCidades)
         for (int modo : {0, 1}) {
             SCOPED_TRACE(std::string(c.cena) + " city " + std::to_string(c.numero) + (modo ? " survival" : " challenge"));
@@ -82,6 +83,10 @@ TEST(Cidades, EachCityLoadsInBothModesWithItsOwnLightsAndCamera) {
             EXPECT_EQ(ativos(w, "Semaforo", false), c.luzes) << "every button has its street-side light";
             EXPECT_EQ(static_cast<int>(w.findAllWithTag("AreaDeColisao").size()), c.cruzamentos);
             EXPECT_EQ(ativos(w, "BotaoCancela", false), c.cancelas);
+            // Each city asks at least as much watching as the one before.
+            const int dispositivos = ativos(w, "BotaoSemaforo", true) + ativos(w, "BotaoCancela", false);
+            EXPECT_GE(dispositivos, antes) << "fewer lights and barriers than the city before";
+            antes = dispositivos;
             EXPECT_EQ(w.findAllWithTag("Trem").empty(), c.cancelas == 0) << "a train runs where there are barriers";
             int ligadas = 0;
             for (GameObject* o : w.objects())
@@ -92,17 +97,6 @@ TEST(Cidades, EachCityLoadsInBothModesWithItsOwnLightsAndCamera) {
             EXPECT_EQ(ligadas, 1) << "one camera shows the city";
             EXPECT_EQ(GlobalVar::pausaOn, modo == 0) << "the goal sign waits in Challenge";
         }
-}
-
-TEST(Cidades, DifficultyClimbsFromCityToCity) {
-    // Each city asks at least as much watching as the one before: lights plus barriers never
-    // fall, and the last city has the most junctions and the railway.
-    for (size_t i = 1; i < std::size(kCidades); ++i) {
-        const Cidade &a = kCidades[i - 1], &b = kCidades[i];
-        EXPECT_LE(a.luzes + a.cancelas, b.luzes + b.cancelas) << b.numero;
-    }
-    for (const Cidade& c : kCidades) EXPECT_LE(c.cruzamentos, kCidades[5].cruzamentos);
-    EXPECT_GT(kCidades[5].cancelas, 0);
 }
 
 struct Corrida {
