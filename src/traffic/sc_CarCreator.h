@@ -6,37 +6,17 @@
 #include <string>
 #include <vector>
 
-#include "platform/World.h"
+#include "traffic/CriadorDeVeiculos.h"
 
 class sc_EmegencyCarCreator;
 
-class sc_CarCreator : public Behaviour {
+class sc_CarCreator : public CriadorDeVeiculos {
 public:
-    static constexpr int kNenhumCaminho = 99;  // SelectSpline's answer when no car may come
-
-    Template carrosParent;                       // the vehicle holder template
-    std::vector<Ref<Path>> splines;              // every street's paths, street by street
-    std::vector<std::vector<Ref<Path>>> ruaSplines;
     Ref<sc_EmegencyCarCreator> eCarCriator;
-    std::vector<Template> carros;                // car bodies of the folder "Carros"
     std::vector<std::array<int, 2>> numNaFaixa;  // vehicles per street and lane before "StopTimer"
-    int faixaEscolhida = 0;
-    int numRuas = 0;
-    std::vector<int> numSplinesPorRua;
-    std::vector<float> minDelayRua;
-    std::vector<float> maxDelayRua;
-    std::vector<float> delayNewCar;
-    float delayNewtimeDelay = 0;
-    std::vector<bool> podeCriar;
-    std::string nomeCidade;
 
     void Awake() override;
-    void Update() override;
-
-    void RandomCarros();
-    void NewDelay();
-    void CreateCar(int rua);
-    int SelectSpline(int rua);
+    int SelectSpline(int rua) override;
     // The path number the scene's rule gives street `rua`, lane `faixa`, for the draw d (0..2);
     // both spawners use it.
     static int caminhoDaCidade(const std::string& nomeCidade, int rua, int faixa, int d);
@@ -45,4 +25,9 @@ public:
     // (a broken vehicle) change nothing.
     void contaNaFaixa(int rua, int faixa, int delta);
     int naFaixa(int rua, int faixa) const;
+
+protected:
+    Ritmo ritmo() const override { return {1.0f, 1.5f, 15.0f}; }
+    void bloqueiaOutro(size_t rua) override;
+    bool criaEmergencia() const override { return false; }
 };
