@@ -79,7 +79,15 @@ int main(int argc, char** argv) {
     double minutes = 0;
     uint64_t seed = 1;
     double sampleMinutes = 5;
-    double maxGrowth = 2.0;  // MB of resident memory per game hour after warm-up
+    // MB of resident memory per game hour after warm-up. The address sanitizer's allocator keeps
+    // freed blocks in a quarantine and never hands memory back, so its resident size wanders by
+    // tens of MB and creeps up slowly even when the game frees everything; there a leak shows
+    // in LeakSanitizer's report at exit, and this bound only catches a gross climb.
+#if defined(__SANITIZE_ADDRESS__)
+    double maxGrowth = 16.0;
+#else
+    double maxGrowth = 1.0;
+#endif
     std::string jsonFile;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
