@@ -173,7 +173,8 @@ SpriteRef symbolSprite(const std::string& name, Inside inside) {
 
 SpriteRef goSymbolSprite() {
     // An arrow pointing up the picture: a shaft and a head; `grow` widens it into its rim.
-    static const SpriteRef s = symbolSprite("signal_go", [](float dx, float dy, float grow) {
+    static const SpriteRef s = symbolSprite("signal_go", [](float dx, float row, float grow) {
+        const float dy = -row;  // picture rows run top to bottom; the arrow points to the top
         const bool shaft = std::fabs(dx) < 0.16f + grow && dy > -0.7f - grow && dy < 0.15f;
         const float head = dy + 0.05f;  // the head's base line
         const bool tip = dy >= -0.05f - grow && dy < 0.75f + grow && std::fabs(dx) < (0.75f - head) * 0.75f + grow;

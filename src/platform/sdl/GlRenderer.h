@@ -106,7 +106,7 @@ private:
     bool direct_ = false;
     bool shadows_ = true;
     float shadowDistance_ = 50;
-    int shadowSize_ = 1024;
+    int shadowSize_ = 512;  // software GL: a quarter of the fill cost, still crisp at city scale
     static constexpr float kShadowSlab = 16.0f;  // height above the ground that shadows are kept for
     bool anisotropic_ = false;
     bool haveAnisotropy_ = false;
