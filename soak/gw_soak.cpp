@@ -1,12 +1,17 @@
 // Long unattended play: one city in Survival, the player bot at the lights, headless at 60 frames
 // a second for hours of game time. Every few game minutes it samples the process's resident
-// memory, the live objects, the vehicles and the lane table; at the end it fits the memory
-// growth after warm-up and fails when memory climbs, the objects or vehicles pile up, or a lane
+// memory and heap, the live objects, the vehicles and the lane table; at the end it fits the
+// heap's growth after warm-up and fails when it climbs, the objects or vehicles pile up, or a lane
 // count leaves its range. Built with the sanitizers, any report ends the run with a failure.
 //
 //   gw_soak --city N (--hours H | --minutes M) [--seed S] [--sample-minutes K]
 //           [--max-growth-mb-per-hour X] [--json FILE]
+#include <malloc.h>
 #include <unistd.h>
+#if defined(__SANITIZE_ADDRESS__)
+// From the sanitizer runtime (its header does not ship with every compiler).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 #include <algorithm>
 #include <cstdio>
@@ -37,9 +42,20 @@ double residentMb() {
     return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
+// Bytes the game holds on the heap right now: the sanitizer allocator's own count when it is in
+// use (its resident size also holds the quarantine of freed blocks), else malloc's.
+double heapMb() {
+#if defined(__SANITIZE_ADDRESS__)
+    return static_cast<double>(__sanitizer_get_current_allocated_bytes()) / (1024.0 * 1024.0);
+#else
+    return static_cast<double>(mallinfo2().uordblks) / (1024.0 * 1024.0);
+#endif
+}
+
 struct Sample {
     double gameHours = 0;
     double rssMb = 0;
+    double heapMb = 0;
     size_t objects = 0;
     int vehicles = 0;
     int laneMin = 0, laneMax = 0;
@@ -79,15 +95,10 @@ int main(int argc, char** argv) {
     double minutes = 0;
     uint64_t seed = 1;
     double sampleMinutes = 5;
-    // MB of resident memory per game hour after warm-up. The address sanitizer's allocator keeps
-    // freed blocks in a quarantine and never hands memory back, so its resident size wanders by
-    // tens of MB and creeps up slowly even when the game frees everything; there a leak shows
-    // in LeakSanitizer's report at exit, and this bound only catches a gross climb.
-#if defined(__SANITIZE_ADDRESS__)
-    double maxGrowth = 16.0;
-#else
+    // MB per game hour that the heap may grow after warm-up. The heap, not the resident size, is
+    // judged: the sanitizer allocator keeps freed blocks in a quarantine and never hands memory
+    // back, so its resident size wanders by tens of MB even when the game frees everything.
     double maxGrowth = 1.0;
-#endif
     std::string jsonFile;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -160,14 +171,15 @@ int main(int argc, char** argv) {
                 Sample s;
                 s.gameHours = static_cast<double>(f) / (60.0 * 3600.0);
                 s.rssMb = residentMb();
+                s.heapMb = heapMb();
                 s.objects = world.objectCount();
                 s.vehicles = sc_CarroCTRL::vehiclesAlive;
                 s.laneMin = laneMin;
                 s.laneMax = laneMax;
                 s.games = autoplayStats()["games"].size();
                 samples.push_back(s);
-                std::printf("t=%6.3f h  rss=%7.1f MB  objects=%5zu  vehicles=%3d  lanes=[%d,%d]  games=%zu  scene=%s\n",
-                            s.gameHours, s.rssMb, s.objects, s.vehicles, laneMin, laneMax, s.games,
+                std::printf("t=%6.3f h  rss=%7.1f MB  heap=%6.2f MB  objects=%5zu  vehicles=%3d  lanes=[%d,%d]  games=%zu  scene=%s\n",
+                            s.gameHours, s.rssMb, s.heapMb, s.objects, s.vehicles, laneMin, laneMax, s.games,
                             world.sceneName().c_str());
                 std::fflush(stdout);
             }
@@ -175,13 +187,15 @@ int main(int argc, char** argv) {
 
         // Warm-up: the first quarter of the run (allocator pools, caches, the sanitizer's
         // quarantine fill up there).
-        std::vector<double> x, y;
+        std::vector<double> x, y, heap;
         for (const Sample& s : samples)
             if (s.gameHours * 60.0 >= minutes * 0.25) {
                 x.push_back(s.gameHours);
                 y.push_back(s.rssMb);
+                heap.push_back(s.heapMb);
             }
         const double growth = slope(x, y);
+        const double heapGrowth = slope(x, heap);
         const auto stats = autoplayStats();
         report["city"] = city;
         report["seed"] = seed;
@@ -189,6 +203,9 @@ int main(int argc, char** argv) {
         report["rssStartMb"] = samples.empty() ? 0 : samples.front().rssMb;
         report["rssEndMb"] = samples.empty() ? 0 : samples.back().rssMb;
         report["rssGrowthMbPerHour"] = growth;
+        report["heapStartMb"] = samples.empty() ? 0 : samples.front().heapMb;
+        report["heapEndMb"] = samples.empty() ? 0 : samples.back().heapMb;
+        report["heapGrowthMbPerHour"] = heapGrowth;
         report["objectsMax"] = objectsMax;
         report["vehiclesMax"] = vehiclesMax;
         report["vehiclesCreated"] = sc_CarroCTRL::vehiclesCreated;
@@ -209,8 +226,8 @@ int main(int argc, char** argv) {
             exitCode = 1;
         }
         // Memory is judged on runs long enough to show a trend past the warm-up.
-        if (minutes >= 60 && growth > maxGrowth) {
-            std::cerr << "gw_soak: resident memory grows " << growth << " MB per game hour after warm-up\n";
+        if (minutes >= 60 && heapGrowth > maxGrowth) {
+            std::cerr << "gw_soak: the heap grows " << heapGrowth << " MB per game hour after warm-up\n";
             exitCode = 1;
         }
     }
