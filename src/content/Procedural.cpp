@@ -190,24 +190,28 @@ SpriteRef stopSymbolSprite() {
     return s;
 }
 
+namespace {
+// A 64 px disc with a rim and a plus sign across it: the bonus button and the warning cross.
+SpriteRef plusDisc(const std::string& name, Color face, Color rim, float rimPx, Color plus, float arm, float reach) {
+    const int n = 64;
+    auto sp = blank(name, n, n);
+    const float r = n * 0.5f;
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            const float dx = static_cast<float>(x) + 0.5f - r, dy = static_cast<float>(y) + 0.5f - r;
+            const float d = std::hypot(dx, dy);
+            if (d > r) continue;
+            Color c = d > r - rimPx ? rim : face;
+            if ((std::fabs(dx) < arm && std::fabs(dy) < reach) || (std::fabs(dy) < arm && std::fabs(dx) < reach)) c = plus;
+            put(*sp, x, y, c);
+        }
+    return SpriteRef(sp);
+}
+}  // namespace
+
 SpriteRef bonusButtonSprite() {
-    static const SpriteRef s = [] {
-        const int n = 64;
-        auto sp = blank("bonus_button", n, n);
-        const float r = n * 0.5f;
-        for (int y = 0; y < n; ++y)
-            for (int x = 0; x < n; ++x) {
-                const float dx = static_cast<float>(x) + 0.5f - r, dy = static_cast<float>(y) + 0.5f - r;
-                const float d = std::hypot(dx, dy);
-                if (d > r) continue;
-                Color c(0.1f, 0.45f, 0.95f, 1);  // blue face
-                if (d > r - 5) c = Color::white();
-                const bool plus = (std::fabs(dx) < 5 && std::fabs(dy) < 20) || (std::fabs(dy) < 5 && std::fabs(dx) < 20);
-                if (plus) c = Color::white();
-                put(*sp, x, y, c);
-            }
-        return SpriteRef(sp);
-    }();
+    // A blue face with a white rim and a white plus.
+    static const SpriteRef s = plusDisc("bonus_button", Color(0.1f, 0.45f, 0.95f, 1), Color::white(), 5, Color::white(), 5, 20);
     return s;
 }
 
@@ -281,22 +285,9 @@ SpriteRef shadowSprite() {
 }
 
 SpriteRef warningCrossSprite() {
-    static const SpriteRef s = [] {
-        const int n = 64;
-        auto sp = blank("warning_cross", n, n);
-        const float r = n * 0.5f;
-        for (int y = 0; y < n; ++y)
-            for (int x = 0; x < n; ++x) {
-                const float dx = static_cast<float>(x) + 0.5f - r, dy = static_cast<float>(y) + 0.5f - r;
-                const float d = std::hypot(dx, dy);
-                if (d > r) continue;
-                Color c = d > r - 4 ? Color(0.2f, 0.2f, 0.2f, 1) : Color::white();
-                if ((std::fabs(dx) < 7 && std::fabs(dy) < 22) || (std::fabs(dy) < 7 && std::fabs(dx) < 22))
-                    c = Color(0.9f, 0.05f, 0.05f, 1);
-                put(*sp, x, y, c);
-            }
-        return SpriteRef(sp);
-    }();
+    // A white face with a dark rim and a red cross.
+    static const SpriteRef s = plusDisc("warning_cross", Color::white(), Color(0.2f, 0.2f, 0.2f, 1), 4,
+                                        Color(0.9f, 0.05f, 0.05f, 1), 7, 22);
     return s;
 }
 
