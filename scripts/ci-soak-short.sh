@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # CI: five minutes of game time per city in Survival with the player bot, under
 # AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer (the asan build). The cities run
-# side by side; any sanitizer report, a lane count out of range or piled-up objects fail it.
+# side by side; any sanitizer report, a lane count out of range, piled-up objects or a frozen city
+# (a minute of game time with no vehicle created or removed) fail it.
 # The four-hour version: cmake --preset soak && cmake --build --preset soak && ctest --preset soak
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -2,10 +2,15 @@
 // a second for hours of game time. Every few game minutes it samples the process's resident
 // memory and heap, the live objects, the vehicles and the lane table; at the end it fits the
 // heap's growth after warm-up and fails when it climbs, the objects or vehicles pile up, or a lane
-// count leaves its range. Built with the sanitizers, any report ends the run with a failure.
+// count leaves its range. A city game in which no vehicle is created or removed for a minute of
+// game time is frozen and fails the run too, however flat the memory. Built with the sanitizers,
+// any report ends the run with a failure.
 //
 //   gw_soak --city N (--hours H | --minutes M) [--seed S] [--sample-minutes K]
-//           [--max-growth-mb-per-hour X] [--json FILE]
+//           [--max-growth-mb-per-hour X] [--max-quiet-seconds Q] [--hold-lights] [--json FILE]
+//
+// --hold-lights plays no bot: the countdown is off and every light is closed at the start and
+// left so; once the queues are full nothing moves, which the stall watch must catch.
 #include <malloc.h>
 #include <unistd.h>
 #if defined(__SANITIZE_ADDRESS__)
@@ -28,6 +33,8 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #include "core/GameState.h"
 #include "core/GlobalVar.h"
 #include "core/LevelCatalogue.h"
+#include "core/sc_GameCtrl.h"
+#include "devices/sc_SemaforosCtrl.h"
 #include "platform/World.h"
 #include "platform/headless/HeadlessPlatform.h"
 #include "traffic/sc_CarCreator.h"
@@ -84,7 +91,7 @@ double slope(const std::vector<double>& x, const std::vector<double>& y) {
 int usage(const std::string& why) {
     std::cerr << "gw_soak: " << why
               << "\nusage: gw_soak --city N (--hours H | --minutes M) [--seed S] [--sample-minutes K]"
-                 " [--max-growth-mb-per-hour X] [--json FILE]\n";
+                 " [--max-growth-mb-per-hour X] [--max-quiet-seconds Q] [--hold-lights] [--json FILE]\n";
     return 2;
 }
 
@@ -99,9 +106,16 @@ int main(int argc, char** argv) {
     // judged: the sanitizer allocator keeps freed blocks in a quarantine and never hands memory
     // back, so its resident size wanders by tens of MB even when the game frees everything.
     double maxGrowth = 1.0;
+    // Game seconds a running city game may go without a vehicle created or removed.
+    double maxQuiet = 60.0;
     std::string jsonFile;
+    bool holdLights = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
+        if (a == "--hold-lights") {
+            holdLights = true;
+            continue;
+        }
         if (i + 1 >= argc) return usage("flag " + a + " needs a value");
         const std::string v = argv[++i];
         char* end = nullptr;
@@ -118,6 +132,7 @@ int main(int argc, char** argv) {
         else if (a == "--seed") seed = static_cast<uint64_t>(d);
         else if (a == "--sample-minutes") sampleMinutes = std::max(0.1, d);
         else if (a == "--max-growth-mb-per-hour") maxGrowth = d;
+        else if (a == "--max-quiet-seconds") maxQuiet = std::max(1.0, d);
         else return usage("unknown flag '" + a + "'");
     }
     if (city < 1 || city > 6) return usage("--city must be 1 to 6");
@@ -146,8 +161,15 @@ int main(int argc, char** argv) {
             rmdir(prefsDir);
             return 77;
         }
+        if (holdLights) GlobalVar::timerOn = false;
         world.loadSceneNow(scene);
-        hooks.startAutoplay(world);
+        if (holdLights) {
+            world.step(1.0f / 60.0f);
+            for (GameObject* o : world.objects())
+                if (auto* luz = o->getComponent<sc_SemaforosCtrl>(); luz && o->activeInHierarchy()) luz->OnMouseDown();
+        } else {
+            hooks.startAutoplay(world);
+        }
 
         const long long frames = static_cast<long long>(minutes * 60.0 * 60.0);
         const long long sampleEvery = std::max(1LL, static_cast<long long>(sampleMinutes * 60.0 * 60.0));
@@ -155,8 +177,31 @@ int main(int argc, char** argv) {
         int vehiclesMax = 0;
         int laneMin = 0, laneMax = 0;
         size_t objectsMax = 0;
+        // The stall watch: frames since a vehicle was last created or removed while a city game
+        // runs (not over, not paused); a menu between games or a pause starts it afresh.
+        int lastCreated = sc_CarroCTRL::vehiclesCreated, lastAlive = sc_CarroCTRL::vehiclesAlive;
+        long long quietFrames = 0, quietMax = 0;
+        double quietFrom = 0, quietMaxFrom = 0;
+        const long long quietLimit = static_cast<long long>(maxQuiet * 60.0);
+        bool stalled = false;
         for (long long f = 1; f <= frames; ++f) {
             world.step(1.0f / 60.0f);
+            const bool running = world.find("CarCreator") && !sc_GameCtrl::gameOver && !GlobalVar::pausaOn;
+            if (!running || sc_CarroCTRL::vehiclesCreated != lastCreated || sc_CarroCTRL::vehiclesAlive != lastAlive) {
+                quietFrames = 0;
+                quietFrom = static_cast<double>(f) / 60.0;
+            } else if (++quietFrames > quietMax) {
+                quietMax = quietFrames;
+                quietMaxFrom = quietFrom;
+            }
+            lastCreated = sc_CarroCTRL::vehiclesCreated;
+            lastAlive = sc_CarroCTRL::vehiclesAlive;
+            if (quietFrames >= quietLimit && !stalled) {
+                stalled = true;
+                std::printf("stall: no vehicle created or removed for %.0f s of game time from %.1f s (scene %s)\n",
+                            maxQuiet, quietFrom, world.sceneName().c_str());
+                std::fflush(stdout);
+            }
             // The lane table every frame: a count below zero or piling up is a leak of its own.
             if (GameObject* cc = world.find("CarCreator"))
                 if (auto* c = cc->getComponent<sc_CarCreator>())
@@ -209,6 +254,8 @@ int main(int argc, char** argv) {
         report["objectsMax"] = objectsMax;
         report["vehiclesMax"] = vehiclesMax;
         report["vehiclesCreated"] = sc_CarroCTRL::vehiclesCreated;
+        report["longestQuietSeconds"] = static_cast<double>(quietMax) / 60.0;
+        report["longestQuietFromSeconds"] = quietMaxFrom;
         report["laneMin"] = laneMin;
         report["laneMax"] = laneMax;
         report["games"] = stats["games"].size();
@@ -223,6 +270,11 @@ int main(int argc, char** argv) {
         if (vehiclesMax > 150 || objectsMax > 6000) {
             std::cerr << "gw_soak: vehicles or objects piled up: " << vehiclesMax << " vehicles, " << objectsMax
                       << " objects\n";
+            exitCode = 1;
+        }
+        if (stalled) {
+            std::cerr << "gw_soak: the city froze: no vehicle created or removed for " << maxQuiet
+                      << " s of game time from " << quietMaxFrom << " s while the game was not over\n";
             exitCode = 1;
         }
         // Memory is judged on runs long enough to show a trend past the warm-up.
