@@ -17,7 +17,7 @@
 
 #include "app/Runner.h"
 #include "autoplay/Autoplay.h"
-#include "content/Content.h"
+#include "app/GameHooks.h"
 #include "content/Vehicles.h"
 #include "core/GameState.h"
 #include "core/sc_GameCtrl.h"

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "content/Content.h"
+#include "app/GameHooks.h"
 #include "content/Procedural.h"
 #include "content/SoundSynth.h"
 #include "core/GlobalVar.h"

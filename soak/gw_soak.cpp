@@ -22,6 +22,7 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <iostream>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -29,7 +30,7 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 
 #include "app/Runner.h"
 #include "autoplay/Autoplay.h"
-#include "content/Content.h"
+#include "app/GameHooks.h"
 #include "core/GameState.h"
 #include "core/GlobalVar.h"
 #include "core/LevelCatalogue.h"
@@ -163,12 +164,13 @@ int main(int argc, char** argv) {
         }
         if (holdLights) GlobalVar::timerOn = false;
         world.loadSceneNow(scene);
+        std::shared_ptr<SessaoAutoplay> bot;  // the bot's run; none while the lights are held
         if (holdLights) {
             world.step(1.0f / 60.0f);
             for (GameObject* o : world.objects())
                 if (auto* luz = o->getComponent<sc_SemaforosCtrl>(); luz && o->activeInHierarchy()) luz->OnMouseDown();
         } else {
-            hooks.startAutoplay(world);
+            bot = iniciaAutoplay(world);
         }
 
         const long long frames = static_cast<long long>(minutes * 60.0 * 60.0);
@@ -221,7 +223,7 @@ int main(int argc, char** argv) {
                 s.vehicles = sc_CarroCTRL::vehiclesAlive;
                 s.laneMin = laneMin;
                 s.laneMax = laneMax;
-                s.games = autoplayStats()["games"].size();
+                s.games = (bot ? bot->partidas.size() : 0);
                 samples.push_back(s);
                 std::printf("t=%6.3f h  rss=%7.1f MB  heap=%6.2f MB  objects=%5zu  vehicles=%3d  lanes=[%d,%d]  games=%zu  scene=%s\n",
                             s.gameHours, s.rssMb, s.heapMb, s.objects, s.vehicles, laneMin, laneMax, s.games,
@@ -241,7 +243,7 @@ int main(int argc, char** argv) {
             }
         const double growth = slope(x, y);
         const double heapGrowth = slope(x, heap);
-        const auto stats = autoplayStats();
+        const auto stats = bot ? bot->json() : SessaoAutoplay{}.json();
         report["city"] = city;
         report["seed"] = seed;
         report["gameMinutes"] = minutes;

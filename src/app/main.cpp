@@ -1,7 +1,7 @@
 #include <iostream>
 
 #include "app/Runner.h"
-#include "content/Content.h"
+#include "app/GameHooks.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);

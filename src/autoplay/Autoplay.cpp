@@ -1,36 +1,37 @@
 #include "autoplay/Autoplay.h"
 
+#include <cmath>
+
 #include "autoplay/sc_JogadorAutomatico.h"
 #include "core/GlobalVar.h"
 #include "platform/World.h"
 
 namespace {
 
-void poeJogador(World& w) { w.createObject("JogadorAutomatico")->addComponent<sc_JogadorAutomatico>(); }
+void poeJogador(World& w, const std::shared_ptr<SessaoAutoplay>& sessao) {
+    w.createObject("JogadorAutomatico")->addComponent<sc_JogadorAutomatico>()->sessao = sessao;
+}
 
 }  // namespace
 
-void iniciaAutoplay(World& w) {
-    sc_JogadorAutomatico::ativo = true;
-    sc_JogadorAutomatico::partidas.clear();
-    sc_JogadorAutomatico::toques = 0;
+std::shared_ptr<SessaoAutoplay> iniciaAutoplay(World& w) {
+    auto sessao = std::make_shared<SessaoAutoplay>();
     // A Challenge level entered directly keeps the bot in Challenge; otherwise it plays Survival.
     const bool desafio = w.sceneName().rfind("Cidade", 0) == 0 && GlobalVar::gameMode == 0;
-    sc_JogadorAutomatico::modoDesejado = desafio ? 0 : 1;
+    sessao->modoDesejado = desafio ? 0 : 1;
     // After whatever the runner already adds to every scene.
     std::function<void(World&)> antes = w.sceneLoadedHook();
-    w.setSceneLoadedHook([antes](World& world) {
+    w.setSceneLoadedHook([antes, sessao](World& world) {
         if (antes) antes(world);
-        poeJogador(world);
+        poeJogador(world, sessao);
     });
-    poeJogador(w);
+    poeJogador(w, sessao);
+    return sessao;
 }
 
-bool autoplayAtivo() { return sc_JogadorAutomatico::ativo; }
-
-nlohmann::json autoplayStats() {
+nlohmann::json SessaoAutoplay::json() const {
     nlohmann::json jogos = nlohmann::json::array();
-    for (const auto& p : sc_JogadorAutomatico::partidas) {
+    for (const auto& p : partidas) {
         jogos.push_back({{"scene", p.cena},
                          {"city", p.cidade},
                          {"mode", p.modo == 1 ? "survival" : "challenge"},
@@ -40,5 +41,5 @@ nlohmann::json autoplayStats() {
                          {"won", p.venceu},
                          {"ended", p.terminou}});
     }
-    return {{"taps", sc_JogadorAutomatico::toques}, {"games", jogos}};
+    return {{"taps", toques}, {"games", jogos}};
 }

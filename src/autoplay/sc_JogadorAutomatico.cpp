@@ -59,8 +59,8 @@ bool ehCena(const std::string& nome) { return nome.rfind("Cidade", 0) == 0; }
 }  // namespace
 
 void sc_JogadorAutomatico::OnDestroy() {
-    if (partida_ >= 0 && partida_ < static_cast<int>(partidas.size()) && !partidas[partida_].terminou)
-        partidas[partida_].duracao = world().time() - partidas[partida_].inicio;
+    if (partida_ >= 0 && partida_ < static_cast<int>(sessao->partidas.size()) && !sessao->partidas[partida_].terminou)
+        sessao->partidas[partida_].duracao = world().time() - sessao->partidas[partida_].inicio;
 }
 
 void sc_JogadorAutomatico::Update() {
@@ -78,7 +78,7 @@ void sc_JogadorAutomatico::toca(const std::string& nome, int indice) {
     e.target = nome;
     e.targetIndex = indice;
     world().queueInput(e);
-    ++toques;
+    ++sessao->toques;
 }
 
 void sc_JogadorAutomatico::botao(const std::string& nome) {
@@ -86,7 +86,7 @@ void sc_JogadorAutomatico::botao(const std::string& nome) {
     e.kind = InputEvent::Kind::Button;
     e.target = nome;
     world().queueInput(e);
-    ++toques;
+    ++sessao->toques;
 }
 
 // ---- menus: the way back into a game ----
@@ -100,14 +100,14 @@ void sc_JogadorAutomatico::jogaMenus() {
     if (cena == "Menu01") {
         switch (sc_MenuCtrl::menuAtual) {
             case sc_MenuCtrl::Principal:
-                toca(modoDesejado == 1 ? "PlacaSurvival" : "PlacaChallenge", 0);
+                toca(sessao->modoDesejado == 1 ? "PlacaSurvival" : "PlacaChallenge", 0);
                 break;
             case sc_MenuCtrl::Survival:
-                if (modoDesejado == 1) toca("PlacaPlaySurvival", 0);
+                if (sessao->modoDesejado == 1) toca("PlacaPlaySurvival", 0);
                 else toca("PlacaBackSurvival", 0);
                 break;
             case sc_MenuCtrl::Challenge:
-                if (modoDesejado == 0) toca("PlacaPlayChallenge", 0);
+                if (sessao->modoDesejado == 0) toca("PlacaPlayChallenge", 0);
                 else toca("PlacaBackChallenge", 0);
                 break;
             default: {
@@ -131,7 +131,7 @@ void sc_JogadorAutomatico::jogaMenus() {
         InputEvent e;
         e.kind = InputEvent::Kind::Press;
         w.queueInput(e);
-        ++toques;
+        ++sessao->toques;
     }
 }
 
@@ -139,7 +139,7 @@ void sc_JogadorAutomatico::jogaMenus() {
 
 void sc_JogadorAutomatico::fimDaPartida(bool venceu) {
     if (partida_ < 0) return;
-    Partida& p = partidas[partida_];
+    Partida& p = sessao->partidas[partida_];
     if (p.terminou) return;
     p.terminou = true;
     p.venceu = venceu;
@@ -157,10 +157,10 @@ void sc_JogadorAutomatico::jogaCidade() {
         p.modo = GlobalVar::gameMode;
         p.nivel = GlobalVar::gameMode == 0 ? GlobalVar::levelNum : 0;
         p.inicio = w.time();
-        partidas.push_back(p);
-        partida_ = static_cast<int>(partidas.size()) - 1;
+        sessao->partidas.push_back(p);
+        partida_ = static_cast<int>(sessao->partidas.size()) - 1;
     }
-    Partida& p = partidas[partida_];
+    Partida& p = sessao->partidas[partida_];
     if (!p.terminou) {
         p.duracao = w.time() - p.inicio;
         p.score = sc_GameCtrl::score + sc_GameCtrl::emergencyScore;
@@ -173,12 +173,12 @@ void sc_JogadorAutomatico::jogaCidade() {
         proximoMenu_ = agora + 1.0;
         if (ctrl && ctrl->gameWin) {
             // The win sign: on to the next level, or back to the menus for another Survival game.
-            if (w.find("BtNext")) botao(modoDesejado == 0 ? "BtNext" : "BtBack");
+            if (w.find("BtNext")) botao(sessao->modoDesejado == 0 ? "BtNext" : "BtBack");
         } else if (sc_GameCtrl::killAudio) {
             InputEvent e;  // the game-over prompt asks for a tap
             e.kind = InputEvent::Kind::Press;
             w.queueInput(e);
-            ++toques;
+            ++sessao->toques;
         }
         return;
     }

@@ -7,30 +7,18 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "autoplay/Autoplay.h"
 #include "platform/World.h"
 
 class sc_JogadorAutomatico : public Behaviour {
 public:
-    // One game the bot played, for the statistics.
-    struct Partida {
-        std::string cena;
-        int cidade = 0;
-        int modo = 0;  // GlobalVar::gameMode
-        int nivel = 0;
-        double inicio = 0;   // game time of the start
-        double duracao = 0;  // game seconds until it ended (or until the run stopped)
-        int score = 0;
-        bool venceu = false;
-        bool terminou = false;
-    };
-    static inline std::vector<Partida> partidas;  // every game of this run, oldest first
-    static inline int toques = 0;                 // taps the bot has made
-    static inline bool ativo = false;             // the bot plays in this run
-    // What the bot goes back to after a game has ended: 1 Survival, 0 Challenge (the next level).
-    static inline int modoDesejado = 1;
+    using Partida = PartidaAutoplay;
+    // The run this bot plays in: its games, taps and the mode it goes back to (iniciaAutoplay).
+    std::shared_ptr<SessaoAutoplay> sessao = std::make_shared<SessaoAutoplay>();
 
     int executionOrder() const override { return 2000; }  // after the vehicles have moved
     void Update() override;
@@ -92,5 +80,5 @@ private:
     double proximaVarredura_ = 0;
     double proximoMenu_ = 0;
     double proximoBonus_ = 0;
-    int partida_ = -1;  // index in partidas of the game of this scene
+    int partida_ = -1;  // index in sessao->partidas of the game of this scene
 };

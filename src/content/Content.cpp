@@ -1,10 +1,7 @@
 #include "content/Content.h"
 
-#include <nlohmann/json.hpp>
-
 #include <iostream>
 
-#include "autoplay/Autoplay.h"
 #include "content/CityGameContent.h"
 #include "content/CityLoader.h"
 #include "content/DemoScene.h"
@@ -12,15 +9,8 @@
 #include "content/EmergencyContent.h"
 #include "content/FrontendScenes.h"
 #include "content/LevelCrossing.h"
-#include "content/Procedural.h"
-#include "content/SoundSynth.h"
 #include "content/Vehicles.h"
-#include "core/GameState.h"
-#include "core/GlobalVar.h"
-#include "core/LevelCatalogue.h"
-#include "core/sc_GameCtrl.h"
 #include "platform/World.h"
-#include "traffic/sc_CarroCTRL.h"
 
 void registerGameContent(World& w) {
     // The front end first: placeholder menus registered later only fill in missing names.
@@ -32,70 +22,4 @@ void registerGameContent(World& w) {
     emergency::registerCitySection();  // before the city files are read: they carry its section
     crossing::registerLevelCrossingSection();
     city::registerCityScenes(w, city::cityFolder(), std::cerr);
-}
-
-namespace {
-
-// Enters a game the way the start-up scene and the menus would: the start-up state first, then
-// the city and mode (Survival's Play sign), or the level (a level button's tap).
-std::string enterDirect(World& w, const RunOptions& o, std::string& error) {
-    resetClassState();
-    preparaEstadoInicial(w);
-    if (o.mode == "challenge") {
-        GlobalVar::gameMode = 0;
-        if (o.level) {
-            // A level brings its own city, as its button in level selection does.
-            if (o.city) {
-                error = "--city cannot be combined with --level: level " + std::to_string(*o.level) +
-                        " is played in city " + std::to_string(LevelCatalogue::row(*o.level)->city);
-                return "";
-            }
-            LevelCatalogue::Objetivos(*o.level);
-            GlobalVar::levelNum = *o.level;
-        }
-        if (o.city) GlobalVar::numCidadeAtual = *o.city;
-    } else {
-        if (o.mode == "survival") GlobalVar::gameMode = 1;
-        if (o.city) GlobalVar::numCidadeAtual = *o.city;
-    }
-    const std::string scene = LevelCatalogue::cenaDaCidade(GlobalVar::numCidadeAtual);
-    if (!o.scene.empty()) return o.scene;
-    if (scene.empty() || !w.hasScene(scene)) {
-        error = "the scene of city " + std::to_string(GlobalVar::numCidadeAtual) + " is not in this build";
-        return "";
-    }
-    return scene;
-}
-
-}  // namespace
-
-GameHooks gameHooks() {
-    GameHooks h;
-    h.registerContent = registerGameContent;
-    h.startScene = kCenaInicio;
-    h.stateJson = classStateJson;
-    h.enterDirect = enterDirect;
-    h.soundClips = proc::allClips();
-    h.synthesizeClip = proc::synthesizeClip;
-    h.addStats = [](World& w, nlohmann::json& s) {
-        s["score"] = sc_GameCtrl::score;
-        s["emergencyScore"] = sc_GameCtrl::emergencyScore;
-        s["gameOver"] = sc_GameCtrl::gameOver;
-        s["vehiclesCreated"] = sc_CarroCTRL::vehiclesCreated;
-        s["vehiclesPeak"] = sc_CarroCTRL::vehiclesPeak;
-        const sc_GameCtrl* ctrl = sc_GameCtrl::doMundo(w);
-        s["gameWin"] = ctrl && ctrl->gameWin;
-        // null while no game has ended in the scene shown at exit
-        s["finalScore"] = ctrl && ctrl->scoreFinal() >= 0 ? nlohmann::json(ctrl->scoreFinal()) : nlohmann::json();
-        s["hiScore"] = GlobalVar::hiScore;
-        s["hiScoreChallenger"] = GlobalVar::hiScoreChallenger;
-        if (autoplayAtivo()) s["autoplay"] = autoplayStats();
-    };
-    h.startAutoplay = iniciaAutoplay;
-    // A phone app sent to the background pauses a running city game.
-    h.onFocusLost = [](World& w) {
-        sc_GameCtrl* ctrl = sc_GameCtrl::doMundo(w);
-        if (ctrl && !sc_GameCtrl::gameOver && !ctrl->gameWin) ctrl->PressPause();
-    };
-    return h;
 }

@@ -2,7 +2,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "autoplay/sc_JogadorAutomatico.h"
 #include "core/GlobalVar.h"
 #include "core/sc_GameCtrl.h"
 #include "core/sc_GravaDados.h"
@@ -10,7 +9,6 @@
 #include "devices/sc_CancelaCtrl.h"
 #include "devices/sc_CruzOnOff.h"
 #include "devices/sc_TimerOnOff.h"
-#include "frontend/sc_MenuCtrl.h"
 #include "frontend/sc_PlacaExit.h"
 #include "platform/World.h"
 #include "traffic/sc_CarroCTRL.h"
@@ -43,16 +41,13 @@ void resetClassState() {
     sc_GameCtrl::killAudio = false;
     sc_CancelaCtrl::tremOn = false;
     sc_CruzOnOff::numCruz = 0;
-    sc_MenuCtrl::menuAtual = sc_MenuCtrl::Principal;
+    PaginaMenu::atual = PaginaMenu::Principal;
     sc_PlacaExit::canExit = false;
     sc_StarsBonus::frame = -1;
     sc_TimerOnOff::visible = false;
     sc_CarroCTRL::vehiclesCreated = 0;
     sc_CarroCTRL::vehiclesAlive = 0;
     sc_CarroCTRL::vehiclesPeak = 0;
-    sc_JogadorAutomatico::ativo = false;
-    sc_JogadorAutomatico::partidas.clear();
-    sc_JogadorAutomatico::toques = 0;
 }
 
 nlohmann::json classStateJson() {
@@ -85,7 +80,7 @@ nlohmann::json classStateJson() {
           {"killAudio", sc_GameCtrl::killAudio}}},
         {"sc_CancelaCtrl", {{"tremOn", sc_CancelaCtrl::tremOn}}},
         {"sc_CruzOnOff", {{"numCruz", sc_CruzOnOff::numCruz}}},
-        {"sc_MenuCtrl", {{"menuAtual", static_cast<int>(sc_MenuCtrl::menuAtual)}}},
+        {"sc_MenuCtrl", {{"menuAtual", static_cast<int>(PaginaMenu::atual)}}},
         {"sc_PlacaExit", {{"canExit", sc_PlacaExit::canExit}}},
         {"sc_StarsBonus", {{"frame", sc_StarsBonus::frame}}},
         {"sc_TimerOnOff", {{"visible", sc_TimerOnOff::visible}}},

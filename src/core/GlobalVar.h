@@ -5,6 +5,14 @@
 #include <string>
 #include <vector>
 
+// The main menu's pages and the one on show. What stands on a page (the countdown switch) reads
+// the page here, without knowing the menu; sc_MenuCtrl names the same state.
+struct PaginaMenu {
+    PaginaMenu() = delete;
+    enum menu { Principal = 0, Survival = 1, Challenge = 2, Play = 3, Cities = 4, More = 5, _Help = 6 };
+    static inline menu atual = Principal;  // the current page; the signs write it
+};
+
 class GlobalVar {
 public:
     GlobalVar() = delete;

@@ -1,10 +1,9 @@
 #include "devices/sc_TimerOnOff.h"
 
 #include "core/GlobalVar.h"
-#include "frontend/sc_MenuCtrl.h"
 
 void sc_TimerOnOff::Awake() {
-    visible = sc_MenuCtrl::menuAtual == sc_MenuCtrl::Survival;
+    visible = PaginaMenu::atual == PaginaMenu::Survival;
     btImageSc = getComponent<UiImage>();
     aClick = getComponent<AudioSource>();
     MostraEstado();

@@ -3,14 +3,16 @@
 
 #include <vector>
 
+#include "core/GlobalVar.h"
 #include "platform/World.h"
 
 class sc_MenuCtrl : public Behaviour {
 public:
-    enum menu { Principal = 0, Survival = 1, Challenge = 2, Play = 3, Cities = 4, More = 5, _Help = 6 };
+    using menu = PaginaMenu::menu;
+    using enum PaginaMenu::menu;
 
     std::vector<Ref<GameObject>> posteMenu;   // the poles, by pole index (set by the scene)
-    static inline menu menuAtual = Principal;  // the current page; the signs write it
+    static inline menu& menuAtual = PaginaMenu::atual;  // the current page; the signs write it
     menu lastMenu = Principal;                 // the page last laid out or animated to
     std::vector<Vec3> posteSize;               // each pole's full local scale
     Vec3 size{0.0f};                           // the animated scale, shared by shrink and grow

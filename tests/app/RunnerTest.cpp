@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "app/Runner.h"
-#include "content/Content.h"
+#include "app/GameHooks.h"
 #include "core/GameState.h"
 
 namespace {

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "app/Runner.h"
+#include "app/GameHooks.h"
 #include "content/Content.h"
 #include "core/GameState.h"
 #include "core/GlobalVar.h"

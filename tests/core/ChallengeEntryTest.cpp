@@ -8,6 +8,7 @@
 
 #include "app/Runner.h"
 #include "content/CityGameContent.h"
+#include "app/GameHooks.h"
 #include "content/Content.h"
 #include "core/GameState.h"
 #include "core/GlobalVar.h"

@@ -2,7 +2,7 @@
 
 #include <tuple>
 
-#include "content/Content.h"
+#include "app/GameHooks.h"
 #include "core/CityFixture.h"
 #include "core/sc_TelaPause.h"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/Runner.h"
-#include "content/Content.h"
+#include "app/GameHooks.h"
 #include "core/GameState.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "app/Runner.h"
-#include "content/Content.h"
+#include "app/GameHooks.h"
 #include "core/GameState.h"
 #include "platform/Prefs.h"
 

@@ -11,7 +11,7 @@
 #include <sstream>
 
 #include "app/Runner.h"
-#include "content/Content.h"
+#include "app/GameHooks.h"
 #include "core/GameState.h"
 
 namespace {
