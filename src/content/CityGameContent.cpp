@@ -3,6 +3,7 @@
 #include "content/EmergencyContent.h"
 #include "content/Procedural.h"
 #include "core/sc_GameCtrl.h"
+#include "core/sc_PlacaFim.h"
 #include "core/sc_PlacaGoal.h"
 #include "core/sc_PlacaWin.h"
 #include "core/sc_TelaPause.h"
@@ -101,10 +102,44 @@ GameObject* criaTelaPause(World& w) {
     return tela;
 }
 
+// Game-over card: the cause on top, four rows of label and value, a new-record line, then
+// "BtRetry" and "BtMenu". It stands above the prompt at the bottom of the screen.
+GameObject* criaPlacaFim(World& w) {
+    const Vec2 tamanho(640, 400);
+    GameObject* card = elemento(w, kTemplatePlacaFim, nullptr, Vec2(0.5f, 0.42f), Vec2(0.0f), tamanho);
+    fundo(card, "PlacaFim", kPanel, tamanho);
+    auto* s = card->addComponent<sc_PlacaFim>();
+    texto(elemento(w, "Causa", card, Vec2(0.5f, 0.12f), Vec2(0.0f), Vec2(600, 70)), 48, {}, Color{1.0f, 0.45f, 0.35f, 1});
+    struct Linha {
+        const char* rotulo;
+        const char* valor;
+        float y;
+    };
+    const Linha linhas[] = {{"TxtPontos", "Pontos", 0.30f},
+                            {"TxtRecorde", "Recorde", 0.41f},
+                            {"TxtCarros", "Carros", 0.52f},
+                            {"TxtEmergencias", "Emergencias", 0.63f}};
+    for (const Linha& l : linhas) {
+        texto(elemento(w, l.rotulo, card, Vec2(0.38f, l.y), Vec2(0.0f), Vec2(420, 40)), 26)->align = UiText::Align::Left;
+        texto(elemento(w, l.valor, card, Vec2(0.84f, l.y), Vec2(0.0f), Vec2(160, 40)), 30, "0", Color::yellow())->align =
+            UiText::Align::Right;
+    }
+    texto(elemento(w, "NovoRecorde", card, Vec2(0.5f, 0.75f), Vec2(0.0f), Vec2(600, 34)), 26, {}, Color::yellow());
+    Ref<sc_PlacaFim> ref = s;
+    botao(w, card, "BtRetry", "TextRetry", Vec2(0.27f, 0.88f), kGo)->onClick = [ref] {
+        if (ref) ref->Retry();
+    };
+    botao(w, card, "BtMenu", "TextMenu", Vec2(0.73f, 0.88f), kStop)->onClick = [ref] {
+        if (ref) ref->Menu();
+    };
+    return card;
+}
+
 void registerTemplates(World& w) {
     w.registerTemplate(kTemplatePlacaGoal, criaPlacaGoal);
     w.registerTemplate(kTemplatePlacaWin, criaPlacaWin);
     w.registerTemplate(kTemplateTelaPause, criaTelaPause);
+    w.registerTemplate(kTemplatePlacaFim, criaPlacaFim);
 }
 
 // A stand-in scene: a camera and its name on the screen.
@@ -127,7 +162,8 @@ void registerCityGameContent(World& w) {
 }
 
 sc_GameCtrl* buildCityGame(World& w) {
-    if (!w.hasTemplate(kTemplatePlacaGoal) || !w.hasTemplate(kTemplatePlacaWin) || !w.hasTemplate(kTemplateTelaPause))
+    if (!w.hasTemplate(kTemplatePlacaGoal) || !w.hasTemplate(kTemplatePlacaWin) || !w.hasTemplate(kTemplateTelaPause) ||
+        !w.hasTemplate(kTemplatePlacaFim))
         registerTemplates(w);
     World::BuildScope build(w);
     GameObject* o = w.createObject("GameCtrl");
@@ -139,6 +175,7 @@ sc_GameCtrl* buildCityGame(World& w) {
     ctrl->placaGoal = Template{kTemplatePlacaGoal};
     ctrl->placaWin = Template{kTemplatePlacaWin};
     ctrl->placaPause = Template{kTemplateTelaPause};
+    ctrl->placaFim = Template{kTemplatePlacaFim};
 
     // The panel: a dark strip along the top, labels above their values.
     GameObject* barra = elemento(w, "Barra", o, Vec2(0.5f, 0.0f), Vec2(0, 40), Vec2(1280, 80));

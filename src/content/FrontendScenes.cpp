@@ -307,17 +307,18 @@ void buildMenu01(World& w) {
         proc::addMesh(recorde, b.build(), {Color{0.15f, 0.15f, 0.18f}, kPlacaAmarela});
         recorde->addComponent<BoxCollider>()->size = Vec3(2.8f, 1.9f, 0.12f);
     }
+    auto* hs = recorde->addComponent<sc_PlacaHiScore>();
     {
-        // The board's heading, the word the score panel of a game uses in both languages, so
-        // that the number below reads as the record on every page.
+        // The board's heading, the word the score panel of a game uses, so that the number below
+        // reads as the record on every page.
         GameObject* t = w.createObject("TxtTitulo", recorde);
         t->transform().setLocalPosition(Vec3(0, 0.6f, -0.08f));
         auto* tm = t->addComponent<TextMesh>();
         tm->characterSize = 0.009f;
         tm->fontSize = 48;
         tm->text = "HiScore";
+        hs->TxtTitulo = tm;
     }
-    auto* hs = recorde->addComponent<sc_PlacaHiScore>();
     for (const char* n : {"TxtHiScore", "TxtNumCid"}) {
         GameObject* t = w.createObject(n, recorde);
         t->transform().setLocalPosition(Vec3(0, std::string(n) == "TxtHiScore" ? 0.05f : -0.55f, -0.08f));

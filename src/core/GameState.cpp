@@ -39,6 +39,7 @@ void resetClassState() {
     sc_GameCtrl::timeBonus = 0;
     sc_GameCtrl::gameOver = false;
     sc_GameCtrl::killAudio = false;
+    sc_GameCtrl::causaFim = sc_GameCtrl::CausaFim::Nenhuma;
     sc_CancelaCtrl::tremOn = false;
     sc_CruzOnOff::numCruz = 0;
     PaginaMenu::atual = PaginaMenu::Principal;

@@ -3,9 +3,46 @@
 #include <algorithm>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "core/GlobalVar.h"
 #include "core/sc_GravaDados.h"
 #include "core/sc_PauseCtrl.h"
+
+namespace {
+struct Causa {
+    sc_GameCtrl::CausaFim causa;
+    const char* chave;  // in the trace
+    const char* en;
+    const char* pt;
+};
+// One row per way of losing a game.
+constexpr Causa kCausas[] = {
+    {sc_GameCtrl::CausaFim::Nenhuma, "unknown", "Game over", "Fim de jogo"},
+    {sc_GameCtrl::CausaFim::Batida, "crash", "Crash", "Batida"},
+    {sc_GameCtrl::CausaFim::Contagem, "countdown", "Time ran out", "O tempo acabou"},
+    {sc_GameCtrl::CausaFim::Trem, "train", "Train", "Trem"},
+};
+const Causa& causaDe(sc_GameCtrl::CausaFim c) {
+    for (const Causa& k : kCausas)
+        if (k.causa == c) return k;
+    return kCausas[0];
+}
+}  // namespace
+
+void sc_GameCtrl::Termina(World& w, CausaFim causa) {
+    if (gameOver) return;
+    gameOver = true;
+    causaFim = causa;
+    if (w.tracing()) w.trace("gameover", {{"cause", std::string(chaveCausa(causa))}});
+}
+
+const char* sc_GameCtrl::chaveCausa(CausaFim causa) { return causaDe(causa).chave; }
+
+const char* sc_GameCtrl::textoCausa(CausaFim causa, bool pt) {
+    const Causa& k = causaDe(causa);
+    return pt ? k.pt : k.en;
+}
 
 sc_GameCtrl* sc_GameCtrl::doMundo(const World& w) {
     for (GameObject* o : w.objects()) {
@@ -30,11 +67,14 @@ void sc_GameCtrl::Awake() {
     gameOver = false;
     gameWin = false;
     killAudio = false;
+    causaFim = CausaFim::Nenhuma;
     score = 0;
     emergencyScore = 0;
     timeBonus = 0;
     delayGameOver = 3.0f;
     scoreFinal_ = -1;
+    recordeAnterior_ = 0;
+    placaFimMostrada_ = false;
 
     fieldScore = campo("Score");
     fieldTxtScore = campo("Txt_Score");
@@ -122,19 +162,14 @@ void sc_GameCtrl::EscreveDadosBarra() {
     };
     escreve(fieldTxtScore, pt ? "Total de Carros" : "Total of Cars");
     escreve(fieldTxtEmergencyScore, pt ? "Carros de Emergência" : "Emergency Cars");
-    escreve(fieldTxtTimeBonus, pt ? "Bonus de Tempo" : "Time Bunus");
-    escreve(fieldTxtHiScore, "HiScore");
+    escreve(fieldTxtTimeBonus, pt ? "Bonus de Tempo" : "Time Bonus");
+    escreve(fieldTxtHiScore, pt ? "Recorde" : "HiScore");
 
     escreve(fieldScore, std::to_string(score));
     escreve(fieldEmergencyScore, std::to_string(emergencyScore));
     escreve(fieldTimeBonus, std::to_string(timeBonus));
 
-    int hi = GlobalVar::hiScoreChallenger;
-    if (GlobalVar::gameMode == 1) {
-        const int i = GlobalVar::numCidadeAtual - 1;
-        hi = i >= 0 && i < static_cast<int>(GlobalVar::hiScore.size()) ? GlobalVar::hiScore[i] : 0;
-    }
-    escreve(fieldHiScore, std::to_string(hi));
+    escreve(fieldHiScore, std::to_string(recordeDoModo()));
 
     if (GlobalVar::gameMode == 0) {
         if (GlobalVar::numCarsLevel >= 1) {
@@ -144,6 +179,12 @@ void sc_GameCtrl::EscreveDadosBarra() {
                     std::to_string(emergencyScore) + " / " + std::to_string(GlobalVar::numEmergCarsLevel));
         }
     }
+}
+
+int sc_GameCtrl::recordeDoModo() const {
+    if (GlobalVar::gameMode != 1) return GlobalVar::hiScoreChallenger;
+    const int i = GlobalVar::numCidadeAtual - 1;
+    return i >= 0 && i < static_cast<int>(GlobalVar::hiScore.size()) ? GlobalVar::hiScore[i] : 0;
 }
 
 void sc_GameCtrl::GameOver() {
@@ -166,9 +207,10 @@ void sc_GameCtrl::GameOver() {
         if (msnGameOver) {
             msnGameOver->fontSize = 100;
             msnGameOver->material = txtColorYellow;
-            msnGameOver->text = "TOQUE PARA CONTINUAR";
+            msnGameOver->text = GlobalVar::portugues() ? "TOQUE PARA CONTINUAR" : "TAP TO CONTINUE";
         }
         killAudio = true;
+        PlacaFim();
     }
 }
 
@@ -185,8 +227,15 @@ void sc_GameCtrl::GameWin() {
 
 void sc_GameCtrl::PlacaWin() { instanciaPlaca(placaWin, 1.0f); }
 
+void sc_GameCtrl::PlacaFim() {
+    if (placaFimMostrada_) return;
+    placaFimMostrada_ = true;
+    instanciaPlaca(placaFim, 1.0f);
+}
+
 void sc_GameCtrl::ScoreFinal() {
     const int total = score + emergencyScore;
+    recordeAnterior_ = recordeDoModo();
     scoreFinal_ = total;
     if (GlobalVar::gameMode == 0) {
         GlobalVar::hiScoreChallenger = std::max(GlobalVar::hiScoreChallenger, total);

@@ -12,12 +12,25 @@ public:
     static inline bool gameOver = false;   // the game has ended (crash, expired countdown or goal)
     static inline bool killAudio = false;  // the game-over prompt is up
 
+    // Why a game was lost. Every rule that ends a game names its cause here and in the table in
+    // sc_GameCtrl.cpp (trace key and the card's text in both languages).
+    enum class CausaFim { Nenhuma, Batida, Contagem, Trem };
+    static inline CausaFim causaFim = CausaFim::Nenhuma;
+    // Ends the game for this cause (once: a later cause does not replace the first) and writes
+    // the `gameover` trace event in this frame.
+    static void Termina(World& w, CausaFim causa);
+    // "crash", "countdown", "train"; "unknown" for a game ended without a cause.
+    static const char* chaveCausa(CausaFim causa);
+    // The cause as the game-over card shows it, in the player's language.
+    static const char* textoCausa(CausaFim causa, bool pt);
+
     // Set by the scene.
     Material txtColorWhite;   // the game-over message while it grows
     Material txtColorYellow;  // the game-over message once it asks for a tap
     Template placaGoal;       // goal sign of a Challenge level
     Template placaWin;        // win sign
     Template placaPause;      // pause screen
+    Template placaFim;        // game-over card: cause, score, record, Retry and Menu
 
     // The score panel: direct children of this object, found at game start.
     Ref<UiText> fieldScore;
@@ -46,6 +59,8 @@ public:
 
     // The final score of this game (score + emergencyScore), once the game has ended; -1 before.
     int scoreFinal() const { return scoreFinal_; }
+    // The record of this game's mode and city as it stood before this game's final score.
+    int recordeAnterior() const { return recordeAnterior_; }
 
     // The controller of the running city game, if the loaded scene has one.
     static sc_GameCtrl* doMundo(const World& w);
@@ -59,9 +74,14 @@ private:
     void PlacaGoal();
     void ChecaCidade();
     void PlacaPause();
+    void PlacaFim();
 
     Ref<UiText> campo(const char* childName) const;
     void instanciaPlaca(const Template& t, float escala);
 
+    int recordeDoModo() const;
+
     int scoreFinal_ = -1;
+    int recordeAnterior_ = 0;
+    bool placaFimMostrada_ = false;
 };

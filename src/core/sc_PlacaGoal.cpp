@@ -22,7 +22,7 @@ void sc_PlacaGoal::Awake() {
             mensagem->text = LevelCatalogue::textoObjetivo(GlobalVar::levelNum, GlobalVar::numEmergCarsLevel, true);
     }
     const bool pt = GlobalVar::portugues();
-    escreveRotulo(gameObject(), "BtContinue", "TextContinue", pt ? "Continue" : "Continues");
+    escreveRotulo(gameObject(), "BtContinue", "TextContinue", pt ? "Continue" : "Continue");
     escreveRotulo(gameObject(), "BtBack", "TextBack", pt ? "Voltar" : "Back");
 }
 

@@ -56,7 +56,7 @@ void sc_TimeBar::Update() {
                 if (body && body->name() == "pref_Ambulancia(Clone)" && fantasma)
                     world().instantiate(fantasma, transform().position(), Quat(1, 0, 0, 0));
                 invokeRepeating([this] { PiscaCarro(); }, 0.0f, 0.4f);
-                sc_GameCtrl::gameOver = true;
+                sc_GameCtrl::Termina(world(), sc_GameCtrl::CausaFim::Contagem);
                 if (world().tracing())
                     world().trace("timebar", {{"op", "expired"}, {"vehicle", body ? body->name() : ""}});
             }

@@ -21,6 +21,7 @@ void sc_PlacaHiScore::Update() {
         case sc_MenuCtrl::Principal: score = "-----------"; break;
         default: score = std::to_string(GlobalVar::hiScoreChallenger); break;
     }
+    if (TxtTitulo) TxtTitulo->text = GlobalVar::portugues() ? "Recorde" : "HiScore";
     if (TxtHiScore) TxtHiScore->text = score;
     if (TxtNumCid) TxtNumCid->text = cidade;
 }

@@ -6,6 +6,7 @@
 
 class sc_PlacaHiScore : public Behaviour {
 public:
+    Ref<TextMesh> TxtTitulo;   // the heading, the score panel's word for the record
     Ref<TextMesh> TxtHiScore;  // the score line
     Ref<TextMesh> TxtNumCid;   // the city line
 

@@ -76,5 +76,5 @@ void sc_CarroCTRL::ChecaColisao() {
     if (!colisao || sc_GameCtrl::gameOver) return;
     if (auto* rb = getComponentInChildren<Rigidbody>(true)) rb->mass = 0.5f;
     if (auto* som = getComponent<AudioSource>()) som->play();
-    sc_GameCtrl::gameOver = true;
+    sc_GameCtrl::Termina(world(), colisaoTrem ? sc_GameCtrl::CausaFim::Trem : sc_GameCtrl::CausaFim::Batida);
 }

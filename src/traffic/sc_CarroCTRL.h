@@ -21,6 +21,7 @@ public:
     int numFaixa = 0;                // filled by the spawner
     bool areaDeColisao = false;
     bool colisao = false;
+    bool colisaoTrem = false;        // the crash was with the train
     float nivelFreio = 0;
     bool carroFrente = false;
     int numRuaCriado = 0;            // filled by the spawner

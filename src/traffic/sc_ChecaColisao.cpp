@@ -76,6 +76,7 @@ void sc_ChecaColisao::OnCollisionEnter(const Collision& c) {
         }
     } else if (c.gameObject->compareTag("Trem")) {
         ctrl->colisao = true;
+        ctrl->colisaoTrem = true;
         Explosao();
     }
 }

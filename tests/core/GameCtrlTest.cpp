@@ -19,6 +19,7 @@ struct PanelCase {
     const char* txtScore;
     const char* txtEmergency;
     const char* txtBonus;
+    const char* txtHiScore;
     const char* scoreShown;
     const char* emergencyShown;
     const char* hiScoreShown;
@@ -44,7 +45,7 @@ TEST_P(ScorePanel, WritesLabelsValuesAndGoalProgress) {
     EXPECT_EQ(f.text("Txt_Score"), c.txtScore);
     EXPECT_EQ(f.text("Txt_EmergencyScore"), c.txtEmergency);
     EXPECT_EQ(f.text("Txt_TimeBonus"), c.txtBonus);
-    EXPECT_EQ(f.text("Txt_HiScore"), "HiScore");
+    EXPECT_EQ(f.text("Txt_HiScore"), c.txtHiScore);
     EXPECT_EQ(f.text("Score"), c.scoreShown);
     EXPECT_EQ(f.text("EmergencyScore"), c.emergencyShown);
     EXPECT_EQ(f.text("TimeBonus"), std::to_string(c.timeBonus));
@@ -54,17 +55,17 @@ TEST_P(ScorePanel, WritesLabelsValuesAndGoalProgress) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ScorePanel,
     ::testing::Values(
-        PanelCase{"carGoalPt", "pt", 0, 1, 12, 0, 6, "Total de Carros", "Carros de Emergência", "Bonus de Tempo",
+        PanelCase{"carGoalPt", "pt", 0, 1, 12, 0, 6, "Total de Carros", "Carros de Emergência", "Bonus de Tempo", "Recorde",
                   "12 / 50", "0", "77"},
-        PanelCase{"carGoalEn", "English", 0, 1, 12, 0, 6, "Total of Cars", "Emergency Cars", "Time Bunus", "12 / 50",
+        PanelCase{"carGoalEn", "English", 0, 1, 12, 0, 6, "Total of Cars", "Emergency Cars", "Time Bonus", "HiScore", "12 / 50",
                   "0", "77"},
-        PanelCase{"emergencyGoalEn", "English", 0, 2, 9, 3, 18, "Total of Cars", "Emergency Cars", "Time Bunus", "9",
+        PanelCase{"emergencyGoalEn", "English", 0, 2, 9, 3, 18, "Total of Cars", "Emergency Cars", "Time Bonus", "HiScore", "9",
                   "3 / 10", "77"},
         // Survival: no goal, and the hi-score of the current city (city 2 here).
-        PanelCase{"survivalPt", "pt", 1, 0, 12, 4, 0, "Total de Carros", "Carros de Emergência", "Bonus de Tempo",
+        PanelCase{"survivalPt", "pt", 1, 0, 12, 4, 0, "Total de Carros", "Carros de Emergência", "Bonus de Tempo", "Recorde",
                   "12", "4", "22"},
         // Any language other than "pt" reads English.
-        PanelCase{"survivalOther", "Spanish", 1, 0, 5, 0, 99, "Total of Cars", "Emergency Cars", "Time Bunus", "5",
+        PanelCase{"survivalOther", "Spanish", 1, 0, 5, 0, 99, "Total of Cars", "Emergency Cars", "Time Bonus", "HiScore", "5",
                   "0", "22"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -187,7 +188,7 @@ TEST(GameCtrl, GameOverMessageGrowsForThreeSecondsThenAsksForATap) {
     EXPECT_LE(since, 182);
     EXPECT_EQ(msg->fontSize, 100);
     EXPECT_EQ(msg->material.name, "TxtColorYellow");
-    EXPECT_EQ(msg->text, "TOQUE PARA CONTINUAR");
+    EXPECT_EQ(msg->text, "TAP TO CONTINUE") << "in the player's language (English here)";
     f.frames(30);
     EXPECT_EQ(f.world.sceneName(), "Cidade01") << "the prompt waits for a press";
     f.press();

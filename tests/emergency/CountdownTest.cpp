@@ -103,6 +103,7 @@ TEST(TimeBar, ARunningBarEmptiesInAboutThirtySecondsAndEndsTheGame) {
     const int frames = f.runOut();
     EXPECT_NEAR(frames / 60.0, 30.0, 0.4);
     EXPECT_TRUE(sc_GameCtrl::gameOver);
+    EXPECT_EQ(sc_GameCtrl::causaFim, sc_GameCtrl::CausaFim::Contagem);
 }
 
 TEST(TimeBar, OnlyAnAmbulanceReleasesAGhostWhenItsBarRunsOut) {

@@ -126,6 +126,7 @@ TEST(MenuSigns, TheHiScoreBoardFollowsThePage) {
         t.frames(1);
         EXPECT_EQ(t.comp<TextMesh>("TxtHiScore")->text, c.score) << "page " << c.page << " " << c.language;
         EXPECT_EQ(t.comp<TextMesh>("TxtNumCid")->text, c.city) << "page " << c.page << " " << c.language;
+        EXPECT_EQ(t.comp<TextMesh>("TxtTitulo")->text, std::string(c.language) == "Portuguese" ? "Recorde" : "HiScore");
     }
 }
 

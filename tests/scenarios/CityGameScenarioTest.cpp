@@ -132,6 +132,14 @@ TEST(CityGameScenario, ASurvivalGameEndsInACrashItsHiScoreIsSavedAndAPressReturn
     EXPECT_EQ(r.stats["hiScore"][0], best);
     // The press that leaves is at least the 3 s of the game-over message after the end.
     EXPECT_GE(scenes[1]["t"].get<double>() - saves[0]["t"].get<double>(), 3.0);
+
+    // Two cars of crossing streets met: the game ended by a crash, in the frame of its sound.
+    const auto fins = r.all("gameover");
+    ASSERT_EQ(fins.size(), 1u);
+    EXPECT_EQ(fins[0]["cause"], "crash");
+    bool batida = false;
+    for (const json& e : r.all("sound")) batida = batida || (e["clip"] == "crash" && e["f"] == fins[0]["f"]);
+    EXPECT_TRUE(batida);
 }
 
 }  // namespace

@@ -33,6 +33,7 @@ TEST(LevelCrossingScenario, TrainsPassTheHeldTrafficThenOneFindsTheBarrierUp) {
     const json stats = json::parse(out.str().substr(0, out.str().find('\n')));
 
     std::vector<double> buzinas, batidas, arrancadas, carrosCriados;
+    std::vector<json> fins;
     struct Estado {
         double t;
         bool tremOn, gameOver;
@@ -45,6 +46,7 @@ TEST(LevelCrossingScenario, TrainsPassTheHeldTrafficThenOneFindsTheBarrierUp) {
         const double t = e["t"];
         if (e["ev"] == "sound" && e["clip"] == "horn") buzinas.push_back(t);
         if (e["ev"] == "sound" && e["clip"] == "crash") batidas.push_back(t);
+        if (e["ev"] == "gameover") fins.push_back(e);
         if (e["ev"] == "sound" && e["clip"] == "pullaway" && e["object"] == "BotaoCancela") arrancadas.push_back(t);
         if (e["ev"] == "spawn" && e["name"] == "pref_CarroParent(Clone)") carrosCriados.push_back(t);
         if (e["ev"] == "state")
@@ -84,6 +86,9 @@ TEST(LevelCrossingScenario, TrainsPassTheHeldTrafficThenOneFindsTheBarrierUp) {
     EXPECT_GT(batidas[0], buzinas[1]);
     EXPECT_LT(batidas[0], buzinas[1] + 91.0 / 6.0);
     EXPECT_TRUE(stats["gameOver"].get<bool>());
+    ASSERT_EQ(fins.size(), 1u);
+    EXPECT_EQ(fins[0]["cause"], "train");
+    EXPECT_DOUBLE_EQ(fins[0]["t"].get<double>(), batidas[0]) << "in the frame of the crash";
 }
 
 }  // namespace

@@ -1,0 +1,13 @@
+// The game-over card of a lost game: why it ended, the score, the record, the cars and
+// emergency vehicles that got through, and the ways on: Retry (the same city and mode, or the
+// same level) and Menu. Any other press goes on to the menu, as the prompt under it says.
+#pragma once
+
+#include "platform/World.h"
+
+class sc_PlacaFim : public Behaviour {
+public:
+    void Awake() override;  // writes every text of the card in the player's language
+    void Retry();           // bound to "BtRetry": the same game again
+    void Menu();            // bound to "BtMenu": the main menu
+};
