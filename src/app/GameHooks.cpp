@@ -63,6 +63,7 @@ GameHooks gameHooks() {
     h.startScene = kCenaInicio;
     h.stateJson = classStateJson;
     h.enterDirect = enterDirect;
+    h.missingContent = missingCityContent;
     h.soundClips = proc::allClips();
     h.synthesizeClip = proc::synthesizeClip;
     h.startAutoplay = [bot](World& w) { *bot = iniciaAutoplay(w); };

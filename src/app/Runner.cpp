@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "platform/ContentDir.h"
 #include "platform/World.h"
 #include "platform/headless/HeadlessPlatform.h"
 #include "settings/Diagnostics.h"
@@ -60,11 +61,16 @@ private:
 
 }  // namespace
 
+std::string gameVersion() { return GW_VERSION; }
+
 std::string runnerUsage() {
     return R"(Usage: greenwave [options]
 Plays Green Wave. With no options it opens a window and starts on the start-up screen.
 
   --help                 print this list and exit
+  --version              print the game's version and exit
+  --content DIR          the game's content folder (default: GREENWAVE_CONTENT, then
+                         ../share/greenwave beside the program, then the source tree)
   --list-scenes          print the registered scene names, one a line, and exit
   --headless             run without a window (fixed time step)
   --fps N                frame rate of the headless clock (default 60)
@@ -108,6 +114,10 @@ std::optional<RunOptions> parseRunOptions(const std::vector<std::string>& args, 
         double d = 0;
         if (a == "--help" || a == "-h") {
             o.help = true;
+        } else if (a == "--version") {
+            o.version = true;
+        } else if (a == "--content") {
+            if (!value(o.contentDir)) return std::nullopt;
         } else if (a == "--list-scenes") {
             o.listScenes = true;
         } else if (a == "--headless") {
@@ -235,6 +245,23 @@ int runGreenwave(const std::vector<std::string>& args, const GameHooks& hooks, s
         out << runnerUsage();
         return 0;
     }
+    if (opt.version) {
+        out << "greenwave " << gameVersion() << "\n";
+        return 0;
+    }
+
+    // The content folder before anything reads a city or the font.
+    ContentSearch search;
+    search.flagDir = opt.contentDir;
+    if (const char* env = std::getenv("GREENWAVE_CONTENT")) search.envDir = env;
+    search.executableDir = executableDir();
+    search.sourceDir = GW_CONTENT_DIR;
+    const auto content = findContentDir(search, error);
+    if (!content) {
+        err << "greenwave: " << error << "\n";
+        return 1;
+    }
+    setContentDir(content->dir);
 
     // Input script first: a bad file is a usage error before anything starts.
     std::vector<TimedInput> inputs;
@@ -265,7 +292,7 @@ int runGreenwave(const std::vector<std::string>& args, const GameHooks& hooks, s
 #ifdef GW_HAVE_SDL
         SdlConfig cfg;
         cfg.language = language;
-        cfg.fontPath = std::string(GW_CONTENT_DIR) + "/fonts/DejaVuSans.ttf";
+        cfg.fontPath = content->dir + "/fonts/DejaVuSans.ttf";
         cfg.screenshotFile = opt.screenshotFile;
         cfg.screenshotAt = opt.screenshotFile.empty() ? -1 : opt.screenshotAt.value_or(1.0);
         cfg.clips = hooks.soundClips;
@@ -301,10 +328,21 @@ int runGreenwave(const std::vector<std::string>& args, const GameHooks& hooks, s
         };
     }
     if (hooks.registerContent) hooks.registerContent(world);
-
     if (opt.listScenes) {
         for (const auto& n : world.sceneNames()) out << n << "\n";
         return 0;
+    }
+
+    if (hooks.missingContent) {
+        const std::string missing = hooks.missingContent(world);
+        if (!missing.empty()) {
+            err << "greenwave: " << missing << "\n";
+#ifdef GW_HAVE_SDL
+            // Someone who started the game from a menu sees no terminal: the window says it too.
+            if (sdl && opt.screenshotFile.empty()) sdl->showError("Green Wave cannot start: " + missing);
+#endif
+            return 1;
+        }
     }
 
     std::string firstScene = opt.scene.empty() ? hooks.startScene : opt.scene;
@@ -390,6 +428,8 @@ int runGreenwave(const std::vector<std::string>& args, const GameHooks& hooks, s
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     if (opt.stats) {
         nlohmann::ordered_json s;
+        s["version"] = gameVersion();
+        s["content"] = content->from;
         s["frames"] = frames;
         s["gameTime"] = std::round(world.time() * 1e6) / 1e6;
         s["wallSeconds"] = wall;

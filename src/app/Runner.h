@@ -16,6 +16,7 @@ class World;
 
 struct RunOptions {
     bool help = false;
+    bool version = false;
     bool listScenes = false;
     bool headless = false;
     int fps = 60;
@@ -37,15 +38,21 @@ struct RunOptions {
     bool fpsMeter = false;
     bool resolutionOverlay = false;
     bool autoplay = false;
+    std::string contentDir;  // --content DIR
 };
 
 // Parses argv[1..]. On a bad flag returns nothing and sets `error` to a one-line message.
 std::optional<RunOptions> parseRunOptions(const std::vector<std::string>& args, std::string& error);
 std::string runnerUsage();
+// The game's version, from the build ("0.1").
+std::string gameVersion();
 
 // What the game layer gives the runner.
 struct GameHooks {
     std::function<void(World&)> registerContent;
+    // After registerContent: what the game needs but the content lacks, as one line (empty when
+    // everything is there). A run with missing content stops before it starts.
+    std::function<std::string(const World&)> missingContent;
     std::string startScene;                          // the scene a player's launch opens
     std::function<nlohmann::json()> stateJson;       // the "state" trace event
     std::function<void(World&, nlohmann::json&)> addStats;  // extra --stats fields, read at exit

@@ -11,6 +11,7 @@
 #include "content/Procedural.h"
 #include "content/SignalSymbol.h"
 #include "content/Vehicles.h"
+#include "platform/ContentDir.h"
 #include "devices/sc_Bloqueio.h"
 #include "devices/sc_SemaforosCtrl.h"
 #include "traffic/sc_AreaCriacao.h"
@@ -325,12 +326,9 @@ Layout parseLayout(const std::string& text, const std::string& file) {
 }
 
 Layout loadLayout(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    if (!f) throw CityError(path + ": cannot read the file");
-    std::stringstream ss;
-    ss << f.rdbuf();
-    if (f.bad()) throw CityError(path + ": cannot read the file");
-    return parseLayout(ss.str(), path);
+    std::string text, why;
+    if (!readContentFile(path, text, why)) throw CityError(path + ": " + why);
+    return parseLayout(text, path);
 }
 
 std::shared_ptr<const Mesh> trafficLightMesh() {
@@ -545,7 +543,7 @@ void buildCity(World& w, const Layout& L) {
         for (sc_AreaCriacao* a : ctx.spawnAreas) a->eCarCreator = e;
 }
 
-std::string cityFolder() { return std::string(GW_CONTENT_DIR) + "/cities"; }
+std::string cityFolder() { return contentDir() + "/cities"; }
 
 std::vector<std::string> registerCityScenes(World& w, const std::string& folder, std::ostream& err) {
     std::vector<std::string> out;

@@ -1,5 +1,6 @@
 #include "content/Content.h"
 
+#include <algorithm>
 #include <iostream>
 
 #include "content/CityGameContent.h"
@@ -10,6 +11,7 @@
 #include "content/FrontendScenes.h"
 #include "content/LevelCrossing.h"
 #include "content/Vehicles.h"
+#include "core/LevelCatalogue.h"
 #include "platform/World.h"
 
 void registerGameContent(World& w) {
@@ -22,4 +24,23 @@ void registerGameContent(World& w) {
     emergency::registerCitySection();  // before the city files are read: they carry its section
     crossing::registerLevelCrossingSection();
     city::registerCityScenes(w, city::cityFolder(), std::cerr);
+}
+
+// The six cities play in four city scenes; every one of them must have come from its file.
+std::string missingCityContent(const World& w) {
+    std::string scenes, cities;
+    std::vector<std::string> seen;
+    int numCities = 0;
+    for (int n = 1; n <= 6; ++n) {
+        const std::string scene = LevelCatalogue::cenaDaCidade(n);
+        if (w.hasScene(scene)) continue;
+        cities += (cities.empty() ? "" : ", ") + std::to_string(n);
+        ++numCities;
+        if (std::find(seen.begin(), seen.end(), scene) != seen.end()) continue;
+        seen.push_back(scene);
+        scenes += (scenes.empty() ? "" : ", ") + scene + ".json";
+    }
+    if (scenes.empty()) return {};
+    return "missing or damaged city " + std::string(seen.size() == 1 ? "file " : "files ") + scenes + " in " +
+           city::cityFolder() + " (" + (numCities == 1 ? "city " : "cities ") + cities + " cannot be played)";
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <iostream>
 #include <nlohmann/json.hpp>
 
 namespace {
@@ -156,7 +157,13 @@ std::vector<std::string> World::sceneNames() const {
 }
 
 void World::loadScene(const std::string& name) {
-    if (scenes_.count(name)) pendingScene_ = name;
+    if (scenes_.count(name)) {
+        pendingScene_ = name;
+        return;
+    }
+    // A request for a scene the content does not have: the current scene stays, and it is said.
+    std::cerr << "greenwave: no scene named '" << name << "' to load (its content is missing)\n";
+    if (trace_) trace("sceneMissing", {{"name", name}});
 }
 
 void World::loadSceneNow(const std::string& requested) {

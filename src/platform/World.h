@@ -97,7 +97,8 @@ public:
     void registerScene(const std::string& name, SceneBuilder builder);
     bool hasScene(const std::string& name) const { return scenes_.count(name) != 0; }
     std::vector<std::string> sceneNames() const;
-    // Takes effect at the end of the frame. Unknown names are ignored.
+    // Takes effect at the end of the frame. An unknown name is reported on stderr (and in the
+    // trace) and the current scene stays.
     void loadScene(const std::string& name);
     // Replaces the scene at once (start-up and tests).
     void loadSceneNow(const std::string& name);

@@ -155,6 +155,10 @@ public:
 
     int lastDrawCalls() const override { return renderer_->stats().drawCalls; }
 
+    void showError(const std::string& message) override {
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Green Wave", message.c_str(), window_);
+    }
+
     // ---- Renderer ----
     void render(World& w) override {
         const Resolution view = screenSize();

@@ -40,6 +40,9 @@ public:
     // Called when the window loses focus (the game pauses, as a phone app does in the background).
     virtual void setFocusLostHandler(std::function<void()> handler) = 0;
 
+    // A message box over the window for a fault that stops the game before it starts.
+    virtual void showError(const std::string& message) = 0;
+
     // Where the game's view sits in the window's drawable area (letterboxed to its aspect).
     struct Viewport {
         int x = 0, y = 0, width = 0, height = 0;
