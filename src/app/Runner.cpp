@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "platform/ContentDir.h"
+#include "platform/ScreenLayout.h"
 #include "platform/World.h"
 #include "platform/headless/HeadlessPlatform.h"
 #include "settings/Diagnostics.h"
@@ -394,7 +395,9 @@ int runGreenwave(const std::vector<std::string>& args, const GameHooks& hooks, s
     long long frames = 0;
     int exitCode = 0;
     auto writeState = [&] {
-        if (trace && hooks.stateJson) world.trace("state", hooks.stateJson());
+        if (!trace) return;
+        if (hooks.stateJson) world.trace("state", hooks.stateJson());
+        world.trace("ui", uiSnapshot(world));
     };
     while (true) {
         if (opt.frames && frames >= *opt.frames) break;

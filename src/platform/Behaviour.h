@@ -44,6 +44,9 @@ public:
     /// Scripts with a lower order take each per-frame step earlier in the frame.
     virtual int executionOrder() const { return 0; }
 
+    /// Does this script answer taps (does it override OnMouseDown)?
+    bool takesTaps() const { return takesTaps_; }
+
     // Scheduling on game time; all of this behaviour's schedules die with its object.
     void invoke(std::function<void()> op, float delay);
     void invokeRepeating(std::function<void()> op, float firstDelay, float interval);

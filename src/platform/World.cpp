@@ -6,6 +6,8 @@
 #include <iostream>
 #include <nlohmann/json.hpp>
 
+#include "platform/ScreenLayout.h"
+
 namespace {
 constexpr double kTimeEpsilon = 1e-6;  // float frame steps summed in double land a hair short
 }
@@ -307,18 +309,10 @@ void World::processInput() {
                     if (pressUiButton(pt)) {
                         hit = true;
                         target = "button";
-                    } else if (Camera* cam = mainCamera()) {
-                        const Ray ray = cam->screenPointToRay(Vec2(pt.x, sz.height - pt.y));
-                        Collider* c = physics_->raycast(ray.origin, ray.direction, cam->farClipPlane, [this](const Collider& col) {
-                            bool taps = false;
-                            forEachBehaviour(*col.gameObject(), [&](Behaviour& b) { taps = taps || b.takesTaps_; });
-                            return taps;
-                        });
-                        if (c) {
-                            hit = true;
-                            target = c->gameObject()->name();
-                            deliverTap(*c->gameObject());
-                        }
+                    } else if (GameObject* o = tapAreaAt(pt)) {
+                        hit = true;
+                        target = o->name();
+                        deliverTap(*o);
                     }
                 }
                 if (trace_) trace("input", {{"kind", "press"}, {"target", target}, {"hit", hit}});
@@ -383,17 +377,31 @@ void World::deliverTap(GameObject& o) {
 }
 
 bool World::pressUiButton(const Vec2& pt) {
-    const Resolution sz = screenSize();
+    // The topmost button whose tap area holds the point: its picture may be smaller.
     UiButton* top = nullptr;
-    for (GameObject* o : objects_) {
-        if (o->destroyPending_ || !o->activeInHierarchy()) continue;
-        auto* b = o->getComponent<UiButton>();
-        auto* r = o->getComponent<UiRect>();
-        if (b && r && b->enabled() && r->screenRect(sz.width, sz.height).contains(pt)) top = b;
-    }
+    for (const ScreenTappable& t : tappables(*this, screenSize()))
+        if (t.onScreenButton && t.rect.contains(pt)) top = t.object->getComponent<UiButton>();
     if (!top) return false;
     if (top->onClick) top->onClick();
     return true;
+}
+
+// A press goes to the tappable object whose tap area holds it (the area is at least a fingertip
+// wide, even where the object looks smaller); where areas meet, to the one centred nearest.
+GameObject* World::tapAreaAt(const Vec2& pt) {
+    GameObject* best = nullptr;
+    float bestD = 0, bestDepth = 0;
+    for (const ScreenTappable& t : tappables(*this, screenSize())) {
+        if (t.onScreenButton || !t.rect.contains(pt)) continue;
+        const float dx = t.rect.x + t.rect.width * 0.5f - pt.x, dy = t.rect.y + t.rect.height * 0.5f - pt.y;
+        const float d = dx * dx + dy * dy;
+        if (!best || d < bestD || (d == bestD && t.depth < bestDepth)) {
+            best = t.object;
+            bestD = d;
+            bestDepth = t.depth;
+        }
+    }
+    return best;
 }
 
 void World::runStarts() {

@@ -194,6 +194,7 @@ private:
     void processInput();
     void deliverTap(GameObject& o);
     bool pressUiButton(const Vec2& screenPoint);
+    GameObject* tapAreaAt(const Vec2& screenPoint);
     void runStarts();
     void runUpdates();
     void runSchedules();
