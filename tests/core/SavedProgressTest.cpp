@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -141,8 +142,8 @@ TEST(SavedProgress, AKillDuringASaveLeavesTheOldOrTheNewCompleteRecord) {
         ASSERT_EQ(waitpid(pid, &status, 0), pid);
         ASSERT_TRUE(WIFSIGNALED(status)) << "the child was still saving when killed";
 
-        struct stat st {};
-        if (stat((path + ".tmp").c_str(), &st) == 0) ++midSave;
+        for (const auto& e : std::filesystem::directory_iterator(dir))
+            if (e.path().filename().string().rfind(".prefs.txt.", 0) == 0) ++midSave;
         std::string error;
         const auto record = PreferenceStore::parse(slurp(path), &error);
         ASSERT_TRUE(record) << "round " << round << ": " << error;
@@ -158,12 +159,10 @@ TEST(SavedProgress, AKillDuringASaveLeavesTheOldOrTheNewCompleteRecord) {
     // Most of a saving loop's time is spent inside a save; without kills landing there the test
     // would show nothing.
     EXPECT_GT(midSave, kKills / 20);
-    std::remove((path + ".tmp").c_str());
-    std::remove(path.c_str());
-    rmdir(dir.c_str());
+    std::filesystem::remove_all(dir);
 }
 
-TEST(SavedProgress, ADamagedFileAtStartUpGivesDefaultsAMessageAndIsKeptAside) {
+TEST(SavedProgress, ADamagedFileAtStartUpKeepsItsGoodLinesSaysSoAndIsKeptAside) {
     const std::string dir = tempDir();
     const std::string path = dir + "/prefs.txt";
     const std::string damaged = "# Green Wave saved progress\nHiScoresCity0=40\nLevelOpen=1\x01\x02garbage\nLastCi";
@@ -181,7 +180,7 @@ TEST(SavedProgress, ADamagedFileAtStartUpGivesDefaultsAMessageAndIsKeptAside) {
     EXPECT_NE(stderrText.find("damaged"), std::string::npos) << stderrText;
     EXPECT_EQ(slurp(path + ".corrupt"), damaged) << "the damaged file is kept beside, unchanged";
 
-    // The game started from defaults.
+    // The game started from the good lines (city 1's hi-score) and defaults for the rest.
     std::istringstream lines(slurp(trace));
     nlohmann::json state;
     for (std::string line; std::getline(lines, line);) {
@@ -189,7 +188,7 @@ TEST(SavedProgress, ADamagedFileAtStartUpGivesDefaultsAMessageAndIsKeptAside) {
         if (j["ev"] == "state") state = j;
     }
     ASSERT_FALSE(state.is_null());
-    EXPECT_EQ(state["GlobalVar"]["hiScore"], nlohmann::json::array({0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(state["GlobalVar"]["hiScore"], nlohmann::json::array({40, 0, 0, 0, 0, 0}));
     EXPECT_EQ(state["GlobalVar"]["nextLevel"], 1);
     EXPECT_EQ(state["GlobalVar"]["numCidadeAtual"], 1);
     resetClassState();

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -14,6 +15,7 @@
 #include "app/Runner.h"
 #include "app/GameHooks.h"
 #include "core/GameState.h"
+#include "support/ChildRun.h"
 
 namespace {
 
@@ -117,45 +119,39 @@ TEST(Autoplay, TheBotPlaysOnlyByTapsAndGoesBackIntoTheGameAfterItEnds) {
     rmdir(dir.c_str());
 }
 
-// The data folder turns read-only before the game's first save, or the disk is full: the game
+// The data folder is read-only, or a file-size limit (ulimit -f) stops every write: the game
 // goes on to the menu and into the next game, says so once on stderr, and the old file stays.
-TEST(SaveFailure, AReadOnlyFolderOrAFullDiskLeaveTheGameRunningAndTheOldSave) {
-    for (const bool fullDisk : {false, true}) {
+// The game runs as its own process: as an unprivileged user when the tests run as root (root
+// ignores a folder's mode), and with the limit only on that process.
+TEST(SaveFailure, AReadOnlyFolderOrAFileSizeLimitLeaveTheGameRunningAndTheOldSave) {
+    for (const bool sizeLimit : {false, true}) {
         const std::string dir = tempDir();
         const std::string prefs = dir + "/prefs.txt";
         const std::string old = "# Green Wave saved progress\nHiScoresCity0=5\nLastCity=1\nLevelOpen=2\n";
         std::ofstream(prefs) << old;
-        const std::string tmp = prefs + ".tmp";
-        if (fullDisk) {
-            // Every byte written to /dev/full fails with "no space left on device".
-            ASSERT_EQ(symlink("/dev/full", tmp.c_str()), 0);
+        ChildLimits limits;
+        if (sizeLimit) {
+            limits.fileSizeBytes = 16;
         } else {
-            // Root ignores the folder's mode, so the temporary file's name is taken as well.
-            ASSERT_EQ(mkdir(tmp.c_str(), 0755), 0);
-            chmod(dir.c_str(), 0555);
+            chmod(dir.c_str(), geteuid() == 0 ? 0755 : 0555);  // root's folder: read-only to nobody
+            limits.asNobody = true;
         }
-        testing::internal::CaptureStderr();
-        const GameRun r = play({"--city", "1", "--mode", "survival", "--scene", "Cidade01", "--seed", "2", "--seconds",
-                            "300", "--autoplay", "--stats"},
-                           dir, prefs);
-        const std::string saveErr = testing::internal::GetCapturedStderr();
+        const ChildRun r = runGreenwaveChild({"--headless", "--city", "1", "--mode", "survival", "--scene", "Cidade01",
+                                              "--seed", "2", "--seconds", "300", "--autoplay", "--stats", "--prefs",
+                                              prefs},
+                                             limits);
         chmod(dir.c_str(), 0755);
-        const char* what = fullDisk ? "full disk" : "read-only folder";
-        EXPECT_EQ(r.code, 0) << what << ": " << r.err;
+        const char* what = sizeLimit ? "file-size limit" : "read-only folder";
+        EXPECT_EQ(r.signal, 0) << what << ": killed by a signal";
+        ASSERT_EQ(r.code, 0) << what << ": " << r.err;
         const auto stats = nlohmann::json::parse(r.out);
         EXPECT_GE(stats["autoplay"]["games"].size(), 2u) << what << ": the game should have gone on";
-        if (fullDisk) {
-            // The failed save removed its temporary file, so a later save may go through.
-            EXPECT_NE(saveErr.find("No space left on device"), std::string::npos) << saveErr;
-        } else {
-            EXPECT_EQ(saveErr.find("could not save"), saveErr.rfind("could not save")) << "said once: " << saveErr;
-            EXPECT_EQ(slurp(prefs), old) << what;
+        EXPECT_NE(r.err.find("could not save"), std::string::npos) << what << ": " << r.err;
+        EXPECT_EQ(r.err.find("could not save"), r.err.rfind("could not save")) << what << ", said once: " << r.err;
+        if (sizeLimit) {
+            EXPECT_NE(r.err.find("File too large"), std::string::npos) << r.err;
         }
-        EXPECT_NE(saveErr.find("could not save"), std::string::npos) << what << ": " << saveErr;
-        std::remove(tmp.c_str());
-        rmdir(tmp.c_str());
-        std::remove((dir + "/trace.jsonl").c_str());
-        std::remove(prefs.c_str());
-        rmdir(dir.c_str());
+        EXPECT_EQ(slurp(prefs), old) << what;
+        std::filesystem::remove_all(dir);
     }
 }

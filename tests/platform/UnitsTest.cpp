@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -143,8 +144,8 @@ TEST(Prefs, RoundTripThroughTheFile) {
     EXPECT_EQ(q.getInt("LevelOpen"), 9);
     EXPECT_EQ(q.getInt("HiScoresCity0"), -3);
     EXPECT_FALSE(q.hasKey("bad=key"));
-    struct stat st {};
-    EXPECT_NE(stat((path + ".tmp").c_str(), &st), 0);  // no temporary left behind
+    for (const auto& e : std::filesystem::directory_iterator(dir + "/sub"))  // no temporary left behind
+        EXPECT_TRUE(e.path().filename() == "prefs.txt" || e.path().filename() == "prefs.txt.lock") << e.path();
 }
 
 TEST(Prefs, AnInterruptedSaveLeavesTheOldFileAndADamagedFileIsKeptAside) {
@@ -173,7 +174,7 @@ TEST(Prefs, AnInterruptedSaveLeavesTheOldFileAndADamagedFileIsKeptAside) {
 }
 
 TEST(Prefs, ParserRejectsWhatItCannotTrust) {
-    const char* bad[] = {"a=1", "a=\n", "=1\n", "a=99999999999\n", "a=1.5\n", "a 1\n", "a=-\n"};
+    const char* bad[] = {"a=\n", "=1\n", "a=99999999999\n", "a=1.5\n", "a 1\n", "a=-\n"};
     for (const char* b : bad) EXPECT_FALSE(PreferenceStore::parse(b, nullptr)) << b;
     auto ok = PreferenceStore::parse("# c\nHiScoreChall=-2147483648\nLevelOpen=2147483647\n", nullptr);
     ASSERT_TRUE(ok);
@@ -181,24 +182,25 @@ TEST(Prefs, ParserRejectsWhatItCannotTrust) {
     EXPECT_EQ(ok->at("LevelOpen"), INT32_MAX);
 }
 
-TEST(Prefs, AnUnwritableFolderKeepsTheGameGoingAndTheOldSave) {
+TEST(Prefs, AFolderThatCannotBeMadeKeepsTheGameGoingSaysWhyOnceAndRecovers) {
     const std::string dir = tempDir();
-    const std::string path = dir + "/prefs.txt";
+    const std::string path = dir + "/sub/prefs.txt";
     PreferenceStore p(path);
-    p.setInt("LevelOpen", 3);
-    ASSERT_TRUE(p.save());
-    // A read-only folder; root ignores permissions, so also block the temporary file's name.
-    chmod(dir.c_str(), 0555);
-    mkdir((path + ".tmp").c_str(), 0755);
+    p.load();
+    // A file where the save's folder should be: the folder cannot be made (root or not).
+    { std::ofstream(dir + "/sub") << "x"; }
     p.setInt("LevelOpen", 4);
     testing::internal::CaptureStderr();
     EXPECT_FALSE(p.save());
     EXPECT_FALSE(p.save());
     const std::string msg = testing::internal::GetCapturedStderr();
-    chmod(dir.c_str(), 0755);
-    rmdir((path + ".tmp").c_str());
-    EXPECT_EQ(msg.find("could not save"), msg.rfind("could not save"));  // said once
-    EXPECT_EQ(slurp(path), "# Green Wave saved progress\nLevelOpen=3\n");
+    EXPECT_EQ(msg.find("could not save"), msg.rfind("could not save")) << "said once: " << msg;
+    EXPECT_NE(msg.find("Not a directory"), std::string::npos) << "the real reason, not 'Success': " << msg;
+    EXPECT_EQ(p.notice(), PreferenceStore::Notice::SaveFailed);
+    std::remove((dir + "/sub").c_str());
+    EXPECT_TRUE(p.save());
+    EXPECT_EQ(p.notice(), PreferenceStore::Notice::None);
+    EXPECT_EQ(slurp(path), "# Green Wave saved progress\nLevelOpen=4\n");
 }
 
 TEST(Handles, ARecycledSlotDoesNotRevive_AnOldReference) {
