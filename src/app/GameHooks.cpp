@@ -15,6 +15,7 @@
 #include "core/LevelCatalogue.h"
 #include "core/sc_GameCtrl.h"
 #include "platform/World.h"
+#include "settings/Diagnostics.h"
 #include "traffic/sc_CarroCTRL.h"
 
 namespace {
@@ -80,6 +81,11 @@ GameHooks gameHooks() {
         s["hiScore"] = GlobalVar::hiScore;
         s["hiScoreChallenger"] = GlobalVar::hiScoreChallenger;
         if (*bot) s["autoplay"] = (*bot)->json();
+    };
+    h.addDiagnostics = [](World& w, bool firstWindowedScene, const RunOptions& o) {
+        if (firstWindowedScene) addVideoSetup(w);
+        if (o.fpsMeter) addFrameRateMeter(w);
+        if (o.resolutionOverlay) addResolutionOverlay(w);
     };
     // A phone app sent to the background pauses a running city game.
     h.onFocusLost = [](World& w) {

@@ -3,18 +3,20 @@
 #include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <string_view>
+#include <utility>
 
 #include "platform/ContentDir.h"
 #include "platform/ScreenLayout.h"
 #include "platform/World.h"
 #include "platform/headless/HeadlessPlatform.h"
-#include "settings/Diagnostics.h"
 #ifdef GW_HAVE_SDL
 #include "platform/sdl/SdlHost.h"
 #endif
@@ -27,16 +29,6 @@ bool parseIntValue(const std::string& s, long long lo, long long hi, long long& 
     errno = 0;
     const long long v = std::strtoll(s.c_str(), &end, 10);
     if (errno != 0 || end != s.c_str() + s.size() || v < lo || v > hi) return false;
-    out = v;
-    return true;
-}
-
-bool parseSeconds(const std::string& s, double& out) {
-    if (s.empty()) return false;
-    char* end = nullptr;
-    errno = 0;
-    const double v = std::strtod(s.c_str(), &end);
-    if (errno != 0 || end != s.c_str() + s.size() || !std::isfinite(v) || v < 0) return false;
     out = v;
     return true;
 }
@@ -60,292 +52,234 @@ private:
     const World*& world_;
 };
 
-}  // namespace
+using Kind = RunFlag::Kind;
+using V = RunFlag::Value;
 
-std::string gameVersion() { return GW_VERSION; }
+const std::vector<RunFlag> kFlags = {
+    // name                  alias  kind           value   min  max         choices  expects
+    {"--help",               "-h",  Kind::Switch,  nullptr, 0, 0,          nullptr, nullptr,
+     "print this list and exit", [](RunOptions& o, const V&) { o.help = true; }},
+    {"--version",            nullptr, Kind::Switch, nullptr, 0, 0,         nullptr, nullptr,
+     "print the game's version and exit", [](RunOptions& o, const V&) { o.version = true; }},
+    {"--content",            nullptr, Kind::Text,    "DIR", 0, 0,          nullptr, nullptr,
+     "the game's content folder (default: GREENWAVE_CONTENT, then\n../share/greenwave beside the program, then the source tree)",
+     [](RunOptions& o, const V& v) { o.contentDir = v.text; }},
+    {"--list-scenes",        nullptr, Kind::Switch, nullptr, 0, 0,         nullptr, nullptr,
+     "print the registered scene names, one a line, and exit", [](RunOptions& o, const V&) { o.listScenes = true; }},
+    {"--headless",           nullptr, Kind::Switch, nullptr, 0, 0,         nullptr, nullptr,
+     "run without a window (fixed time step)", [](RunOptions& o, const V&) { o.headless = true; }},
+    {"--fps",                nullptr, Kind::Integer, "N",   1, 10000,      nullptr, "a whole number from 1 to 10000",
+     "frame rate of the headless clock (default 60)", [](RunOptions& o, const V& v) { o.fps = static_cast<int>(v.number); }},
+    {"--seed",               nullptr, Kind::Integer, "N",   0, INT64_MAX,  nullptr, "a whole number >= 0",
+     "seed of the game's random numbers (default 1)", [](RunOptions& o, const V& v) { o.seed = static_cast<uint64_t>(v.number); }},
+    {"--seconds",            nullptr, Kind::Seconds, "T",   0, 0,          nullptr, "a number of seconds >= 0",
+     "stop after T seconds of real (unscaled) time", [](RunOptions& o, const V& v) { o.seconds = v.seconds; }},
+    {"--frames",             nullptr, Kind::Integer, "N",   0, INT64_MAX,  nullptr, "a whole number >= 0",
+     "stop after N frames", [](RunOptions& o, const V& v) { o.frames = v.number; }},
+    {"--scene",              nullptr, Kind::Text,    "NAME", 0, 0,         nullptr, nullptr,
+     "open this scene first instead of the start-up scene", [](RunOptions& o, const V& v) { o.scene = v.text; }},
+    {"--city",               nullptr, Kind::Integer, "N",   1, 6,          nullptr, "a city number from 1 to 6",
+     "with --scene: the current city (1-6), as the menus would set it", [](RunOptions& o, const V& v) { o.city = static_cast<int>(v.number); }},
+    {"--mode",               nullptr, Kind::Text,    nullptr, 0, 0,        "survival|challenge", "'survival' or 'challenge'",
+     "with --scene: the game mode, as the menus would set it", [](RunOptions& o, const V& v) { o.mode = v.text; }},
+    {"--level",              nullptr, Kind::Integer, "N",   1, 24,         nullptr, "a level number from 1 to 24",
+     "with --mode challenge: play level N (1-24) as its level button would", [](RunOptions& o, const V& v) { o.level = static_cast<int>(v.number); }},
+    {"--input",              nullptr, Kind::Text,    "FILE", 0, 0,         nullptr, nullptr,
+     "timed input, one event a line:\n  T tap NAME[#k] | T key escape | T press | T button NAME[#k]",
+     [](RunOptions& o, const V& v) { o.inputFile = v.text; }},
+    {"--trace",              nullptr, Kind::Text,    "FILE", 0, 0,         nullptr, nullptr,
+     "write events as JSON lines", [](RunOptions& o, const V& v) { o.traceFile = v.text; }},
+    {"--trace-every",        nullptr, Kind::Integer, "N",   1, 1000000000, nullptr, "a whole number >= 1",
+     "write the game state into the trace every N frames (default 60)", [](RunOptions& o, const V& v) { o.traceEvery = static_cast<int>(v.number); }},
+    {"--stats",              nullptr, Kind::Switch,  nullptr, 0, 0,        nullptr, nullptr,
+     "print one JSON object of statistics at exit", [](RunOptions& o, const V&) { o.stats = true; }},
+    {"--prefs",              nullptr, Kind::Text,    "FILE", 0, 0,         nullptr, nullptr,
+     "the saved-progress file (default: the user's data folder)", [](RunOptions& o, const V& v) { o.prefsFile = v.text; }},
+    {"--lang",               nullptr, Kind::Text,    "CODE", 0, 0,         nullptr, nullptr,
+     "language code instead of the system's (pt, en, ...)", [](RunOptions& o, const V& v) { o.lang = v.text; }},
+    {"--screenshot",         nullptr, Kind::Text,    "FILE", 0, 0,         nullptr, nullptr,
+     "(windowed) write a PNG of the frame at --at seconds, then quit", [](RunOptions& o, const V& v) { o.screenshotFile = v.text; }},
+    {"--at",                 nullptr, Kind::Seconds, "T",   0, 0,          nullptr, "a number of seconds >= 0",
+     "time of the screenshot in seconds of real time (default 1)", [](RunOptions& o, const V& v) { o.screenshotAt = v.seconds; }},
+    {"--fps-meter",          nullptr, Kind::Switch,  nullptr, 0, 0,        nullptr, nullptr,
+     "show the frame-rate meter", [](RunOptions& o, const V&) { o.fpsMeter = true; }},
+    {"--resolution-overlay", nullptr, Kind::Switch,  nullptr, 0, 0,        nullptr, nullptr,
+     "show the resolution overlay", [](RunOptions& o, const V&) { o.resolutionOverlay = true; }},
+    {"--autoplay",           nullptr, Kind::Switch,  nullptr, 0, 0,        nullptr, nullptr,
+     "let the player bot play", [](RunOptions& o, const V&) { o.autoplay = true; }},
+};
 
-std::string runnerUsage() {
-    return R"(Usage: greenwave [options]
-Plays Green Wave. With no options it opens a window and starts on the start-up screen.
-
-  --help                 print this list and exit
-  --version              print the game's version and exit
-  --content DIR          the game's content folder (default: GREENWAVE_CONTENT, then
-                         ../share/greenwave beside the program, then the source tree)
-  --list-scenes          print the registered scene names, one a line, and exit
-  --headless             run without a window (fixed time step)
-  --fps N                frame rate of the headless clock (default 60)
-  --seed N               seed of the game's random numbers (default 1)
-  --seconds T            stop after T seconds of real (unscaled) time
-  --frames N             stop after N frames
-  --scene NAME           open this scene first instead of the start-up scene
-  --city N               with --scene: the current city (1-6), as the menus would set it
-  --mode survival|challenge
-                         with --scene: the game mode, as the menus would set it
-  --level N              with --mode challenge: play level N (1-24) as its level button would
-  --input FILE           timed input, one event a line:
-                           T tap NAME[#k] | T key escape | T press | T button NAME[#k]
-  --trace FILE           write events as JSON lines
-  --trace-every N        write the game state into the trace every N frames (default 60)
-  --stats                print one JSON object of statistics at exit
-  --prefs FILE           the saved-progress file (default: the user's data folder)
-  --lang CODE            language code instead of the system's (pt, en, ...)
-  --screenshot FILE      (windowed) write a PNG of the frame at --at seconds, then quit
-  --at T                 time of the screenshot in seconds of real time (default 1)
-  --fps-meter            show the frame-rate meter
-  --resolution-overlay   show the resolution overlay
-  --autoplay             let the player bot play
-)";
+const RunFlag* findFlag(const std::string& a) {
+    for (const RunFlag& f : kFlags)
+        if (a == f.name || (f.alias && a == f.alias)) return &f;
+    return nullptr;
 }
 
-std::optional<RunOptions> parseRunOptions(const std::vector<std::string>& args, std::string& error) {
-    RunOptions o;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        auto value = [&](std::string& v) {
-            if (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0) {
-                error = "flag " + a + " needs a value";
-                return false;
+// Reads the value of flag `f` from `text`; false when it is out of the flag's kind or range.
+bool readValue(const RunFlag& f, const std::string& text, RunFlag::Value& v) {
+    v.text = text;
+    switch (f.kind) {
+        case Kind::Switch: return true;
+        case Kind::Integer: return parseIntValue(text, f.min, f.max, v.number);
+        case Kind::Seconds: return parseSeconds(text, v.seconds);
+        case Kind::Text:
+            if (!f.choices) return true;
+            for (std::string_view rest = f.choices; !rest.empty();) {
+                const size_t bar = rest.find('|');
+                if (rest.substr(0, bar) == text) return true;
+                rest = bar == std::string_view::npos ? std::string_view() : rest.substr(bar + 1);
             }
-            v = args[++i];
-            return true;
-        };
-        std::string v;
-        long long n = 0;
-        double d = 0;
-        if (a == "--help" || a == "-h") {
-            o.help = true;
-        } else if (a == "--version") {
-            o.version = true;
-        } else if (a == "--content") {
-            if (!value(o.contentDir)) return std::nullopt;
-        } else if (a == "--list-scenes") {
-            o.listScenes = true;
-        } else if (a == "--headless") {
-            o.headless = true;
-        } else if (a == "--stats") {
-            o.stats = true;
-        } else if (a == "--fps-meter") {
-            o.fpsMeter = true;
-        } else if (a == "--resolution-overlay") {
-            o.resolutionOverlay = true;
-        } else if (a == "--autoplay") {
-            o.autoplay = true;
-        } else if (a == "--fps") {
-            if (!value(v)) return std::nullopt;
-            if (!parseIntValue(v, 1, 10000, n)) {
-                error = "--fps: '" + v + "' is not a whole number from 1 to 10000";
-                return std::nullopt;
-            }
-            o.fps = static_cast<int>(n);
-        } else if (a == "--seed") {
-            if (!value(v)) return std::nullopt;
-            if (!parseIntValue(v, 0, INT64_MAX, n)) {
-                error = "--seed: '" + v + "' is not a whole number >= 0";
-                return std::nullopt;
-            }
-            o.seed = static_cast<uint64_t>(n);
-        } else if (a == "--seconds") {
-            if (!value(v)) return std::nullopt;
-            if (!parseSeconds(v, d)) {
-                error = "--seconds: '" + v + "' is not a number of seconds >= 0";
-                return std::nullopt;
-            }
-            o.seconds = d;
-        } else if (a == "--frames") {
-            if (!value(v)) return std::nullopt;
-            if (!parseIntValue(v, 0, INT64_MAX, n)) {
-                error = "--frames: '" + v + "' is not a whole number >= 0";
-                return std::nullopt;
-            }
-            o.frames = n;
-        } else if (a == "--trace-every") {
-            if (!value(v)) return std::nullopt;
-            if (!parseIntValue(v, 1, 1000000000, n)) {
-                error = "--trace-every: '" + v + "' is not a whole number >= 1";
-                return std::nullopt;
-            }
-            o.traceEvery = static_cast<int>(n);
-        } else if (a == "--city") {
-            if (!value(v)) return std::nullopt;
-            if (!parseIntValue(v, 1, 6, n)) {
-                error = "--city: '" + v + "' is not a city number from 1 to 6";
-                return std::nullopt;
-            }
-            o.city = static_cast<int>(n);
-        } else if (a == "--level") {
-            if (!value(v)) return std::nullopt;
-            if (!parseIntValue(v, 1, 24, n)) {
-                error = "--level: '" + v + "' is not a level number from 1 to 24";
-                return std::nullopt;
-            }
-            o.level = static_cast<int>(n);
-        } else if (a == "--mode") {
-            if (!value(v)) return std::nullopt;
-            if (v != "survival" && v != "challenge") {
-                error = "--mode: '" + v + "' is not 'survival' or 'challenge'";
-                return std::nullopt;
-            }
-            o.mode = v;
-        } else if (a == "--at") {
-            if (!value(v)) return std::nullopt;
-            if (!parseSeconds(v, d)) {
-                error = "--at: '" + v + "' is not a number of seconds >= 0";
-                return std::nullopt;
-            }
-            o.screenshotAt = d;
-        } else if (a == "--scene") {
-            if (!value(o.scene)) return std::nullopt;
-        } else if (a == "--input") {
-            if (!value(o.inputFile)) return std::nullopt;
-        } else if (a == "--trace") {
-            if (!value(o.traceFile)) return std::nullopt;
-        } else if (a == "--prefs") {
-            if (!value(o.prefsFile)) return std::nullopt;
-        } else if (a == "--lang") {
-            if (!value(o.lang)) return std::nullopt;
-        } else if (a == "--screenshot") {
-            if (!value(o.screenshotFile)) return std::nullopt;
-        } else {
-            error = "unknown flag '" + a + "' (see --help)";
-            return std::nullopt;
-        }
+            return false;
     }
+    return false;
+}
+
+// The checks between flags, once every flag has been read.
+bool checkCombinations(const RunOptions& o, std::string& error) {
     if (o.level && o.mode != "challenge") {
         error = "--level needs --mode challenge";
-        return std::nullopt;
+        return false;
     }
     if (o.mode == "challenge" && !o.level && o.scene.empty()) {
         error = "--mode challenge needs --level N or --scene NAME";
-        return std::nullopt;
+        return false;
     }
     if ((o.city || !o.mode.empty()) && o.scene.empty() && !o.level) {
         error = "--city and --mode need --scene NAME (or --level N for challenge)";
-        return std::nullopt;
+        return false;
     }
     if (o.screenshotAt && o.screenshotFile.empty()) {
         error = "--at needs --screenshot FILE";
-        return std::nullopt;
+        return false;
     }
     if (!o.screenshotFile.empty() && o.headless) {
         error = "--screenshot needs the window (drop --headless)";
-        return std::nullopt;
+        return false;
     }
-    return o;
+    return true;
 }
 
-int runGreenwave(const std::vector<std::string>& args, const GameHooks& hooks, std::ostream& out, std::ostream& err) {
-    std::string error;
-    auto parsed = parseRunOptions(args, error);
-    if (!parsed) {
-        err << "greenwave: " << error << "\n";
+// ---- the stages of a run ----
+
+// Reads the --input file; a file that cannot be read or parsed is a usage error (2).
+int readInputFile(const RunOptions& opt, std::vector<TimedInput>& inputs, std::ostream& err) {
+    if (opt.inputFile.empty()) return 0;
+    std::ifstream f(opt.inputFile);
+    if (!f) {
+        err << "greenwave: --input: cannot read '" << opt.inputFile << "'\n";
         return 2;
     }
-    RunOptions opt = *parsed;
-    if (opt.help) {
-        out << runnerUsage();
-        return 0;
+    std::stringstream ss;
+    ss << f.rdbuf();
+    InputScriptError ie;
+    auto parsed = parseInputScript(ss.str(), ie);
+    if (!parsed) {
+        err << "greenwave: --input " << opt.inputFile << ":" << ie.line << ": " << ie.message << "\n";
+        return 2;
     }
-    if (opt.version) {
-        out << "greenwave " << gameVersion() << "\n";
-        return 0;
-    }
+    inputs = std::move(*parsed);
+    return 0;
+}
 
-    // The content folder before anything reads a city or the font.
+// The content folder, before anything reads a city or the font.
+std::optional<ContentChoice> locateContent(const RunOptions& opt, std::ostream& err) {
     ContentSearch search;
     search.flagDir = opt.contentDir;
     if (const char* env = std::getenv("GREENWAVE_CONTENT")) search.envDir = env;
     search.executableDir = executableDir();
     search.sourceDir = GW_CONTENT_DIR;
-    const auto content = findContentDir(search, error);
+    std::string error;
+    auto content = findContentDir(search, error);
     if (!content) {
         err << "greenwave: " << error << "\n";
-        return 1;
+        return std::nullopt;
     }
     setContentDir(content->dir);
+    return content;
+}
 
-    // Input script first: a bad file is a usage error before anything starts.
-    std::vector<TimedInput> inputs;
-    if (!opt.inputFile.empty()) {
-        std::ifstream f(opt.inputFile);
-        if (!f) {
-            err << "greenwave: --input: cannot read '" << opt.inputFile << "'\n";
-            return 2;
-        }
-        std::stringstream ss;
-        ss << f.rdbuf();
-        InputScriptError ie;
-        auto parsedInput = parseInputScript(ss.str(), ie);
-        if (!parsedInput) {
-            err << "greenwave: --input " << opt.inputFile << ":" << ie.line << ": " << ie.message << "\n";
-            return 2;
-        }
-        inputs = std::move(*parsedInput);
-    }
-
-    const std::string language = opt.lang.empty() ? systemLanguageFromEnvironment() : languageNameFromCode(opt.lang);
-    HeadlessPlatform headless(language);
-    Platform* platform = &headless;
+// The platform the world runs on: the headless clock, or the window when one is asked for.
+struct Host {
+    HeadlessPlatform headless;
 #ifdef GW_HAVE_SDL
     std::unique_ptr<SdlHost> sdl;
 #endif
-    if (!opt.headless && !opt.listScenes) {
+    Platform* platform = &headless;
+
+    explicit Host(const std::string& language) : headless(language) {}
+    bool windowed() const { return platform != &headless; }
+};
+
+int openWindow(const RunOptions& opt, const GameHooks& hooks, const std::string& language,
+               const std::string& contentDir, Host& host, std::ostream& err) {
+    if (opt.headless || opt.listScenes) return 0;
 #ifdef GW_HAVE_SDL
-        SdlConfig cfg;
-        cfg.language = language;
-        cfg.fontPath = content->dir + "/fonts/DejaVuSans.ttf";
-        cfg.screenshotFile = opt.screenshotFile;
-        cfg.screenshotAt = opt.screenshotFile.empty() ? -1 : opt.screenshotAt.value_or(1.0);
-        cfg.clips = hooks.soundClips;
-        cfg.synthesize = hooks.synthesizeClip;
-        sdl = SdlHost::create(cfg, error);
-        if (!sdl) {
-            err << "greenwave: cannot open the window: " << error << " (use --headless to run without one)\n";
-            return 1;
-        }
-        platform = &sdl->platform();
+    SdlConfig cfg;
+    cfg.language = language;
+    cfg.fontPath = contentDir + "/fonts/DejaVuSans.ttf";
+    cfg.screenshotFile = opt.screenshotFile;
+    cfg.screenshotAt = opt.screenshotFile.empty() ? -1 : opt.screenshotAt.value_or(1.0);
+    cfg.clips = hooks.soundClips;
+    cfg.synthesize = hooks.synthesizeClip;
+    std::string error;
+    host.sdl = SdlHost::create(cfg, error);
+    if (!host.sdl) {
+        err << "greenwave: cannot open the window: " << error << " (use --headless to run without one)\n";
+        return 1;
+    }
+    host.platform = &host.sdl->platform();
+    return 0;
 #else
-        err << "greenwave: this build has no window; run with --headless\n";
+    (void)hooks;
+    (void)language;
+    (void)contentDir;
+    (void)host;
+    err << "greenwave: this build has no window; run with --headless\n";
+    return 2;
+#endif
+}
+
+// The --trace file, with the saved-progress writes traced as "save" events.
+struct TraceOutput {
+    std::ofstream file;
+    std::unique_ptr<JsonLinesTrace> sink;
+    const World* world = nullptr;
+};
+
+int openTrace(const RunOptions& opt, World& world, PreferenceStore& prefs, TraceOutput& trace, std::ostream& err) {
+    if (opt.traceFile.empty()) return 0;
+    trace.world = &world;
+    trace.file.open(opt.traceFile, std::ios::trunc);
+    if (!trace.file) {
+        err << "greenwave: --trace: cannot write '" << opt.traceFile << "'\n";
         return 2;
-#endif
     }
+    trace.sink = std::make_unique<JsonLinesTrace>(trace.file, trace.world);
+    world.setTrace(trace.sink.get());
+    prefs.onSaved = [&world](const PreferenceStore& p) { world.trace("save", {{"prefs", nlohmann::json(p.values())}}); };
+    return 0;
+}
 
-    PreferenceStore prefs(opt.prefsFile.empty() ? PreferenceStore::defaultPath() : opt.prefsFile);
-    prefs.load();
-    World world(*platform, prefs, opt.seed);
-    const World* tracedWorld = &world;
-    std::ofstream traceFile;
-    std::unique_ptr<JsonLinesTrace> trace;
-    if (!opt.traceFile.empty()) {
-        traceFile.open(opt.traceFile, std::ios::trunc);
-        if (!traceFile) {
-            err << "greenwave: --trace: cannot write '" << opt.traceFile << "'\n";
-            return 2;
-        }
-        trace = std::make_unique<JsonLinesTrace>(traceFile, tracedWorld);
-        world.setTrace(trace.get());
-        prefs.onSaved = [&world](const PreferenceStore& p) {
-            world.trace("save", {{"prefs", nlohmann::json(p.values())}});
-        };
-    }
-    if (hooks.registerContent) hooks.registerContent(world);
-    if (opt.listScenes) {
-        for (const auto& n : world.sceneNames()) out << n << "\n";
-        return 0;
-    }
-
-    if (hooks.missingContent) {
-        const std::string missing = hooks.missingContent(world);
-        if (!missing.empty()) {
-            err << "greenwave: " << missing << "\n";
+// What the game needs but the content lacks stops the run, in the window too: someone who
+// started the game from a menu sees no terminal.
+int checkContent(const RunOptions& opt, const GameHooks& hooks, World& world, Host& host, std::ostream& err) {
+    if (!hooks.missingContent) return 0;
+    const std::string missing = hooks.missingContent(world);
+    if (missing.empty()) return 0;
+    err << "greenwave: " << missing << "\n";
 #ifdef GW_HAVE_SDL
-            // Someone who started the game from a menu sees no terminal: the window says it too.
-            if (sdl && opt.screenshotFile.empty()) sdl->showError("Green Wave cannot start: " + missing);
+    if (host.sdl && opt.screenshotFile.empty()) host.sdl->showError("Green Wave cannot start: " + missing);
+#else
+    (void)opt;
+    (void)host;
 #endif
-            return 1;
-        }
-    }
+    return 1;
+}
 
+// Opens the first scene: the start-up scene, --scene, or the game the city, mode and level flags
+// enter; then the diagnostics and the bot join it.
+int enterFirstScene(const RunOptions& opt, const GameHooks& hooks, World& world, bool windowed, bool& firstLoad,
+                    std::ostream& err) {
     std::string firstScene = opt.scene.empty() ? hooks.startScene : opt.scene;
     if (!opt.scene.empty() && !world.hasScene(opt.scene)) {
         err << "greenwave: --scene: no scene named '" << opt.scene << "' (see --list-scenes)\n";
@@ -358,6 +292,7 @@ int runGreenwave(const std::vector<std::string>& args, const GameHooks& hooks, s
             err << "greenwave: --city/--mode/--level are not available in this build\n";
             return 2;
         }
+        std::string error;
         const std::string scene = hooks.enterDirect(world, opt, error);
         if (scene.empty()) {
             err << "greenwave: " << error << "\n";
@@ -370,83 +305,194 @@ int runGreenwave(const std::vector<std::string>& args, const GameHooks& hooks, s
         return 1;
     }
     // The window's first scene fixes the video settings; the diagnostics go into every scene.
-    bool firstLoad = true;
-    const bool windowed = platform != &headless;
-    world.setSceneLoadedHook([&firstLoad, windowed, &opt](World& w) {
-        if (firstLoad && windowed) addVideoSetup(w);
+    world.setSceneLoadedHook([&firstLoad, windowed, &opt, &hooks](World& w) {
+        if (hooks.addDiagnostics) hooks.addDiagnostics(w, firstLoad && windowed, opt);
         firstLoad = false;
-        if (opt.fpsMeter) addFrameRateMeter(w);
-        if (opt.resolutionOverlay) addResolutionOverlay(w);
     });
     world.loadSceneNow(firstScene);
     if (opt.autoplay && hooks.startAutoplay) hooks.startAutoplay(world);
-#ifdef GW_HAVE_SDL
-    if (sdl) {
-        world.setRenderer(sdl.get());
-        sdl->setFocusLostHandler([&world, &hooks] {
-            if (hooks.onFocusLost) hooks.onFocusLost(world);
-        });
-    }
-#endif
+    return 0;
+}
 
+struct LoopEnd {
+    long long frames = 0;
+    double wallSeconds = 0;
+    int exitCode = 0;
+};
+
+// The frame loop: until --frames, --seconds, a quit, the window closing or the screenshot. The
+// input file's events go in on the frame whose end reaches their time.
+LoopEnd runFrames(const RunOptions& opt, const GameHooks& hooks, World& world, Host& host,
+                  const std::vector<TimedInput>& inputs, bool tracing, std::ostream& err) {
+    LoopEnd end;
     const auto wallStart = std::chrono::steady_clock::now();
     const float fixedDt = 1.0f / static_cast<float>(opt.fps);
     size_t nextInput = 0;
-    long long frames = 0;
-    int exitCode = 0;
     auto writeState = [&] {
-        if (!trace) return;
+        if (!tracing) return;
         if (hooks.stateJson) world.trace("state", hooks.stateJson());
         world.trace("ui", uiSnapshot(world));
     };
     while (true) {
-        if (opt.frames && frames >= *opt.frames) break;
+        if (opt.frames && end.frames >= *opt.frames) break;
         if (opt.seconds && world.unscaledTime() + 1e-9 >= *opt.seconds) break;
         if (world.quitRequested()) break;
         float dt = fixedDt;
 #ifdef GW_HAVE_SDL
-        if (sdl) {
-            if (!sdl->pollEvents(world)) break;
-            dt = sdl->frameSeconds();
+        if (host.sdl) {
+            if (!host.sdl->pollEvents(world)) break;
+            dt = host.sdl->frameSeconds();
         }
 #endif
         const double frameEnd = world.unscaledTime() + dt;
         while (nextInput < inputs.size() && inputs[nextInput].time <= frameEnd + 1e-9)
             world.queueInput(inputs[nextInput++].event);
         world.step(dt);
-        ++frames;
-        if (trace && opt.traceEvery > 0 && frames % opt.traceEvery == 0) writeState();
+        ++end.frames;
+        if (tracing && opt.traceEvery > 0 && end.frames % opt.traceEvery == 0) writeState();
 #ifdef GW_HAVE_SDL
-        if (sdl && sdl->screenshotDone()) {
-            if (!sdl->screenshotError().empty()) {
-                err << "greenwave: --screenshot: " << sdl->screenshotError() << "\n";
-                exitCode = 1;
+        if (host.sdl && host.sdl->screenshotDone()) {
+            if (!host.sdl->screenshotError().empty()) {
+                err << "greenwave: --screenshot: " << host.sdl->screenshotError() << "\n";
+                end.exitCode = 1;
             }
             break;
         }
 #endif
     }
-    if (trace && (opt.traceEvery <= 0 || frames % opt.traceEvery != 0)) writeState();
+    (void)host;
+    (void)err;
+    if (tracing && (opt.traceEvery <= 0 || end.frames % opt.traceEvery != 0)) writeState();
+    end.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    return end;
+}
 
-    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-    if (opt.stats) {
-        nlohmann::ordered_json s;
-        s["version"] = gameVersion();
-        s["content"] = content->from;
-        s["frames"] = frames;
-        s["gameTime"] = std::round(world.time() * 1e6) / 1e6;
-        s["wallSeconds"] = wall;
-        s["framesPerWallSecond"] = wall > 0 ? static_cast<double>(frames) / wall : 0.0;
-        s["objectsAlive"] = world.objectCount();
-        s["scene"] = world.sceneName();
-        if (hooks.addStats) {
-            nlohmann::json extra = nlohmann::json::object();
-            hooks.addStats(world, extra);
-            for (auto it = extra.begin(); it != extra.end(); ++it) s[it.key()] = it.value();
-        }
-        out << s.dump() << "\n";
+// The --stats line: the runner's own figures, then the game's.
+void writeStats(const GameHooks& hooks, World& world, const ContentChoice& content, const LoopEnd& loop,
+                std::ostream& out) {
+    nlohmann::ordered_json s;
+    s["version"] = gameVersion();
+    s["content"] = content.from;
+    s["frames"] = loop.frames;
+    s["gameTime"] = std::round(world.time() * 1e6) / 1e6;
+    s["wallSeconds"] = loop.wallSeconds;
+    s["framesPerWallSecond"] = loop.wallSeconds > 0 ? static_cast<double>(loop.frames) / loop.wallSeconds : 0.0;
+    s["objectsAlive"] = world.objectCount();
+    s["scene"] = world.sceneName();
+    if (hooks.addStats) {
+        nlohmann::json extra = nlohmann::json::object();
+        hooks.addStats(world, extra);
+        for (auto it = extra.begin(); it != extra.end(); ++it) s[it.key()] = it.value();
     }
+    out << s.dump() << "\n";
+}
+
+}  // namespace
+
+const std::vector<RunFlag>& runFlags() { return kFlags; }
+
+std::string gameVersion() { return GW_VERSION; }
+
+std::string runnerUsage() {
+    std::string u = "Usage: greenwave [options]\n"
+                    "Plays Green Wave. With no options it opens a window and starts on the start-up screen.\n\n";
+    constexpr size_t kHelpColumn = 25;
+    const std::string indent(kHelpColumn, ' ');
+    for (const RunFlag& f : kFlags) {
+        std::string left = std::string("  ") + f.name;
+        if (f.valueName) left += std::string(" ") + f.valueName;
+        else if (f.choices) left += std::string(" ") + f.choices;
+        if (left.size() + 2 <= kHelpColumn) u += left + std::string(kHelpColumn - left.size(), ' ');
+        else u += left + "\n" + indent;
+        for (const char* h = f.help; *h; ++h) {
+            u += *h;
+            if (*h == '\n') u += indent;
+        }
+        u += '\n';
+    }
+    return u;
+}
+
+std::optional<RunOptions> parseRunOptions(const std::vector<std::string>& args, std::string& error) {
+    RunOptions o;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        const RunFlag* f = findFlag(a);
+        if (!f) {
+            error = "unknown flag '" + a + "' (see --help)";
+            return std::nullopt;
+        }
+        RunFlag::Value v;
+        if (f->kind != Kind::Switch) {
+            if (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0) {
+                error = "flag " + a + " needs a value";
+                return std::nullopt;
+            }
+            const std::string& text = args[++i];
+            if (!readValue(*f, text, v)) {
+                error = std::string(f->name) + ": '" + text + "' is not " + f->expects;
+                return std::nullopt;
+            }
+        }
+        f->apply(o, v);
+    }
+    if (!checkCombinations(o, error)) return std::nullopt;
+    return o;
+}
+
+int runGreenwave(const std::vector<std::string>& args, const GameHooks& hooks, std::ostream& out, std::ostream& err) {
+    std::string error;
+    auto parsed = parseRunOptions(args, error);
+    if (!parsed) {
+        err << "greenwave: " << error << "\n";
+        return 2;
+    }
+    const RunOptions opt = *parsed;
+    if (opt.help) {
+        out << runnerUsage();
+        return 0;
+    }
+    if (opt.version) {
+        out << "greenwave " << gameVersion() << "\n";
+        return 0;
+    }
+    const auto content = locateContent(opt, err);
+    if (!content) return 1;
+    // The input file first: a bad file is a usage error before anything starts.
+    std::vector<TimedInput> inputs;
+    if (int rc = readInputFile(opt, inputs, err)) return rc;
+
+    const std::string language = opt.lang.empty() ? systemLanguageFromEnvironment() : languageNameFromCode(opt.lang);
+    Host host(language);
+    if (int rc = openWindow(opt, hooks, language, content->dir, host, err)) return rc;
+
+    PreferenceStore prefs(opt.prefsFile.empty() ? PreferenceStore::defaultPath() : opt.prefsFile);
+    prefs.load();
+    World world(*host.platform, prefs, opt.seed);
+    TraceOutput trace;
+    if (int rc = openTrace(opt, world, prefs, trace, err)) return rc;
+    if (hooks.registerContent) hooks.registerContent(world);
+
+    if (opt.listScenes) {
+        for (const auto& n : world.sceneNames()) out << n << "\n";
+        return 0;
+    }
+    if (int rc = checkContent(opt, hooks, world, host, err)) return rc;
+
+    bool firstLoad = true;
+    if (int rc = enterFirstScene(opt, hooks, world, host.windowed(), firstLoad, err)) return rc;
+#ifdef GW_HAVE_SDL
+    if (host.sdl) {
+        world.setRenderer(host.sdl.get());
+        host.sdl->setFocusLostHandler([&world, &hooks] {
+            if (hooks.onFocusLost) hooks.onFocusLost(world);
+        });
+    }
+#endif
+
+    const LoopEnd loop = runFrames(opt, hooks, world, host, inputs, trace.sink != nullptr, err);
+    if (opt.stats) writeStats(hooks, world, *content, loop, out);
     world.setTrace(nullptr);
     world.setSceneLoadedHook(nullptr);
-    return exitCode;
+    return loop.exitCode;
 }

@@ -41,8 +41,41 @@ struct RunOptions {
     std::string contentDir;  // --content DIR
 };
 
+// One command-line flag: its name, what its value is, the range a number must lie in, its
+// --help text and where it goes in RunOptions. The runner's flags are one table (runFlags()):
+// parsing, --help and the manual page all read it, so a new flag is one row.
+struct RunFlag {
+    enum class Kind {
+        Switch,   // no value
+        Integer,  // a whole number from `min` to `max`
+        Seconds,  // a number of seconds >= 0 (the same reading as the input file's times)
+        Text,     // any text; `choices` ("a|b") limits it to those words when set
+    };
+    // The value read from the command line: `number` for an Integer, `seconds`, `text` else.
+    struct Value {
+        long long number = 0;
+        double seconds = 0;
+        std::string text;
+    };
+
+    const char* name;       // "--fps"
+    const char* alias;      // another spelling ("-h"), or nullptr
+    Kind kind;
+    const char* valueName;  // "N", "T", "FILE" in --help; nullptr for a switch
+    long long min = 0;
+    long long max = 0;
+    const char* choices;    // Text only: the allowed words, "survival|challenge"; nullptr for any
+    const char* expects;    // what a bad value "is not": "a whole number from 1 to 10000"
+    const char* help;       // the --help text; '\n' starts another line of it
+    void (*apply)(RunOptions&, const Value&);
+};
+
+// Every flag of the runner, in --help order.
+const std::vector<RunFlag>& runFlags();
+
 // Parses argv[1..]. On a bad flag returns nothing and sets `error` to a one-line message.
 std::optional<RunOptions> parseRunOptions(const std::vector<std::string>& args, std::string& error);
+// The --help text, made from runFlags().
 std::string runnerUsage();
 // The game's version, from the build ("0.1").
 std::string gameVersion();
@@ -63,6 +96,9 @@ struct GameHooks {
     std::function<void(World&)> startAutoplay;
     // The window lost focus: a city game pauses, as a phone app does in the background.
     std::function<void(World&)> onFocusLost;
+    // Adds the diagnostics the flags ask for to a scene that has just loaded: the video set-up
+    // into the window's first scene, the frame-rate meter and the resolution overlay.
+    std::function<void(World&, bool firstWindowedScene, const RunOptions&)> addDiagnostics;
     // The game's sound clips and how each one sounds (mono samples in -1..1 at the given rate).
     std::vector<AudioClip> soundClips;
     std::function<std::vector<float>(const AudioClip&, int sampleRate)> synthesizeClip;

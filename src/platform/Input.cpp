@@ -8,9 +8,7 @@
 
 bool Input::getKeyDown(Key k) const { return std::find(keysDown_.begin(), keysDown_.end(), k) != keysDown_.end(); }
 
-namespace {
-
-bool parseTime(const std::string& s, double& out) {
+bool parseSeconds(const std::string& s, double& out) {
     if (s.empty()) return false;
     char* end = nullptr;
     errno = 0;
@@ -19,6 +17,8 @@ bool parseTime(const std::string& s, double& out) {
     out = v;
     return true;
 }
+
+namespace {
 
 // "NAME" or "NAME#k" with k >= 1 (1 = the first object of that name).
 bool parseTarget(const std::string& s, std::string& name, int& index, std::string& why) {
@@ -68,7 +68,7 @@ std::optional<std::vector<TimedInput>> parseInputScript(const std::string& text,
         ls >> timeText >> verb;
         TimedInput ti;
         ti.line = lineNo;
-        if (!parseTime(timeText, ti.time)) return fail("time '" + timeText + "' is not a number of seconds >= 0");
+        if (!parseSeconds(timeText, ti.time)) return fail("time '" + timeText + "' is not a number of seconds >= 0");
         if (verb == "tap" || verb == "button") {
             // Object names may hold spaces: the rest of the line is the name.
             std::getline(ls, arg);

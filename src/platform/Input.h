@@ -42,6 +42,10 @@ private:
     Vec2 pointerPos_{0.0f};
 };
 
+// Reads a number of seconds >= 0 (finite, the whole text): the times of an input script and of
+// the runner's --seconds and --at.
+bool parseSeconds(const std::string& text, double& out);
+
 // A timed input script: one event a line, "T tap NAME", "T tap NAME#k", "T key escape",
 // "T press", "T button NAME"; T is seconds of real time; blank lines and # comments are allowed.
 struct TimedInput {

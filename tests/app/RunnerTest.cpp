@@ -11,6 +11,7 @@
 #include "app/Runner.h"
 #include "app/GameHooks.h"
 #include "core/GameState.h"
+#include "platform/Input.h"
 
 namespace {
 
@@ -66,12 +67,36 @@ TEST(Runner, BadFlagsAndValuesExitWithStatusTwoAndNameTheFlag) {
 TEST(Runner, HelpListsEveryFlagAndListScenesPrintsTheScenes) {
     const RunResult help = run({"--help"});
     EXPECT_EQ(help.code, 0);
-    for (const char* f : {"--headless", "--fps", "--seed", "--seconds", "--frames", "--scene", "--input", "--trace",
-                          "--trace-every", "--stats", "--prefs", "--lang", "--city", "--mode", "--level"})
-        EXPECT_NE(help.out.find(f), std::string::npos) << f;
+    for (const RunFlag& f : runFlags()) {
+        EXPECT_NE(help.out.find(std::string("  ") + f.name + " "), std::string::npos) << f.name;
+        EXPECT_NE(help.out.find(std::string(f.help).substr(0, 20)), std::string::npos) << f.name;
+        // Every flag that takes a value refuses to go without one, and says which flag it is.
+        if (f.kind == RunFlag::Kind::Switch) continue;
+        const RunResult bare = run({"--headless", f.name});
+        EXPECT_EQ(bare.code, 2) << f.name;
+        EXPECT_NE(bare.err.find(std::string("flag ") + f.name + " needs a value"), std::string::npos) << bare.err;
+    }
     const RunResult list = run({"--list-scenes"});
     EXPECT_EQ(list.code, 0);
     EXPECT_NE(list.out.find("Demo\n"), std::string::npos);
+}
+
+// --seconds, --at and the times of an input file are read by one reader: the same texts pass.
+TEST(Runner, FlagTimesAndInputFileTimesAcceptTheSameTexts) {
+    const struct {
+        const char* text;
+        bool ok;
+    } cases[] = {{"0", true},     {"2.5", true},   {"1e3", true},  {"-1", false}, {"nan", false},
+                 {"inf", false},  {"1e400", false}, {"2s", false}, {"", false}};
+    for (const auto& c : cases) {
+        std::string error;
+        const auto flags = parseRunOptions({"--seconds", c.text}, error);
+        InputScriptError ie;
+        const auto script = parseInputScript(std::string(c.text) + " press\n", ie);
+        EXPECT_EQ(flags.has_value(), c.ok) << "'" << c.text << "' " << error;
+        // An empty time leaves "press" where the time goes, which is refused too.
+        EXPECT_EQ(script.has_value(), c.ok) << "'" << c.text << "' " << ie.message;
+    }
 }
 
 TEST(Runner, AMalformedInputFileNamesItsLine) {
