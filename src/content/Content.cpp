@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iostream>
 
+#include "content/CityBoard.h"
 #include "content/CityGameContent.h"
 #include "content/CityLoader.h"
 #include "content/DemoScene.h"
@@ -23,6 +24,7 @@ void registerGameContent(World& w) {
     emergency::registerEmergencyVehicles(w);
     emergency::registerCitySection();  // before the city files are read: they carry its section
     crossing::registerLevelCrossingSection();
+    board::registerCityBoard();
     city::registerCityScenes(w, city::cityFolder(), std::cerr);
 }
 

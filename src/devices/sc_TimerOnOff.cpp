@@ -11,12 +11,10 @@ void sc_TimerOnOff::Awake() {
 }
 
 void sc_TimerOnOff::Update() {
-    // The switch belongs to the Survival page: the Cities page, reached from it, hides it too.
-    const bool mostra = visible && PaginaMenu::atual == PaginaMenu::Survival;
-    if (btImageSc) btImageSc->setEnabled(mostra);
-    if (legenda) legenda->setEnabled(mostra);
+    if (btImageSc) btImageSc->setEnabled(visible);
+    if (legenda) legenda->setEnabled(visible);
     // A hidden switch cannot be pressed either.
-    if (auto* bt = getComponent<UiButton>()) bt->setEnabled(mostra);
+    if (auto* bt = getComponent<UiButton>()) bt->setEnabled(visible);
 }
 
 void sc_TimerOnOff::ButtonPress() {

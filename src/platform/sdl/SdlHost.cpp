@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 #include <iostream>
 
 #include "platform/sdl/GlRenderer.h"
@@ -16,6 +17,21 @@ namespace {
 
 // The view keeps the game's 16:9 picture whole on every window shape, with black bars.
 constexpr float kAspect = 16.0f / 9.0f;
+
+}  // namespace
+
+Resolution fitWindowToDisplay(Resolution wanted, Resolution usable) {
+    if (usable.width <= 0 || usable.height <= 0 || wanted.width <= 0 || wanted.height <= 0) return wanted;
+    if (wanted.width <= usable.width && wanted.height <= usable.height) return wanted;
+    // Whole steps of the wanted shape (16 x 9 for 1280 x 720), so that it is kept exactly.
+    const int g = std::gcd(wanted.width, wanted.height);
+    const int stepW = wanted.width / g, stepH = wanted.height / g;
+    const double room = 0.95;
+    const int steps = std::max(1, static_cast<int>(std::min(usable.width * room / stepW, usable.height * room / stepH)));
+    return Resolution{steps * stepW, steps * stepH};
+}
+
+namespace {
 
 class SdlHostImpl final : public SdlHost, public Platform {
 public:
@@ -35,6 +51,15 @@ public:
         Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
         flags |= cfg.hiddenWindow ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
         if (cfg.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        int width = std::max(1, cfg.width), height = std::max(1, cfg.height);
+        if (!cfg.fullscreen) {
+            SDL_Rect usable;
+            if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+                const Resolution r = fitWindowToDisplay(Resolution{width, height}, Resolution{usable.w, usable.h});
+                width = r.width;
+                height = r.height;
+            }
+        }
         bool es = false;
         for (int attempt = 0; attempt < 2 && !context_; ++attempt) {
             es = attempt == 1;
@@ -44,8 +69,7 @@ public:
             SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
             SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
             if (window_) SDL_DestroyWindow(window_);
-            window_ = SDL_CreateWindow("Green Wave", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, std::max(1, cfg.width),
-                                       std::max(1, cfg.height), flags);
+            window_ = SDL_CreateWindow("Green Wave", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
             if (!window_) {
                 error = SDL_GetError();
                 return false;

@@ -23,6 +23,10 @@ struct SdlConfig {
     std::function<std::vector<float>(const AudioClip&, int sampleRate)> synthesize;
 };
 
+// The window's size for a display whose usable area is `usable`: the wanted size when it fits,
+// else the largest 16:9 size within 95% of the usable area (room for the window's frame).
+Resolution fitWindowToDisplay(Resolution wanted, Resolution usable);
+
 class SdlHost : public Renderer {
 public:
     // Opens the window and the GL context (and sound, silently skipped when no device opens).

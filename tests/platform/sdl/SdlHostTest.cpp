@@ -303,3 +303,24 @@ TEST_F(SdlHostTest, OpenURLHandsTheAddressToTheOpenerAsOneArgumentWithoutAShell)
 }  // namespace
 
 #endif
+
+TEST(WindowSize, TheWindowOpensAtASizeThatFitsTheDisplay) {
+    struct Case {
+        Resolution usable, expected;
+    };
+    const Case cases[] = {
+        {{1920, 1040}, {1280, 720}},  // room to spare: the game's own size
+        {{1280, 720}, {1280, 720}},   // exactly the size (a virtual screen)
+        {{800, 480}, {752, 423}},     // a small screen: 16:9 within 95% of it
+        {{1024, 600}, {960, 540}},
+        {{0, 0}, {1280, 720}},        // nothing known of the display
+    };
+    for (const Case& c : cases) {
+        const Resolution r = fitWindowToDisplay(Resolution{1280, 720}, c.usable);
+        EXPECT_EQ(r, c.expected) << c.usable.width << "x" << c.usable.height << " gave " << r.width << "x" << r.height;
+        if (c.usable.width > 0) {
+            EXPECT_TRUE(r.width <= c.usable.width && r.height <= c.usable.height);
+            EXPECT_EQ(r.width * 9, r.height * 16) << "the game's shape is kept";
+        }
+    }
+}
