@@ -8,6 +8,8 @@
 #include <stb_rect_pack.h>
 #include <stb_truetype.h>
 
+#include "platform/FontFile.h"
+
 namespace {
 
 // Printable ASCII, Latin-1 and a few marks texts use (dashes, quotes, bullet, ellipsis, euro).
@@ -77,8 +79,9 @@ bool FontAtlas::load(const std::string& path, std::string& error) {
     ttf_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     info_.reset(new unsigned char[sizeof(stbtt_fontinfo)]);
     auto* info = reinterpret_cast<stbtt_fontinfo*>(info_.get());
-    if (ttf_.empty() || !stbtt_InitFont(info, ttf_.data(), stbtt_GetFontOffsetForIndex(ttf_.data(), 0))) {
-        error = "'" + path + "' is not a TrueType font";
+    std::string why;
+    if (!checkTrueTypeFont(ttf_.data(), ttf_.size(), why) || !stbtt_InitFont(info, ttf_.data(), 0)) {
+        error = "the font '" + path + "' cannot be used (" + (why.empty() ? "not a TrueType font" : why) + ")";
         return false;
     }
     return true;

@@ -300,6 +300,28 @@ TEST_F(SdlHostTest, OpenURLHandsTheAddressToTheOpenerAsOneArgumentWithoutAShell)
     fs::remove_all(dir);
 }
 
+// A damaged font stops the window with a line naming the font, never a crash in the rasteriser.
+TEST(SdlHostFont, ADamagedFontGivesAClearErrorInsteadOfACrash) {
+    GW_LEAKS_OFF();
+    if (!std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    const std::string font = std::string(GW_SOURCE_DIR) + "/content/fonts/DejaVuSans.ttf";
+    std::ifstream in(font, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string broken = testing::TempDir() + "/gw-broken-font.ttf";
+    std::ofstream(broken, std::ios::binary) << bytes.substr(0, 20000);
+    SdlConfig cfg;
+    cfg.hiddenWindow = true;
+    cfg.fontPath = broken;
+    std::string error;
+    auto host = SdlHost::create(cfg, error);
+    EXPECT_FALSE(host);
+    GW_LEAKS_ON();
+    if (error.find("font") == std::string::npos) GTEST_SKIP() << "no window here: " << error;
+    EXPECT_NE(error.find(broken), std::string::npos) << error;
+    std::remove(broken.c_str());
+}
+
 }  // namespace
 
 #endif
