@@ -1,6 +1,7 @@
 #include "platform/GameObject.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "platform/World.h"
 
@@ -220,6 +221,11 @@ void GameObject::attachComponent(Component* c, bool isBehaviour, Behaviour* b) {
     } else {
         c->lastActive_ = c->isActiveAndEnabled();
     }
+}
+
+int componentcast::newClassIndex() {
+    static std::atomic<int> next{0};
+    return next++;
 }
 
 // ---- Ref support --------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <string_view>
 #include <vector>
 
@@ -14,6 +15,20 @@
 class World;
 class GameObject;
 class Behaviour;
+class Component;
+
+namespace componentcast {
+// A small number for each concrete component class, handed out when the first component of the
+// class is added; -1 for a component that came in some other way.
+int newClassIndex();
+template <class T>
+int classIndexOf() {
+    static const int index = newClassIndex();
+    return index;
+}
+template <class T>
+T* as(Component* c);
+}  // namespace componentcast
 
 enum class Space { Self, World };
 
@@ -123,8 +138,11 @@ protected:
 private:
     friend class GameObject;
     friend class World;
+    template <class T>
+    friend T* componentcast::as(Component* c);
     GameObject* owner_ = nullptr;
     Behaviour* asBehaviour_ = nullptr;  // this component as a script, set once when attached
+    int classIndex_ = -1;               // see componentcast::classIndexOf
     bool enabled_ = true;
     bool lastActive_ = false;  // effective activity last reported through onActivityChanged
 };
@@ -161,14 +179,14 @@ public:
     template <class T>
     T* getComponent() const {
         for (const auto& c : components_)
-            if (auto* p = dynamic_cast<T*>(c.get())) return p;
+            if (auto* p = componentcast::as<T>(c.get())) return p;
         return nullptr;
     }
     template <class T>
     std::vector<T*> getComponents() const {
         std::vector<T*> out;
         for (const auto& c : components_)
-            if (auto* p = dynamic_cast<T*>(c.get())) out.push_back(p);
+            if (auto* p = componentcast::as<T>(c.get())) out.push_back(p);
         return out;
     }
     // This object, then its descendants depth-first in child order.
@@ -184,7 +202,7 @@ public:
     void getComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const {
         if (!includeInactive && !activeInHierarchy()) return;
         for (const auto& c : components_)
-            if (auto* p = dynamic_cast<T*>(c.get())) out.push_back(p);
+            if (auto* p = componentcast::as<T>(c.get())) out.push_back(p);
         for (GameObject* c : transform_.children_) c->getComponentsInChildren<T>(out, includeInactive);
     }
     // This object, then its ancestors.
@@ -214,6 +232,23 @@ private:
     Transform transform_;
     std::vector<std::unique_ptr<Component>> components_;
 };
+
+// The answer of dynamic_cast, remembered per concrete class: lookups by type run every frame and
+// a failed dynamic_cast walks the class graph comparing type names.
+template <class T>
+T* componentcast::as(Component* c) {
+    if constexpr (std::is_base_of_v<Component, T>) {
+        const int k = c->classIndex_;
+        if (k >= 0) {
+            thread_local std::vector<signed char> isA;
+            if (static_cast<size_t>(k) >= isA.size()) isA.resize(static_cast<size_t>(k) + 1, -1);
+            signed char& known = isA[static_cast<size_t>(k)];
+            if (known < 0) known = dynamic_cast<T*>(c) != nullptr ? 1 : 0;
+            return known ? static_cast<T*>(c) : nullptr;
+        }
+    }
+    return dynamic_cast<T*>(c);
+}
 
 inline Transform& Component::transform() const { return owner_->transform(); }
 template <class T>

@@ -429,9 +429,11 @@ void PhysicsWorld::step(float dt) {
             n->object.setCollisionFlags(flags);
             native_->world.addCollisionObject(&n->object, group, maskFor(group));
             n->inWorld = true;
-            // Static colliders sleep: the broadphase skips their bounds until they move.
+            // Static colliders sleep: the broadphase skips their bounds until they move. Bodies
+            // stay awake, as the narrow phase skips pairs of two sleeping objects.
             n->object.forceActivationState(rb ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
-        } else if (moved && !rb) {
+            if (rb) native_->world.updateSingleAabb(&n->object);
+        } else if (moved) {
             native_->world.updateSingleAabb(&n->object);
         }
     }
@@ -440,7 +442,10 @@ void PhysicsWorld::step(float dt) {
     btDispatcher* disp = native_->world.getDispatcher();
     for (int i = 0; i < disp->getNumManifolds(); ++i) disp->getManifoldByIndexInternal(i)->clearManifold();
     native_->dispatcher.triggerTouches.clear();
-    native_->world.performDiscreteCollisionDetection();
+    // Bounds were refitted above for what moved only; Bullet's own pass would refit every awake
+    // body, standing vehicles included, each step.
+    native_->world.computeOverlappingPairs();
+    disp->dispatchAllCollisionPairs(native_->world.getPairCache(), native_->world.getDispatchInfo(), disp);
 
     std::vector<PairState> now;
     for (auto [a, b] : native_->dispatcher.triggerTouches) {

@@ -16,6 +16,9 @@ Color Material::getColor(std::string_view property) const { return property == "
 
 // ---- Camera ---------------------------------------------------------------------------------
 
+void Camera::onAttached() { world().cameraAdded(this); }
+void Camera::onDetached() { world().cameraRemoved(this); }
+
 float Camera::aspect() const {
     const Resolution r = world().screenSize();
     return r.height > 0 ? static_cast<float>(r.width) / static_cast<float>(r.height) : 16.0f / 9.0f;

@@ -86,6 +86,10 @@ public:
     Mat4 viewMatrix() const;
     Mat4 projectionMatrix() const;
     float aspect() const;
+
+protected:
+    void onAttached() override;
+    void onDetached() override;
 };
 
 // ---- 3D text ------------------------------------------------------------------------------

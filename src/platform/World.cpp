@@ -616,17 +616,24 @@ void World::runGui() {
         if (!b->dead_) b->OnGUI(repaint);
 }
 
+// The first camera, in object creation order, that is enabled, is the first camera of a live
+// active object, and carries the MainCamera tag; failing that, the first such camera untagged.
+// Scenes hold one or two cameras, so this runs over them rather than over every object.
 Camera* World::mainCamera() const {
+    Camera* tagged = nullptr;
     Camera* first = nullptr;
-    for (GameObject* o : objects_) {
-        if (o->destroyPending_ || !o->activeInHierarchy()) continue;
-        auto* c = o->getComponent<Camera>();
-        if (!c || !c->enabled()) continue;
-        if (o->tag_ == "MainCamera") return c;
-        if (!first) first = c;
+    auto earlier = [](const Camera* a, const Camera* b) { return !b || a->gameObject()->sequence_ < b->gameObject()->sequence_; };
+    for (Camera* c : cameras_) {
+        GameObject* o = c->gameObject();
+        if (o->destroyPending_ || !c->enabled() || !o->activeInHierarchy()) continue;
+        if (o->getComponent<Camera>() != c) continue;
+        if (o->tag_ == "MainCamera" && earlier(c, tagged)) tagged = c;
+        if (earlier(c, first)) first = c;
     }
-    return first;
+    return tagged ? tagged : first;
 }
+
+void World::cameraRemoved(Camera* c) { cameras_.erase(std::remove(cameras_.begin(), cameras_.end(), c), cameras_.end()); }
 
 void World::quit() {
     if (!quitRequested_ && trace_) trace("quit", nlohmann::json::object());

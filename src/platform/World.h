@@ -157,6 +157,8 @@ public:
     void behaviourAdded(Behaviour* b);
     void audioSourceAdded(AudioSource* s);
     void audioSourceRemoved(AudioSource* s);
+    void cameraAdded(Camera* c) { cameras_.push_back(c); }
+    void cameraRemoved(Camera* c);
     void soundStarted(const AudioSource& s);
     void schedule(Behaviour* owner, std::function<void()> op, float delay, float interval);
     void cancelSchedules(const Behaviour* owner);
@@ -223,6 +225,7 @@ private:
     bool guiListDirty_ = true;
     std::vector<Behaviour*> guiBehaviours_;
     std::vector<AudioSource*> audioSources_;
+    std::vector<Camera*> cameras_;  // every camera component, in the order they were added
     std::vector<GameObject*> destroyQueue_;
     std::vector<Behaviour*> awakeQueue_;
     int buildDepth_ = 0;
@@ -262,6 +265,7 @@ template <class T, class... Args>
 T* GameObject::addComponent(Args&&... args) {
     auto owned = std::make_unique<T>(std::forward<Args>(args)...);
     T* p = owned.get();
+    p->classIndex_ = componentcast::classIndexOf<T>();
     components_.push_back(std::move(owned));
     if constexpr (std::is_base_of_v<Behaviour, T>) {
         markHooks<T>(p);

@@ -1,0 +1,127 @@
+// Lookups by component class and the choice of the main camera, which both keep their answers
+// between calls.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/Physics.h"
+#include "platform/Render.h"
+#include "support/TestWorld.h"
+
+namespace {
+
+struct Base : Behaviour {};
+struct DerivedA : Base {};
+struct DerivedB : Base {};
+struct Other : Behaviour {};
+
+template <class T>
+std::vector<T*> byDynamicCast(const GameObject& o) {
+    std::vector<T*> out;
+    for (const auto& c : o.components())
+        if (auto* p = dynamic_cast<T*>(c.get())) out.push_back(p);
+    return out;
+}
+
+template <class T>
+void expectSameAsDynamicCast(const GameObject& o, const char* what) {
+    const std::vector<T*> want = byDynamicCast<T>(o);
+    EXPECT_EQ(o.getComponents<T>(), want) << o.name() << " as " << what;
+    EXPECT_EQ(o.getComponent<T>(), want.empty() ? nullptr : want.front()) << o.name() << " as " << what;
+}
+
+}  // namespace
+
+// Each object mixes classes in another order, so that a remembered answer for one class would
+// show up as a wrong answer for another.
+TEST(ComponentLookup, AnswersAsDynamicCastWouldForBasesExactClassesAndStrangers) {
+    TestWorld t;
+    GameObject* a = t.world.createObject("a");
+    a->addComponent<DerivedA>();
+    a->addComponent<BoxCollider>();
+    a->addComponent<Other>();
+    GameObject* b = t.world.createObject("b");
+    b->addComponent<Other>();
+    b->addComponent<DerivedB>();
+    b->addComponent<DerivedA>();
+    b->addComponent<Base>();
+    GameObject* c = t.world.createObject("c");
+    c->addComponent<SphereCollider>();
+    GameObject* empty = t.world.createObject("empty");
+    for (int round = 0; round < 2; ++round)  // the second round reads what the first remembered
+        for (const GameObject* o : {a, b, c, empty}) {
+            expectSameAsDynamicCast<Base>(*o, "Base");
+            expectSameAsDynamicCast<DerivedA>(*o, "DerivedA");
+            expectSameAsDynamicCast<DerivedB>(*o, "DerivedB");
+            expectSameAsDynamicCast<Other>(*o, "Other");
+            expectSameAsDynamicCast<Behaviour>(*o, "Behaviour");
+            expectSameAsDynamicCast<Collider>(*o, "Collider");
+            expectSameAsDynamicCast<BoxCollider>(*o, "BoxCollider");
+            expectSameAsDynamicCast<Camera>(*o, "Camera");
+        }
+}
+
+TEST(MainCamera, PrefersTheTaggedCameraThenTheFirstInObjectOrder) {
+    struct Cam {
+        const char* name;
+        bool tagged = false;
+        bool enabled = true;
+        bool active = true;
+        bool destroyed = false;
+        bool disabledCameraFirst = false;  // a disabled camera ahead of it on the same object
+    };
+    struct Case {
+        const char* what;
+        std::vector<Cam> cams;
+        const char* want;  // nullptr: no camera
+    };
+    const std::vector<Case> cases = {
+        {"no camera", {}, nullptr},
+        {"untagged only", {{"u1"}, {"u2"}}, "u1"},
+        {"the tagged one wins over an earlier untagged", {{"u"}, {"m", true}}, "m"},
+        {"two tagged: the earlier object", {{"m1", true}, {"m2", true}}, "m1"},
+        {"a disabled tagged camera is passed over", {{"u"}, {"m", true, false}}, "u"},
+        {"an inactive tagged object is passed over", {{"u"}, {"m", true, true, false}}, "u"},
+        {"a tagged object being destroyed is passed over", {{"u"}, {"m", true, true, true, true}}, "u"},
+        {"only the first camera of an object counts", {{"u"}, {"m", true, true, true, false, true}}, "u"},
+    };
+    for (const Case& c : cases) {
+        TestWorld t;
+        for (const Cam& cam : c.cams) {
+            GameObject* o = t.world.createObject(cam.name);
+            if (cam.tagged) o->setTag("MainCamera");
+            if (cam.disabledCameraFirst) o->addComponent<Camera>()->setEnabled(false);
+            o->addComponent<Camera>()->setEnabled(cam.enabled);
+            if (!cam.active) o->setActive(false);
+            if (cam.destroyed) t.world.destroy(o);
+        }
+        Camera* got = t.world.mainCamera();
+        if (!c.want) {
+            EXPECT_EQ(got, nullptr) << c.what;
+        } else {
+            ASSERT_NE(got, nullptr) << c.what;
+            EXPECT_EQ(got->gameObject()->name(), c.want) << c.what;
+        }
+    }
+}
+
+// The choice follows the order the objects were created in, not the order their cameras were
+// added, and a destroyed camera is forgotten.
+TEST(MainCamera, FollowsObjectOrderAndForgetsDestroyedCameras) {
+    TestWorld t;
+    GameObject* early = t.world.createObject("early");
+    GameObject* late = t.world.createObject("late");
+    late->addComponent<Camera>();
+    early->addComponent<Camera>();
+    ASSERT_NE(t.world.mainCamera(), nullptr);
+    EXPECT_EQ(t.world.mainCamera()->gameObject(), early);
+
+    t.world.destroy(early);
+    t.frames(1);
+    ASSERT_NE(t.world.mainCamera(), nullptr);
+    EXPECT_EQ(t.world.mainCamera()->gameObject(), late);
+    t.world.destroy(late);
+    t.frames(1);
+    EXPECT_EQ(t.world.mainCamera(), nullptr);
+}
