@@ -262,6 +262,10 @@ void buildMenu01(World& w) {
     mb.quadXZ(0, Vec3(0.0f), Vec2(60, 60));
     proc::addMesh(chao, mb.build(), {Color{0.30f, 0.55f, 0.25f}});
 
+    // The game's name in the sky above the poles, on every page of the menu.
+    UiText* titulo = uiTexto(w, "TituloJogo", Vec2(0.5f, 0.0f), Vec2(0, 72), Vec2(900, 110), 80, "Green Wave");
+    titulo->material.color = Color{1.0f, 0.95f, 0.55f, 1.0f};
+
     // The controller first: the countdown switch reads its page when it comes up.
     GameObject* ctrlObj = w.createObject("MenuCtrl");
     proc::addSound(ctrlObj, "page");

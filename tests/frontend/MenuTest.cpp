@@ -138,3 +138,18 @@ TEST(MainMenu, AChangeDuringAGrowStepsBothPolesOnTheSharedScale) {
     // The Survival pole stops where the two phases left it; it is no longer the page shown.
     EXPECT_LT(escala(t, 1).x, 1.0f);
 }
+
+TEST(MainMenu, TheGamesNameStandsAboveThePoles) {
+    FrontendWorld t;
+    t.abreMenu();
+    UiText* titulo = nullptr;
+    for (GameObject* o : t.world.objects())
+        if (auto* tx = o->getComponent<UiText>(); tx && tx->text == "Green Wave") titulo = tx;
+    ASSERT_NE(titulo, nullptr);
+    EXPECT_TRUE(titulo->isActiveAndEnabled());
+    // Above the top of the tallest pole (7 units, where the Cities page's picture ends).
+    const Rect r = titulo->getComponent<UiRect>()->screenRect(1280, 720);
+    Camera* cam = t.world.mainCamera();
+    const Vec3 topo = cam->worldToScreenPoint(Vec3(0, 7.0f, 0));
+    EXPECT_LE(r.y + r.height, 720.0f - topo.y);
+}
