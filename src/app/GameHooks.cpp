@@ -36,6 +36,13 @@ std::string enterDirect(World& w, const RunOptions& o, std::string& error) {
             }
             LevelCatalogue::Objetivos(*o.level);
             GlobalVar::levelNum = *o.level;
+        } else {
+            // A city game in Challenge without a level would have no goal and could never be won.
+            for (int c = 1; c <= 6; ++c)
+                if (!o.scene.empty() && o.scene == LevelCatalogue::cenaDaCidade(c)) {
+                    error = "--mode challenge with the city scene " + o.scene + " needs --level N (1-24)";
+                    return "";
+                }
         }
         if (o.city) GlobalVar::numCidadeAtual = *o.city;
     } else {

@@ -52,6 +52,7 @@ TEST(Runner, BadFlagsAndValuesExitWithStatusTwoAndNameTheFlag) {
         {{"--headless", "--scene", "Demo", "--city", "7"}, "--city"},
         {{"--headless", "--scene", "Demo", "--mode", "arcade"}, "--mode"},
         {{"--headless", "--level", "3"}, "--level"},
+        {{"--headless", "--scene", "Cidade02", "--mode", "challenge"}, "--level"},
         {{"--headless", "--scene", "NoSuchScene"}, "NoSuchScene"},
         {{"--headless", "--input", "/nonexistent/input.txt"}, "--input"},
         {{"--headless", "--screenshot", "x.png"}, "--screenshot"},
