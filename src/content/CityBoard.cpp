@@ -1,18 +1,88 @@
 #include "content/CityBoard.h"
 
+#include <cmath>
+
 #include "content/CityLoader.h"
+#include "content/Procedural.h"
 #include "core/sc_EnquadraCamera.h"
+#include "devices/sc_Bloqueio.h"
+#include "devices/sc_FaixaParada.h"
 #include "platform/World.h"
 
 namespace board {
 
 namespace {
 
+constexpr float kFaixasAtras = 14.0f;  // how far back from the line the lit lanes reach
+
+// The direction vehicles travel through a stop zone: along the street path that passes nearest
+// its centre. Empty when no path comes near.
+bool sentidoNaZona(const city::SceneContext& ctx, const Vec3& centro, Vec3& sentido) {
+    float melhor = 1e30f;
+    for (const auto& [nome, path] : ctx.paths) {
+        const std::vector<Vec3> pts = path->sample(0.5f);
+        for (size_t i = 0; i + 1 < pts.size(); ++i) {
+            const Vec3 d = pts[i] - centro;
+            const float dist = d.x * d.x + d.z * d.z;
+            const Vec3 passo(pts[i + 1].x - pts[i].x, 0.0f, pts[i + 1].z - pts[i].z);
+            if (dist < melhor && glm::length(passo) > 1e-4f) {
+                melhor = dist;
+                sentido = glm::normalize(passo);
+            }
+        }
+    }
+    return melhor < 25.0f;
+}
+
+SpriteRenderer* deitado(World& w, GameObject* pai, const char* nome, const Vec3& centro, const Vec3& sentido) {
+    GameObject* o = w.createObject(nome, pai);
+    const Vec3 up(0, 1, 0);
+    const Vec3 lado = glm::normalize(glm::cross(sentido, up));
+    o->transform().setPosition(centro);
+    o->transform().setRotation(glm::quat_cast(glm::mat3(lado, sentido, glm::cross(lado, sentido))));
+    auto* sp = o->addComponent<SpriteRenderer>();
+    sp->sprite = proc::solidSprite("FaixaParada", 4, 4, Color::white());
+    return sp;
+}
+
+void linhasDeParada(city::SceneContext& ctx) {
+    World& w = ctx.world;
+    const float chao = ctx.layout.groundHeight + 0.06f;
+    std::vector<GameObject*> zonas;
+    for (GameObject* o : w.objects())
+        if (o->name() == "Bloqueio" && o->getComponent<sc_Bloqueio>() && o->getComponent<BoxCollider>()) zonas.push_back(o);
+    for (GameObject* zona : zonas) {
+        const auto* box = zona->getComponent<BoxCollider>();
+        const Vec3 centro = zona->transform().transformPoint(box->center);
+        Vec3 sentido;
+        if (!sentidoNaZona(ctx, centro, sentido)) continue;
+        // The zone's extent along and across the street, from its own axes.
+        const Vec3 eixoX = zona->transform().right(), eixoZ = zona->transform().forward();
+        const Vec3 s = box->size * zona->transform().lossyScale();
+        const float ao = std::fabs(glm::dot(sentido, eixoX)), az = std::fabs(glm::dot(sentido, eixoZ));
+        const float comprimento = ao * s.x + az * s.z;
+        const float largura = az * s.x + ao * s.z;
+        const Vec3 linha = Vec3(centro.x, chao, centro.z) + sentido * (comprimento * 0.5f);
+
+        GameObject* pai = zona->transform().parent();
+        GameObject* o = w.createObject("FaixaParada" + (pai ? pai->name() : std::string()));
+        auto* f = o->addComponent<sc_FaixaParada>();
+        f->bloqueio = zona->getComponent<sc_Bloqueio>();
+        f->largura = largura;
+        f->barra = deitado(w, o, "Barra", linha + Vec3(0, 0.01f, 0), sentido);
+        SpriteRenderer* faixas = deitado(w, o, "Faixas", linha - sentido * (kFaixasAtras * 0.5f), sentido);
+        faixas->size = Vec2(largura, kFaixasAtras);
+        faixas->setEnabled(false);
+        f->faixas = faixas;
+    }
+}
+
 void build(city::SceneContext& ctx) {
     World& w = ctx.world;
     for (const city::CameraSpec& c : ctx.layout.cameras)
         if (GameObject* o = w.findIncludingInactive(c.name); o && o->getComponent<Camera>())
             o->addComponent<sc_EnquadraCamera>();
+    linhasDeParada(ctx);
 }
 
 }  // namespace

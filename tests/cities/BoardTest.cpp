@@ -8,6 +8,8 @@
 #include "core/GameState.h"
 #include "core/GlobalVar.h"
 #include "core/LevelCatalogue.h"
+#include "devices/sc_Bloqueio.h"
+#include "devices/sc_FaixaParada.h"
 #include "platform/ScreenLayout.h"
 #include "support/TestWorld.h"
 
@@ -67,6 +69,61 @@ TEST(Tabuleiro, EveryCityFramesItsJunctionsAndButtonsWithVehiclesAGlanceCanRead)
         EXPECT_GE(lengths[lengths.size() / 2], 23.0f) << "median vehicle on screen, in px";
         EXPECT_GE(lengths[lengths.size() / 10], 15.0f) << "the tenth smallest vehicle in view (far off), in px";
     }
+}
+
+// Every light and barrier of every city paints its state on its stop line, across the lanes its
+// stop zone holds, next to its button; a change lights those lanes for a moment.
+TEST(Tabuleiro, EveryStopLineShowsItsLightsStateAndATapLightsItsLanes) {
+    for (int city = 1; city <= 6; ++city) {
+        SCOPED_TRACE("city " + std::to_string(city));
+        TestWorld t(static_cast<uint64_t>(city));
+        survival(t, city);
+        World& w = t.world;
+        int linhas = 0;
+        for (GameObject* botao : std::vector<GameObject*>(w.objects())) {
+            if (!botao->activeInHierarchy() || (botao->name().rfind("BotaoSemaforo", 0) != 0 && botao->name().rfind("BotaoCancela", 0) != 0))
+                continue;
+            SCOPED_TRACE(botao->name());
+            GameObject* linha = w.find("FaixaParada" + botao->name());
+            ASSERT_NE(linha, nullptr);
+            ++linhas;
+            auto* f = linha->getComponent<sc_FaixaParada>();
+            GameObject* zona = botao->transform().find("Bloqueio");
+            ASSERT_TRUE(f && zona);
+            EXPECT_EQ(f->bloqueio.get(), zona->getComponent<sc_Bloqueio>());
+            // The bar stands at the edge of the stop zone and spans it.
+            const Vec3 barra = f->barra->transform().position();
+            EXPECT_TRUE(zona->getComponent<BoxCollider>()->distanceSquared(barra) < 0.5f) << "bar off its stop zone";
+            EXPECT_LT(glm::length(Vec3(barra.x - botao->transform().position().x, 0, barra.z - botao->transform().position().z)), 9.0f)
+                << "the button stands away from its stop line";
+            // A barrier only answers a tap while a train comes; the lights do at any time.
+            if (botao->name().rfind("BotaoSemaforo", 0) != 0) continue;
+            const bool fechado = zona->getComponent<sc_Bloqueio>()->status;
+            const float antes = f->barra->size.y;
+            EXPECT_FALSE(f->faixas->enabled());
+            t.tap(botao->name());
+            t.frames(2);
+            EXPECT_NE(zona->getComponent<sc_Bloqueio>()->status, fechado);
+            EXPECT_TRUE(f->faixas->enabled()) << "a tap lights the lanes it holds";
+            EXPECT_NE(f->barra->size.y, antes) << "the bar's shape tells the state without its colour";
+            EXPECT_EQ(f->barra->color.r > f->barra->color.g, !fechado) << "red while closed";
+        }
+        EXPECT_GE(linhas, 2);
+        t.seconds(1.5);
+        for (GameObject* o : w.objects())
+            if (auto* f = o->getComponent<sc_FaixaParada>(); f && f->faixas) {
+                EXPECT_FALSE(f->faixas->enabled()) << o->name();
+            }
+    }
+}
+
+// Lights that a city switches off take their lines with them.
+TEST(Tabuleiro, ALightSwitchedOffShowsNoLine) {
+    TestWorld t;
+    survival(t, 1);
+    GameObject* linha = t.world.find("FaixaParadaBotaoSemaforo03");
+    ASSERT_NE(linha, nullptr);
+    EXPECT_FALSE(linha->getComponent<sc_FaixaParada>()->barra->enabled());
 }
 
 }  // namespace
