@@ -46,7 +46,7 @@ struct Game {
         const std::string scene = hooks.enterDirect(*world, o, error);
         if (scene.empty()) return;
         world->loadSceneNow(scene);
-        hooks.startAutoplay(*world);
+        hooks.startAutoplay(*world, RunOptions{});
         ok = true;
     }
     ~Game() {

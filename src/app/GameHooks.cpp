@@ -74,7 +74,7 @@ GameHooks gameHooks() {
     h.missingContent = missingCityContent;
     h.soundClips = proc::allClips();
     h.synthesizeClip = proc::synthesizeClip;
-    h.startAutoplay = [bot](World& w) { *bot = iniciaAutoplay(w); };
+    h.startAutoplay = [bot](World& w, const RunOptions& o) { *bot = iniciaAutoplay(w, o.botTrace); };
     h.addStats = [bot](World& w, nlohmann::json& s) {
         s["score"] = sc_GameCtrl::score;
         s["emergencyScore"] = sc_GameCtrl::emergencyScore;

@@ -107,6 +107,9 @@ const std::vector<RunFlag> kFlags = {
      "show the resolution overlay", [](RunOptions& o, const V&) { o.resolutionOverlay = true; }},
     {"--autoplay",           nullptr, Kind::Switch,  nullptr, 0, 0,        nullptr, nullptr,
      "let the player bot play", [](RunOptions& o, const V&) { o.autoplay = true; }},
+    {"--bot-trace",          nullptr, Kind::Switch,  nullptr, 0, 0,        nullptr, nullptr,
+     "with --autoplay: write what the bot weighs at each junction into the\ntrace once a second",
+     [](RunOptions& o, const V&) { o.botTrace = true; }},
 };
 
 const RunFlag* findFlag(const std::string& a) {
@@ -146,6 +149,10 @@ bool checkCombinations(const RunOptions& o, std::string& error) {
     }
     if ((o.city || !o.mode.empty()) && o.scene.empty() && !o.level) {
         error = "--city and --mode need --scene NAME (or --level N for challenge)";
+        return false;
+    }
+    if (o.botTrace && !o.autoplay) {
+        error = "--bot-trace needs --autoplay";
         return false;
     }
     if (o.screenshotAt && o.screenshotFile.empty()) {
@@ -310,7 +317,7 @@ int enterFirstScene(const RunOptions& opt, const GameHooks& hooks, World& world,
         firstLoad = false;
     });
     world.loadSceneNow(firstScene);
-    if (opt.autoplay && hooks.startAutoplay) hooks.startAutoplay(world);
+    if (opt.autoplay && hooks.startAutoplay) hooks.startAutoplay(world, opt);
     return 0;
 }
 

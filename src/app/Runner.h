@@ -38,6 +38,7 @@ struct RunOptions {
     bool fpsMeter = false;
     bool resolutionOverlay = false;
     bool autoplay = false;
+    bool botTrace = false;  // --bot-trace
     std::string contentDir;  // --content DIR
 };
 
@@ -93,7 +94,7 @@ struct GameHooks {
     // state has been set. Returns the scene to load, or an empty string and an error message.
     std::function<std::string(World&, const RunOptions&, std::string& error)> enterDirect;
     // Starts the player bot (--autoplay) on the world.
-    std::function<void(World&)> startAutoplay;
+    std::function<void(World&, const RunOptions&)> startAutoplay;
     // The window lost focus: a city game pauses, as a phone app does in the background.
     std::function<void(World&)> onFocusLost;
     // Adds the diagnostics the flags ask for to a scene that has just loaded: the video set-up

@@ -14,8 +14,9 @@ void poeJogador(World& w, const std::shared_ptr<SessaoAutoplay>& sessao) {
 
 }  // namespace
 
-std::shared_ptr<SessaoAutoplay> iniciaAutoplay(World& w) {
+std::shared_ptr<SessaoAutoplay> iniciaAutoplay(World& w, bool rastreiaCruzamentos) {
     auto sessao = std::make_shared<SessaoAutoplay>();
+    sessao->rastreiaCruzamentos = rastreiaCruzamentos;
     // A Challenge level entered directly keeps the bot in Challenge; otherwise it plays Survival.
     const bool desafio = w.sceneName().rfind("Cidade", 0) == 0 && GlobalVar::gameMode == 0;
     sessao->modoDesejado = desafio ? 0 : 1;

@@ -29,6 +29,8 @@ struct SessaoAutoplay {
     int toques = 0;                         // taps the bot has made
     // What the bot goes back to after a game has ended: 1 Survival, 0 Challenge (the next level).
     int modoDesejado = 1;
+    // Writes what the bot weighs at each junction into the trace once a second ("bot" events).
+    bool rastreiaCruzamentos = false;
 
     // The games and the taps, for --stats.
     nlohmann::json json() const;
@@ -36,4 +38,4 @@ struct SessaoAutoplay {
 
 // Puts the bot into the loaded scene and into every scene loaded after it. After a game has
 // ended it goes back into the same mode: Survival again, or the next Challenge level.
-std::shared_ptr<SessaoAutoplay> iniciaAutoplay(World& w);
+std::shared_ptr<SessaoAutoplay> iniciaAutoplay(World& w, bool rastreiaCruzamentos = false);

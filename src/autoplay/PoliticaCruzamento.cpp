@@ -1,0 +1,189 @@
+#include "autoplay/PoliticaCruzamento.h"
+
+#include <algorithm>
+
+namespace politica {
+
+int setor(const Vec3& rumo) {
+    const float a = std::atan2(rumo.z, rumo.x);
+    int s = static_cast<int>(std::lround(a / (3.14159265f / 4.0f)));
+    return ((s % 8) + 8) % 8;
+}
+
+Visao decideCruzamento(Quadro& q, int jIndex, double agora) {
+    Cruzamento& j = q.cruzamentos[jIndex];
+    Visao visao;
+    // Per approach group: vehicles that will be in the junction whatever the lights do, and
+    // vehicles waiting (or able to wait) at a light.
+    std::map<int, bool>& comprometido = visao.comprometido;
+    std::map<int, bool>& demanda = visao.demanda;
+    std::map<int, float>& ameacaLivre = visao.ameacaLivre;  // uncontrolled group -> the earliest arrival
+    std::map<int, float> urgente;                           // group -> the shortest countdown bar waiting in it
+
+    for (auto& [id, v] : q.veiculos) {
+        const float d2 = v.distancia2[jIndex];
+        const bool dentro = d2 < kDentro * kDentro;
+        const Vec3 r = j.centro - v.pos;
+        const float dist = comprimento(r);
+        const bool vindo = !dentro && dist < kAlcance && dist > 1e-3f && produto(v.rumo, r) / dist > 0.85f &&
+                           std::fabs(cruzado(v.rumo, r)) < kLargura + 1.5f;
+        if (dentro) {
+            auto g = v.grupo.find(jIndex);
+            const int grupo = g != v.grupo.end() ? g->second : kGrupoLivre - setor(v.rumo);
+            v.grupo[jIndex] = grupo;
+            comprometido[grupo] = true;
+            continue;
+        }
+        if (!vindo) {
+            // One that has just come out still holds the exit: a car let in now would wait
+            // behind it inside the junction.
+            auto g = v.grupo.find(jIndex);
+            if (g != v.grupo.end() && d2 < kSaida * kSaida) comprometido[g->second] = true;
+            continue;
+        }
+        int grupo = kGrupoLivre - setor(v.rumo);
+        bool podeParar = false;
+        float urgencia = 1000;
+        for (const Luz& d : q.luzes) {
+            if (d.cruzamento != jIndex || produto(d.direcao, v.rumo) < 0.8f) continue;
+            const Vec3 rel = v.pos - d.parada;
+            if (std::fabs(cruzado(d.direcao, rel)) > kLargura) continue;
+            const float s = produto(rel, d.direcao);
+            if (s < -kAlcance) continue;
+            grupo = d.grupo;
+            urgencia = std::min(urgencia, v.barra);
+            // A body standing in the zone of a closed light stays there while it is closed.
+            podeParar = s < kPassouParada || (v.velocidade < 0.5f && s < 1.0f && !d.aberta);
+            break;
+        }
+        if (grupo < 0) {
+            // No light's lane: a vehicle still turning out of another junction keeps the group
+            // it had here, else it counts once it drives straight at this junction.
+            auto g = v.grupo.find(jIndex);
+            if (g != v.grupo.end() && g->second >= 0) {
+                comprometido[g->second] = true;
+                continue;
+            }
+            const float a = static_cast<float>(setor(v.rumo)) * (3.14159265f / 4.0f);
+            if (produto(v.rumo, Vec3(std::cos(a), 0, std::sin(a))) < 0.985f) continue;
+        }
+        v.grupo[jIndex] = grupo;
+        if (grupo >= 0) {
+            if (podeParar) {
+                demanda[grupo] = true;
+                // A train is coming and this one waits on the track: its light goes green first.
+                if (q.trem.passa && std::fabs(cruzado(q.trem.rumo, v.pos - q.trem.pos)) < kMeioTrilho)
+                    urgencia = std::min(urgencia, 1.0f);
+                // A queue standing back into the junction behind it blocks that junction: it
+                // goes first, as an emergency vehicle would.
+                if (v.velocidade < 0.5f)
+                    for (int k = 0; k < static_cast<int>(q.cruzamentos.size()); ++k)
+                        if (k != jIndex && v.distancia2[k] < kSaida * kSaida) urgencia = std::min(urgencia, kBarraTransbordo);
+                if (urgencia < 1000) {
+                    auto [it, novo] = urgente.try_emplace(grupo, urgencia);
+                    if (!novo) it->second = std::min(it->second, urgencia);
+                }
+            } else {
+                comprometido[grupo] = true;
+            }
+        } else {
+            const float borda = std::sqrt(std::max(0.0f, d2));
+            const float eta = borda / std::max(v.velocidade, 3.0f);
+            if (eta < kHorizonteLivre) {
+                comprometido[grupo] = true;
+                auto [it, novo] = ameacaLivre.try_emplace(grupo, eta);
+                if (!novo) it->second = std::min(it->second, eta);
+            }
+        }
+    }
+
+    auto outrosComprometidos = [&](int grupo) {
+        for (const auto& [g, c] : comprometido)
+            if (c && g != grupo) return true;
+        return false;
+    };
+    for (auto it = j.esperaDesde.begin(); it != j.esperaDesde.end();)
+        it = demanda.count(it->first) ? std::next(it) : j.esperaDesde.erase(it);
+    for (const auto& [g, _] : demanda) j.esperaDesde.try_emplace(g, agora);
+
+    // The phase: the green approach keeps green until a street without a light needs the
+    // junction, or it has had its turn while another approach waits, or it has nobody left. An
+    // emergency vehicle's approach goes first, the one with the least time left first of all.
+    auto maisUrgente = [&](int excluido) {
+        int melhor = -1;
+        float barra = 1000;
+        for (const auto& [g, b] : urgente)
+            if (g != excluido && b < barra) {
+                melhor = g;
+                barra = b;
+            }
+        return melhor;
+    };
+    // A street without a light that never leaves a gap starves the approaches that yield to it.
+    // Its traffic comes through a light further up the street: hold that light red until the
+    // waiting approach has had its turn.
+    bool& fome = visao.fome;
+    for (const auto& [g, t] : j.esperaDesde)
+        if (urgente.count(g) || agora - t > kEsperaPortao) fome = true;
+    if (fome)
+        for (const auto& [g, eta] : ameacaLivre) {
+            const float a = static_cast<float>(kGrupoLivre - g) * (3.14159265f / 4.0f);
+            const Vec3 rumo(std::cos(a), 0, std::sin(a));
+            for (const Luz& d : q.luzes) {
+                if (d.cancela || d.cruzamento == jIndex || d.cruzamento < 0 || produto(d.direcao, rumo) < 0.9f) continue;
+                const Vec3 rel = j.centro - d.parada;
+                if (produto(rel, rumo) > 0 && std::fabs(cruzado(rumo, rel)) < kLargura) q.portoes[d.grupo] = agora + 0.5;
+            }
+        }
+    auto fechado = [&](int g) {
+        auto it = q.portoes.find(g);
+        return it != q.portoes.end() && it->second > agora;
+    };
+    for (auto it = j.esperaDesde.begin(); it != j.esperaDesde.end();)
+        it = fechado(it->first) ? j.esperaDesde.erase(it) : std::next(it);
+    for (auto it = urgente.begin(); it != urgente.end();)
+        it = fechado(it->first) ? urgente.erase(it) : std::next(it);
+    if (j.verde != -1 && fechado(j.verde)) {
+        j.ultimoVerde = j.verde;
+        j.verde = -1;
+    }
+
+    if (j.verde != -1) {
+        bool outroEspera = false;
+        for (const auto& [g, _] : demanda)
+            if (g != j.verde) outroEspera = true;
+        const bool livreVem = !ameacaLivre.empty();
+        const bool urgenteAqui = urgente.count(j.verde) != 0;
+        const int urgenteOutro = maisUrgente(j.verde);
+        const bool firme = agora - j.verdeDesde < kVerdeMinimo;
+        const bool vez = agora - j.verdeDesde > kVerdeMaximo && outroEspera && !urgenteAqui;
+        const bool vazio = !firme && !demanda.count(j.verde) && outroEspera;
+        const bool cede = !firme && urgenteOutro != -1 && (!urgenteAqui || urgente[urgenteOutro] < urgente[j.verde] - 10);
+        if (livreVem || vez || vazio || cede) {
+            j.ultimoVerde = j.verde;
+            j.verde = -1;
+        }
+    }
+    if (j.verde == -1) {
+        // The approach that needs it most, once nobody else is in or about to be; the approach
+        // that has just had its turn comes last.
+        int melhor = maisUrgente(-1);
+        if (melhor == -1) {
+            double desde = 0;
+            for (const auto& [g, t] : j.esperaDesde) {
+                const bool preferido = melhor == -1 || (g != j.ultimoVerde && (melhor == j.ultimoVerde || t < desde));
+                if (preferido) {
+                    melhor = g;
+                    desde = t;
+                }
+            }
+        }
+        if (melhor != -1 && !outrosComprometidos(melhor) && ameacaLivre.empty()) {
+            j.verde = melhor;
+            j.verdeDesde = agora;
+        }
+    }
+    return visao;
+}
+
+}  // namespace politica

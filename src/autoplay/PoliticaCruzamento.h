@@ -1,0 +1,103 @@
+// The bot's junction policy: from what it sees around one junction (the vehicles in it and
+// coming, the lamps of its lights, a train on its way) to the approach that gets green. It runs a
+// junction as a traffic policeman would: one approach at a time, the others wait at red until the
+// junction is clear; a street without a light has right of way. It knows nothing of the World:
+// the bot's survey fills the picture (Quadro) and its behaviour taps the lights to match.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "platform/Math.h"
+
+namespace politica {
+
+// How the bot judges distances and times (world units, seconds).
+constexpr float kDentro = 2.2f;            // a body this close to a junction's box is in it
+constexpr float kSaida = 7.0f;             // a body this close to a junction it left still holds it
+constexpr float kBarraTransbordo = 25.0f;  // the urgency of a queue that reaches the last junction
+constexpr float kMeioTrilho = 4.5f;        // a vehicle this close to the track is on it
+constexpr float kAlcance = 48.0f;          // how far up a street the bot looks
+constexpr float kLargura = 3.5f;           // half width of a lane's corridor
+constexpr float kPassouParada = -1.0f;     // a body this far before the stop zone can still stop
+constexpr float kHorizonteLivre = 6.5f;    // seconds of warning a street without a light gives
+constexpr double kVerdeMaximo = 7.0;       // green for one approach while others wait
+constexpr double kVerdeMinimo = 2.0;       // a green is not taken back sooner, but for a street without a light
+constexpr double kEsperaPortao = 6.0;      // waiting this long at a junction closes the light upstream
+constexpr int kGrupoLivre = -100;          // approach groups without a light: kGrupoLivre - sector
+
+// Ground-plane helpers: y is dropped.
+inline Vec3 plano(Vec3 v) {
+    v.y = 0;
+    return v;
+}
+inline float comprimento(const Vec3& v) { return std::sqrt(v.x * v.x + v.z * v.z); }
+inline Vec3 unitario(const Vec3& v) {
+    const float l = comprimento(v);
+    return l > 1e-5f ? Vec3(v.x / l, 0, v.z / l) : Vec3(0, 0, 1);
+}
+inline float produto(const Vec3& a, const Vec3& b) { return a.x * b.x + a.z * b.z; }
+inline float cruzado(const Vec3& a, const Vec3& b) { return a.x * b.z - a.z * b.x; }
+// One of eight compass sectors of a heading: the group of a street without a light.
+int setor(const Vec3& rumo);
+
+// A light's (or a barrier's) button as the bot sees it.
+struct Luz {
+    Vec3 parada{0.0f};      // the stop zone's centre
+    Vec3 direcao{0.0f};     // unit, from the stop zone towards its junction
+    int cruzamento = -1;    // the junction it stands at (index in Quadro::cruzamentos), -1 none
+    int grupo = 0;          // the approach group of its street
+    bool cancela = false;   // the level crossing's barrier, not a light
+    bool aberta = true;     // its lamp shows green
+};
+
+struct Veiculo {
+    Vec3 pos{0.0f};
+    Vec3 rumo{0.0f, 0.0f, 1.0f};
+    float velocidade = 0;
+    float barra = 1000;             // an emergency vehicle's countdown bar (units left); 1000 for a car
+    std::vector<float> distancia2;  // squared distance to each junction's box, by junction
+    std::map<int, int> grupo;       // junction -> the approach group it came in by (the policy writes it)
+};
+
+// A junction and its phase, which the policy keeps from one frame to the next.
+struct Cruzamento {
+    Vec3 centro{0.0f};
+    int verde = -1;        // the approach group that has green, -1 none
+    int ultimoVerde = -1;  // the group that had it last
+    double verdeDesde = 0;
+    std::map<int, double> esperaDesde;  // group -> when its first vehicle began to wait
+};
+
+// The train while the bell rings: its track is the line through `pos` along `rumo`.
+struct Trem {
+    bool passa = false;
+    Vec3 pos{0.0f};
+    Vec3 rumo{0.0f, 0.0f, 1.0f};
+};
+
+// The board as the bot sees it, and what it remembers of it.
+struct Quadro {
+    std::vector<Cruzamento> cruzamentos;
+    std::vector<Luz> luzes;
+    std::map<uint64_t, Veiculo> veiculos;
+    std::map<int, double> portoes;  // group -> held red until then, for a junction further on
+    Trem trem;
+};
+
+// What the policy weighed at a junction, by approach group.
+struct Visao {
+    std::map<int, bool> comprometido;  // in the junction, or too close to stop
+    std::map<int, bool> demanda;       // waiting, or able to wait, at a light
+    std::map<int, float> ameacaLivre;  // a street without a light: its earliest arrival (s)
+    bool fome = false;                 // an approach has waited too long behind such a street
+};
+
+// Decides the phase of junction `j` at game time `agora`: writes quadro.cruzamentos[j].verde (the
+// group whose lights should be green, -1 for none), the approach group of the vehicles around j,
+// and the lights further up that it holds red (portoes).
+Visao decideCruzamento(Quadro& quadro, int j, double agora);
+
+}  // namespace politica
