@@ -75,6 +75,7 @@ GameHooks gameHooks() {
     h.soundClips = proc::allClips();
     h.synthesizeClip = proc::synthesizeClip;
     h.startAutoplay = [bot](World& w, const RunOptions& o) { *bot = iniciaAutoplay(w, o.botTrace); };
+    h.vehiclesAlive = [] { return sc_CarroCTRL::vehiclesAlive; };
     h.addStats = [bot](World& w, nlohmann::json& s) {
         s["score"] = sc_GameCtrl::score;
         s["emergencyScore"] = sc_GameCtrl::emergencyScore;

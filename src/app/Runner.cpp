@@ -13,6 +13,7 @@
 #include <string_view>
 #include <utility>
 
+#include "app/HeapCount.h"
 #include "platform/ContentDir.h"
 #include "platform/ScreenLayout.h"
 #include "platform/World.h"
@@ -325,6 +326,8 @@ struct LoopEnd {
     long long frames = 0;
     double wallSeconds = 0;
     int exitCode = 0;
+    double vehicleFrames = 0;                 // vehicles alive, summed over the frames (with --stats)
+    std::optional<uint64_t> heapAllocations;  // during the frames, where the build counts them
 };
 
 // The frame loop: until --frames, --seconds, a quit, the window closing or the screenshot. The
@@ -332,6 +335,9 @@ struct LoopEnd {
 LoopEnd runFrames(const RunOptions& opt, const GameHooks& hooks, World& world, Host& host,
                   const std::vector<TimedInput>& inputs, bool tracing, std::ostream& err) {
     LoopEnd end;
+    const bool counting = opt.stats;
+    if (counting) world.setProfiling(true);
+    const std::optional<uint64_t> heapAtStart = heapAllocationsSoFar();
     const auto wallStart = std::chrono::steady_clock::now();
     const float fixedDt = 1.0f / static_cast<float>(opt.fps);
     size_t nextInput = 0;
@@ -356,6 +362,7 @@ LoopEnd runFrames(const RunOptions& opt, const GameHooks& hooks, World& world, H
             world.queueInput(inputs[nextInput++].event);
         world.step(dt);
         ++end.frames;
+        if (counting && hooks.vehiclesAlive) end.vehicleFrames += hooks.vehiclesAlive();
         if (tracing && opt.traceEvery > 0 && end.frames % opt.traceEvery == 0) writeState();
 #ifdef GW_HAVE_SDL
         if (host.sdl && host.sdl->screenshotDone()) {
@@ -371,6 +378,7 @@ LoopEnd runFrames(const RunOptions& opt, const GameHooks& hooks, World& world, H
     (void)err;
     if (tracing && (opt.traceEvery <= 0 || end.frames % opt.traceEvery != 0)) writeState();
     end.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    if (const auto heapNow = heapAllocationsSoFar(); heapNow && heapAtStart) end.heapAllocations = *heapNow - *heapAtStart;
     return end;
 }
 
@@ -386,6 +394,19 @@ void writeStats(const GameHooks& hooks, World& world, const ContentChoice& conte
     s["framesPerWallSecond"] = loop.wallSeconds > 0 ? static_cast<double>(loop.frames) / loop.wallSeconds : 0.0;
     s["objectsAlive"] = world.objectCount();
     s["scene"] = world.sceneName();
+    s["vehicleUpdatesPerSecond"] = loop.wallSeconds > 0 ? loop.vehicleFrames / loop.wallSeconds : 0.0;
+    // null in a build that does not count (the sanitizers bring their own allocator)
+    s["heapAllocationsPerFrame"] =
+        loop.heapAllocations && loop.frames > 0
+            ? nlohmann::json(static_cast<double>(*loop.heapAllocations) / static_cast<double>(loop.frames))
+            : nlohmann::json();
+    // Microseconds of wall time per frame in each phase of the frame (the clock reads add a little).
+    const FrameProfile& prof = world.profile();
+    nlohmann::ordered_json phases;
+    for (int p = 0; p < FrameProfile::kPhases; ++p)
+        phases[FrameProfile::name(static_cast<FrameProfile::Phase>(p))] =
+            prof.frames > 0 ? std::round(prof.seconds[p] * 1e6 / static_cast<double>(prof.frames) * 1000) / 1000 : 0.0;
+    s["microsecondsPerFrame"] = phases;
     if (hooks.addStats) {
         nlohmann::json extra = nlohmann::json::object();
         hooks.addStats(world, extra);

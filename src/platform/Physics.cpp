@@ -360,6 +360,7 @@ void PhysicsWorld::integrateFreeBodies(float dt) {
 }
 
 void PhysicsWorld::step(float dt) {
+    world_.profilePhase(FrameProfile::PhysicsSync);
     integrateFreeBodies(dt);
 
     // Follow the transforms.
@@ -438,6 +439,7 @@ void PhysicsWorld::step(float dt) {
         }
     }
 
+    world_.profilePhase(FrameProfile::Collision);
     // Fresh contact points every step: a stale manifold must not keep a pair alive.
     btDispatcher* disp = native_->world.getDispatcher();
     for (int i = 0; i < disp->getNumManifolds(); ++i) disp->getManifoldByIndexInternal(i)->clearManifold();
@@ -463,6 +465,7 @@ void PhysicsWorld::step(float dt) {
         if (a->id_ > b->id_) std::swap(a, b);
         now.push_back(PairState{{a->id_, b->id_}, a, b, a->isTrigger || b->isTrigger});
     }
+    world_.profilePhase(FrameProfile::Events);
     std::sort(now.begin(), now.end(), [](const PairState& x, const PairState& y) { return x.key < y.key; });
     now.erase(std::unique(now.begin(), now.end(), [](const PairState& x, const PairState& y) { return x.key == y.key; }),
               now.end());

@@ -1,6 +1,7 @@
 #include "platform/World.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -262,7 +263,9 @@ void World::step(float realDt) {
     unscaledTime_ += realDt;
     gameTime_ += deltaTime_;
 
+    profilePhase(FrameProfile::Input);
     processInput();                                   // 1
+    profilePhase(FrameProfile::Starts);
     runStarts();                                      // 2
     if (timeScale_ > 0) {                             // 3
         physicsAccumulator_ += deltaTime_;
@@ -275,14 +278,50 @@ void World::step(float realDt) {
         }
         if (steps == 8) physicsAccumulator_ = 0;  // never spiral after a long hitch
     }
+    profilePhase(FrameProfile::Updates);
     runUpdates();                                     // 4
+    profilePhase(FrameProfile::Schedules);
     runSchedules();                                   // 5
     runRoutines();
+    profilePhase(FrameProfile::Destroys);
     flushDestroys();                                  // 6
     if (!pendingScene_.empty()) loadSceneNow(pendingScene_);
+    profilePhase(FrameProfile::Gui);
     advanceAudio();
     runGui();                                         // 7
+    profilePhase(FrameProfile::Render);
     if (renderer_) renderer_->render(*this);
+    if (profiling_) {
+        switchPhase(FrameProfile::Input);
+        ++profile_.frames;
+    }
+}
+
+const char* FrameProfile::name(Phase p) {
+    static const char* const names[kPhases] = {"input",   "starts",    "physicsSync", "collision", "events",
+                                               "updates", "schedules", "destroys",    "gui",       "render"};
+    return p >= 0 && p < kPhases ? names[p] : "?";
+}
+
+namespace {
+int64_t steadyNanoseconds() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+}  // namespace
+
+void World::setProfiling(bool on) {
+    profiling_ = on;
+    profile_ = FrameProfile{};
+    phase_ = FrameProfile::Input;
+    phaseStart_ = steadyNanoseconds();
+}
+
+void World::switchPhase(FrameProfile::Phase p) {
+    const int64_t now = steadyNanoseconds();
+    profile_.seconds[phase_] += static_cast<double>(now - phaseStart_) * 1e-9;
+    phase_ = p;
+    phaseStart_ = now;
 }
 
 void World::processInput() {

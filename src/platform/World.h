@@ -49,6 +49,15 @@ public:
     virtual void render(World& w) = 0;
 };
 
+// Where the time of the frames goes: wall seconds per phase of World::step, summed over the
+// frames since profiling was switched on. Off by default; each phase change reads the clock.
+struct FrameProfile {
+    enum Phase { Input, Starts, PhysicsSync, Collision, Events, Updates, Schedules, Destroys, Gui, Render, kPhases };
+    static const char* name(Phase p);
+    double seconds[kPhases] = {};
+    long long frames = 0;
+};
+
 class World {
 public:
     World(Platform& platform, PreferenceStore& prefs, uint64_t seed = 1);
@@ -152,6 +161,12 @@ public:
 
     // Statistics for the runner.
     uint64_t spawnedCount() const { return spawned_; }
+    void setProfiling(bool on);
+    const FrameProfile& profile() const { return profile_; }
+    // The frame's work from here on belongs to phase p (a no-op unless profiling).
+    void profilePhase(FrameProfile::Phase p) {
+        if (profiling_) switchPhase(p);
+    }
 
     // ---- used by the engine's own parts ----
     void behaviourAdded(Behaviour* b);
@@ -226,6 +241,11 @@ private:
     std::vector<Behaviour*> guiBehaviours_;
     std::vector<AudioSource*> audioSources_;
     std::vector<Camera*> cameras_;  // every camera component, in the order they were added
+    bool profiling_ = false;
+    FrameProfile profile_;
+    FrameProfile::Phase phase_ = FrameProfile::Input;
+    int64_t phaseStart_ = 0;  // steady clock, nanoseconds
+    void switchPhase(FrameProfile::Phase p);
     std::vector<GameObject*> destroyQueue_;
     std::vector<Behaviour*> awakeQueue_;
     int buildDepth_ = 0;

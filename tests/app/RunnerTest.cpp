@@ -8,10 +8,12 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "app/Runner.h"
 #include "app/GameHooks.h"
+#include "app/HeapCount.h"
+#include "app/Runner.h"
 #include "core/GameState.h"
 #include "platform/Input.h"
+#include "platform/World.h"
 
 namespace {
 
@@ -118,7 +120,17 @@ TEST(Runner, StatsAndTraceOfAHeadlessRun) {
     EXPECT_EQ(stats["frames"], 120);
     EXPECT_EQ(stats["scene"], "Demo");
     EXPECT_NEAR(stats["gameTime"].get<double>(), 2.0, 1e-4);
-    for (const char* k : {"wallSeconds", "framesPerWallSecond", "objectsAlive"}) EXPECT_TRUE(stats.contains(k)) << k;
+    for (const char* k : {"wallSeconds", "framesPerWallSecond", "objectsAlive", "vehicleUpdatesPerSecond", "heapAllocationsPerFrame"})
+        EXPECT_TRUE(stats.contains(k)) << k;
+    // The phases of the profile share out the time of the frames: none negative, together no more
+    // than the whole run.
+    double phases = 0;
+    ASSERT_EQ(stats["microsecondsPerFrame"].size(), static_cast<size_t>(FrameProfile::kPhases));
+    for (const auto& [name, us] : stats["microsecondsPerFrame"].items()) {
+        EXPECT_GE(us.get<double>(), 0.0) << name;
+        phases += us.get<double>();
+    }
+    EXPECT_LE(phases, stats["wallSeconds"].get<double>() * 1e6 / 120 + 0.01);
 
     std::ifstream f(trace);
     std::string line;
@@ -167,4 +179,15 @@ TEST(Runner, AGameEnteredDirectlySpeaksTheChosenLanguage) {
         EXPECT_EQ(idioma, std::string(lang) == "pt" ? "pt" : "English");
         std::remove(trace.c_str());
     }
+}
+
+TEST(HeapCount, CountsTheAllocationsOfOperatorNew) {
+    const auto before = heapAllocationsSoFar();
+    if (!before) GTEST_SKIP() << "this build keeps the sanitizer's allocator";
+    static std::vector<std::unique_ptr<std::string>> kept;  // kept, so that no allocation is left out
+    for (int i = 0; i < 3; ++i) kept.push_back(std::make_unique<std::string>(100, 'x'));
+    const auto after = heapAllocationsSoFar();
+    ASSERT_TRUE(after);
+    EXPECT_GE(*after - *before, 6u);  // three strings and at least three vector buffers
+    kept.clear();
 }
