@@ -14,6 +14,7 @@
 #include "core/GlobalVar.h"
 #include "core/LevelCatalogue.h"
 #include "core/sc_GameCtrl.h"
+#include "core/sc_ReplayCtrl.h"
 #include "platform/World.h"
 #include "settings/Diagnostics.h"
 #include "traffic/sc_CarroCTRL.h"
@@ -88,6 +89,7 @@ GameHooks gameHooks() {
         s["finalScore"] = ctrl && ctrl->scoreFinal() >= 0 ? nlohmann::json(ctrl->scoreFinal()) : nlohmann::json();
         s["hiScore"] = GlobalVar::hiScore;
         s["hiScoreChallenger"] = GlobalVar::hiScoreChallenger;
+        if (const auto& r = sc_ReplayCtrl::assistido()) s["replay"] = {{"recordedScore", r->score}, {"frames", r->frames}};
         if (*bot) s["autoplay"] = (*bot)->json();
     };
     h.addDiagnostics = [](World& w, bool firstWindowedScene, const RunOptions& o) {
@@ -98,7 +100,28 @@ GameHooks gameHooks() {
     // A phone app sent to the background pauses a running city game.
     h.onFocusLost = [](World& w) {
         sc_GameCtrl* ctrl = sc_GameCtrl::doMundo(w);
-        if (ctrl && !sc_GameCtrl::gameOver && !ctrl->gameWin) ctrl->PressPause();
+        if (ctrl && !sc_GameCtrl::gameOver && !ctrl->gameWin && !GlobalVar::pausaOn && !sc_ReplayCtrl::assistindo) {
+            sc_ReplayCtrl::PausaGravada(w);
+            ctrl->PressPause();
+        }
+    };
+    h.beforeStep = sc_ReplayCtrl::AntesDoPasso;
+    h.afterStep = sc_ReplayCtrl::DepoisDoPasso;
+    h.playSpeed = [](World&) { return sc_ReplayCtrl::Velocidade(); };
+    // --replay FILE: the start-up state, then the recorded game from its first frame; the run
+    // ends when it has been played.
+    h.loadReplay = [](World& w, const std::string& path, int& fps, std::string& error) -> std::string {
+        auto r = sc_ReplayCtrl::LeArquivo(path, error);
+        if (!r) return "";
+        resetClassState();
+        preparaEstadoInicial(w);
+        if (!w.hasScene(r->scene)) {
+            error = path + ": the scene '" + r->scene + "' is not in this build";
+            return "";
+        }
+        const std::string scene = sc_ReplayCtrl::Assiste(w, *r, "");
+        fps = r->fps;
+        return scene;
     };
     return h;
 }

@@ -1,5 +1,6 @@
 #include "app/Runner.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -11,6 +12,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string_view>
+#include <thread>
 #include <utility>
 
 #include "app/HeapCount.h"
@@ -111,6 +113,9 @@ const std::vector<RunFlag> kFlags = {
     {"--bot-trace",          nullptr, Kind::Switch,  nullptr, 0, 0,        nullptr, nullptr,
      "with --autoplay: write what the bot weighs at each junction into the\ntrace once a second",
      [](RunOptions& o, const V&) { o.botTrace = true; }},
+    {"--replay",             nullptr, Kind::Text,    "FILE", 0, 0,         nullptr, nullptr,
+     "play a recorded game (a file from the replays folder beside the save) and quit",
+     [](RunOptions& o, const V& v) { o.replayFile = v.text; }},
 };
 
 const RunFlag* findFlag(const std::string& a) {
@@ -154,6 +159,10 @@ bool checkCombinations(const RunOptions& o, std::string& error) {
     }
     if (o.botTrace && !o.autoplay) {
         error = "--bot-trace needs --autoplay";
+        return false;
+    }
+    if (!o.replayFile.empty() && (!o.scene.empty() || o.city || !o.mode.empty() || o.level || o.autoplay)) {
+        error = "--replay plays the recorded game: drop --scene, --city, --mode, --level and --autoplay";
         return false;
     }
     if (o.screenshotAt && o.screenshotFile.empty()) {
@@ -287,7 +296,7 @@ int checkContent(const RunOptions& opt, const GameHooks& hooks, World& world, Ho
 // Opens the first scene: the start-up scene, --scene, or the game the city, mode and level flags
 // enter; then the diagnostics and the bot join it.
 int enterFirstScene(const RunOptions& opt, const GameHooks& hooks, World& world, bool windowed, bool& firstLoad,
-                    std::ostream& err) {
+                    int& fps, std::ostream& err) {
     std::string firstScene = opt.scene.empty() ? hooks.startScene : opt.scene;
     if (!opt.scene.empty() && !world.hasScene(opt.scene)) {
         err << "greenwave: --scene: no scene named '" << opt.scene << "' (see --list-scenes)\n";
@@ -307,6 +316,19 @@ int enterFirstScene(const RunOptions& opt, const GameHooks& hooks, World& world,
             return 2;
         }
         if (opt.scene.empty()) firstScene = scene;
+    }
+    fps = opt.fps;
+    if (!opt.replayFile.empty()) {
+        if (!hooks.loadReplay) {
+            err << "greenwave: --replay is not available in this build\n";
+            return 2;
+        }
+        std::string error;
+        firstScene = hooks.loadReplay(world, opt.replayFile, fps, error);
+        if (firstScene.empty()) {
+            err << "greenwave: --replay: " << error << "\n";
+            return 2;
+        }
     }
     if (firstScene.empty() || !world.hasScene(firstScene)) {
         err << "greenwave: no scene to start with\n";
@@ -332,47 +354,83 @@ struct LoopEnd {
 
 // The frame loop: until --frames, --seconds, a quit, the window closing or the screenshot. The
 // input file's events go in on the frame whose end reaches their time.
+//
+// Every step is one fixed frame, in the window too: a seed and the inputs then give the same game
+// wherever it runs. The window steps as often as real time asks and draws the last step; a replay
+// may ask for fewer steps (a moment shown slowly) or as many as fit (running unseen).
 LoopEnd runFrames(const RunOptions& opt, const GameHooks& hooks, World& world, Host& host,
-                  const std::vector<TimedInput>& inputs, bool tracing, std::ostream& err) {
+                  const std::vector<TimedInput>& inputs, int fps, bool tracing, std::ostream& err) {
     LoopEnd end;
     const bool counting = opt.stats;
     if (counting) world.setProfiling(true);
     const std::optional<uint64_t> heapAtStart = heapAllocationsSoFar();
     const auto wallStart = std::chrono::steady_clock::now();
-    const float fixedDt = 1.0f / static_cast<float>(opt.fps);
+    const float fixedDt = 1.0f / static_cast<float>(fps);
+    constexpr int kMostStepsPerDraw = 4;      // a slow machine sees a slower game, never a jumpy one
+    constexpr int kUnseenStepsPerDraw = 600;  // a replay running ahead still answers the window
     size_t nextInput = 0;
+    double runClock = 0;  // real seconds of the run (headless: one frame's length a pass)
+    double owed = 0;      // game seconds real time has asked for that no step has run yet
     auto writeState = [&] {
         if (!tracing) return;
         if (hooks.stateJson) world.trace("state", hooks.stateJson());
         world.trace("ui", uiSnapshot(world));
     };
-    while (true) {
+    auto speedNow = [&] { return hooks.playSpeed ? hooks.playSpeed(world) : 1.0; };
+    bool done = false;
+    while (!done) {
         if (opt.frames && end.frames >= *opt.frames) break;
-        if (opt.seconds && world.unscaledTime() + 1e-9 >= *opt.seconds) break;
+        if (opt.seconds && runClock + 1e-9 >= *opt.seconds) break;
         if (world.quitRequested()) break;
-        float dt = fixedDt;
+        float realDt = fixedDt;
 #ifdef GW_HAVE_SDL
         if (host.sdl) {
             if (!host.sdl->pollEvents(world)) break;
-            dt = host.sdl->frameSeconds();
+            realDt = host.sdl->frameSeconds();
         }
 #endif
-        const double frameEnd = world.unscaledTime() + dt;
+        const double speed = speedNow();
+        int steps = 1;
+        if (speed <= 0) {
+            steps = kUnseenStepsPerDraw;
+        } else if (speed != 1.0 || host.windowed()) {
+            owed += static_cast<double>(realDt) * speed;
+            steps = std::clamp(static_cast<int>(std::floor((owed + 1e-9) / fixedDt)), 0, kMostStepsPerDraw);
+            owed = std::clamp(owed - steps * static_cast<double>(fixedDt), 0.0, static_cast<double>(fixedDt));
+        }
+#ifdef GW_HAVE_SDL
+        if (host.sdl && steps == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+#endif
+        // Input files are timed in real time: a replay running ahead or slowly does not move them.
+        const double frameEnd = runClock + realDt;
         while (nextInput < inputs.size() && inputs[nextInput].time <= frameEnd + 1e-9)
             world.queueInput(inputs[nextInput++].event);
-        world.step(dt);
-        ++end.frames;
-        if (counting && hooks.vehiclesAlive) end.vehicleFrames += hooks.vehiclesAlive();
-        if (tracing && opt.traceEvery > 0 && end.frames % opt.traceEvery == 0) writeState();
+        runClock = frameEnd;
+        for (int i = 0; i < steps; ++i) {
+            if (opt.frames && end.frames >= *opt.frames) break;
+            if (hooks.beforeStep) hooks.beforeStep(world);
 #ifdef GW_HAVE_SDL
-        if (host.sdl && host.sdl->screenshotDone()) {
-            if (!host.sdl->screenshotError().empty()) {
-                err << "greenwave: --screenshot: " << host.sdl->screenshotError() << "\n";
-                end.exitCode = 1;
-            }
-            break;
-        }
+            if (host.sdl) world.setRenderer(i + 1 == steps ? host.sdl.get() : nullptr);
 #endif
+            world.step(fixedDt);
+            ++end.frames;
+            if (counting && hooks.vehiclesAlive) end.vehicleFrames += hooks.vehiclesAlive();
+            if (hooks.afterStep) hooks.afterStep(world);
+            if (tracing && opt.traceEvery > 0 && end.frames % opt.traceEvery == 0) writeState();
+#ifdef GW_HAVE_SDL
+            if (host.sdl && host.sdl->screenshotDone()) {
+                if (!host.sdl->screenshotError().empty()) {
+                    err << "greenwave: --screenshot: " << host.sdl->screenshotError() << "\n";
+                    end.exitCode = 1;
+                }
+                done = true;
+                break;
+            }
+#endif
+            if (world.quitRequested()) break;
+            // Running unseen ends as soon as there is something to show.
+            if (speed <= 0 && speedNow() > 0) break;
+        }
     }
     (void)host;
     (void)err;
@@ -508,7 +566,8 @@ int runGreenwave(const std::vector<std::string>& args, const GameHooks& hooks, s
     if (int rc = checkContent(opt, hooks, world, host, err)) return rc;
 
     bool firstLoad = true;
-    if (int rc = enterFirstScene(opt, hooks, world, host.windowed(), firstLoad, err)) return rc;
+    int fps = opt.fps;
+    if (int rc = enterFirstScene(opt, hooks, world, host.windowed(), firstLoad, fps, err)) return rc;
 #ifdef GW_HAVE_SDL
     if (host.sdl) {
         world.setRenderer(host.sdl.get());
@@ -518,7 +577,7 @@ int runGreenwave(const std::vector<std::string>& args, const GameHooks& hooks, s
     }
 #endif
 
-    const LoopEnd loop = runFrames(opt, hooks, world, host, inputs, trace.sink != nullptr, err);
+    const LoopEnd loop = runFrames(opt, hooks, world, host, inputs, fps, trace.sink != nullptr, err);
     if (opt.stats) writeStats(hooks, world, *content, loop, out);
     world.setTrace(nullptr);
     world.setSceneLoadedHook(nullptr);

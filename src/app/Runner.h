@@ -39,6 +39,7 @@ struct RunOptions {
     bool resolutionOverlay = false;
     bool autoplay = false;
     bool botTrace = false;  // --bot-trace
+    std::string replayFile;
     std::string contentDir;  // --content DIR
 };
 
@@ -101,6 +102,14 @@ struct GameHooks {
     // Adds the diagnostics the flags ask for to a scene that has just loaded: the video set-up
     // into the window's first scene, the frame-rate meter and the resolution overlay.
     std::function<void(World&, bool firstWindowedScene, const RunOptions&)> addDiagnostics;
+    // Replays drive the frames through these: before and after every step, and how many game
+    // seconds go by per real second (1; less to show a moment slowly; 0 to run unseen at full pace).
+    std::function<void(World&)> beforeStep;
+    std::function<void(World&)> afterStep;
+    std::function<double(World&)> playSpeed;
+    // --replay FILE: readies the world to play the file's game; returns its scene and sets the
+    // frame rate it was recorded at, or returns "" with a one-line error.
+    std::function<std::string(World&, const std::string& path, int& fps, std::string& error)> loadReplay;
     // The game's sound clips and how each one sounds (mono samples in -1..1 at the given rate).
     std::vector<AudioClip> soundClips;
     std::function<std::vector<float>(const AudioClip&, int sampleRate)> synthesizeClip;

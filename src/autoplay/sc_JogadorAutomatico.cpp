@@ -5,6 +5,7 @@
 
 #include "core/GlobalVar.h"
 #include "core/sc_GameCtrl.h"
+#include "core/sc_ReplayCtrl.h"
 #include "core/sc_TimeBar.h"
 #include "devices/sc_CancelaCtrl.h"
 #include "frontend/sc_MenuCtrl.h"
@@ -23,6 +24,8 @@ void sc_JogadorAutomatico::OnDestroy() {
 }
 
 void sc_JogadorAutomatico::Update() {
+    // A game played again takes its taps from the replay.
+    if (sc_ReplayCtrl::assistindo) return;
     if (ehCena(world().sceneName()))
         jogaCidade();
     else

@@ -14,6 +14,7 @@ namespace {
 const Color kPanel{0.08f, 0.12f, 0.22f, 0.88f};
 const Color kGo{0.16f, 0.58f, 0.24f, 1.0f};
 const Color kStop{0.72f, 0.18f, 0.16f, 1.0f};
+const Color kReplay{0.20f, 0.38f, 0.72f, 1.0f};
 
 // A screen element: rectangle in the parent's rectangle (or the screen), optional picture.
 GameObject* elemento(World& w, const char* name, GameObject* parent, Vec2 anchor, Vec2 offset, Vec2 size) {
@@ -44,11 +45,11 @@ void fundo(GameObject* o, const char* sprite, Color c, Vec2 size) {
 
 // A button with its label as a child; the label's text is written by the sign's script.
 UiButton* botao(World& w, GameObject* sign, const char* name, const char* label, Vec2 anchor, Color c,
-                const std::string& labelText = {}) {
-    GameObject* b = elemento(w, name, sign, anchor, Vec2(0.0f), Vec2(220, 64));
-    fundo(b, name, c, Vec2(220, 64));
+                const std::string& labelText = {}, Vec2 size = Vec2(220, 64)) {
+    GameObject* b = elemento(w, name, sign, anchor, Vec2(0.0f), size);
+    fundo(b, name, c, size);
     auto* bt = b->addComponent<UiButton>();
-    texto(elemento(w, label, b, Vec2(0.5f), Vec2(0.0f), Vec2(220, 64)), 28, labelText);
+    texto(elemento(w, label, b, Vec2(0.5f), Vec2(0.0f), size), 28, labelText);
     return bt;
 }
 
@@ -103,7 +104,7 @@ GameObject* criaTelaPause(World& w) {
 }
 
 // Game-over card: the cause on top, four rows of label and value, a new-record line, then
-// "BtRetry" and "BtMenu". It stands above the prompt at the bottom of the screen.
+// "BtRetry", "BtReplay" and "BtMenu". It stands above the prompt at the bottom of the screen.
 GameObject* criaPlacaFim(World& w) {
     const Vec2 tamanho(640, 400);
     GameObject* card = elemento(w, kTemplatePlacaFim, nullptr, Vec2(0.5f, 0.42f), Vec2(0.0f), tamanho);
@@ -126,10 +127,14 @@ GameObject* criaPlacaFim(World& w) {
     }
     texto(elemento(w, "NovoRecorde", card, Vec2(0.5f, 0.75f), Vec2(0.0f), Vec2(600, 34)), 26, {}, Color::yellow());
     Ref<sc_PlacaFim> ref = s;
-    botao(w, card, "BtRetry", "TextRetry", Vec2(0.27f, 0.88f), kGo)->onClick = [ref] {
+    const Vec2 botaoCartao(190, 64);
+    botao(w, card, "BtRetry", "TextRetry", Vec2(0.19f, 0.88f), kGo, {}, botaoCartao)->onClick = [ref] {
         if (ref) ref->Retry();
     };
-    botao(w, card, "BtMenu", "TextMenu", Vec2(0.73f, 0.88f), kStop)->onClick = [ref] {
+    botao(w, card, "BtReplay", "TextReplay", Vec2(0.5f, 0.88f), kReplay, "Replay", botaoCartao)->onClick = [ref] {
+        if (ref) ref->Replay();
+    };
+    botao(w, card, "BtMenu", "TextMenu", Vec2(0.81f, 0.88f), kStop, {}, botaoCartao)->onClick = [ref] {
         if (ref) ref->Menu();
     };
     return card;

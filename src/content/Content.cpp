@@ -13,6 +13,7 @@
 #include "content/LevelCrossing.h"
 #include "content/Vehicles.h"
 #include "core/LevelCatalogue.h"
+#include "core/sc_ReplayCtrl.h"
 #include "platform/World.h"
 
 void registerGameContent(World& w) {
@@ -26,6 +27,7 @@ void registerGameContent(World& w) {
     crossing::registerLevelCrossingSection();
     board::registerCityBoard();
     city::registerCityScenes(w, city::cityFolder(), std::cerr);
+    sc_ReplayCtrl::Instala(w);
 }
 
 // The six cities play in four city scenes; every one of them must have come from its file.

@@ -5,6 +5,7 @@
 #include "core/GlobalVar.h"
 #include "core/sc_GameCtrl.h"
 #include "core/sc_GravaDados.h"
+#include "core/sc_ReplayCtrl.h"
 #include "core/sc_StarsBonus.h"
 #include "devices/sc_CancelaCtrl.h"
 #include "devices/sc_CruzOnOff.h"
@@ -49,6 +50,7 @@ void resetClassState() {
     sc_CarroCTRL::vehiclesCreated = 0;
     sc_CarroCTRL::vehiclesAlive = 0;
     sc_CarroCTRL::vehiclesPeak = 0;
+    sc_ReplayCtrl::ResetClassState();
 }
 
 nlohmann::json classStateJson() {
@@ -107,4 +109,74 @@ void preparaEstadoInicial(World& w) {
     GlobalVar::timerOn = true;
     const std::string lang = w.platform().systemLanguage();
     GlobalVar::idioma = lang == "Portuguese" ? "pt" : lang;
+}
+
+EstadoDeClasse guardaEstadoDeClasse() {
+    EstadoDeClasse e;
+    e.menuAtual = GlobalVar::menuAtual;
+    e.lastMenu = GlobalVar::lastMenu;
+    e.priVez = GlobalVar::priVez;
+    e.numCidades = GlobalVar::numCidades;
+    e.numCidadeAtual = GlobalVar::numCidadeAtual;
+    e.hiScore = GlobalVar::hiScore;
+    e.hiScoreChallenger = GlobalVar::hiScoreChallenger;
+    e.numLevels = GlobalVar::numLevels;
+    e.nextLevel = GlobalVar::nextLevel;
+    e.levelNum = GlobalVar::levelNum;
+    e.pausaOn = GlobalVar::pausaOn;
+    e.numCarsLevel = GlobalVar::numCarsLevel;
+    e.numEmergCarsLevel = GlobalVar::numEmergCarsLevel;
+    e.gameMode = GlobalVar::gameMode;
+    e.timerOn = GlobalVar::timerOn;
+    e.idioma = GlobalVar::idioma;
+    e.score = sc_GameCtrl::score;
+    e.emergencyScore = sc_GameCtrl::emergencyScore;
+    e.timeBonus = sc_GameCtrl::timeBonus;
+    e.gameOver = sc_GameCtrl::gameOver;
+    e.killAudio = sc_GameCtrl::killAudio;
+    e.tremOn = sc_CancelaCtrl::tremOn;
+    e.numCruz = sc_CruzOnOff::numCruz;
+    e.menuPrincipal = static_cast<int>(PaginaMenu::atual);
+    e.causaFim = static_cast<int>(sc_GameCtrl::causaFim);
+    e.canExit = sc_PlacaExit::canExit;
+    e.starsFrame = sc_StarsBonus::frame;
+    e.timerVisible = sc_TimerOnOff::visible;
+    e.vehiclesCreated = sc_CarroCTRL::vehiclesCreated;
+    e.vehiclesAlive = sc_CarroCTRL::vehiclesAlive;
+    e.vehiclesPeak = sc_CarroCTRL::vehiclesPeak;
+    return e;
+}
+
+void repoeEstadoDeClasse(const EstadoDeClasse& e) {
+    GlobalVar::menuAtual = e.menuAtual;
+    GlobalVar::lastMenu = e.lastMenu;
+    GlobalVar::priVez = e.priVez;
+    GlobalVar::numCidades = e.numCidades;
+    GlobalVar::numCidadeAtual = e.numCidadeAtual;
+    GlobalVar::hiScore = e.hiScore;
+    GlobalVar::hiScoreChallenger = e.hiScoreChallenger;
+    GlobalVar::numLevels = e.numLevels;
+    GlobalVar::nextLevel = e.nextLevel;
+    GlobalVar::levelNum = e.levelNum;
+    GlobalVar::pausaOn = e.pausaOn;
+    GlobalVar::numCarsLevel = e.numCarsLevel;
+    GlobalVar::numEmergCarsLevel = e.numEmergCarsLevel;
+    GlobalVar::gameMode = e.gameMode;
+    GlobalVar::timerOn = e.timerOn;
+    GlobalVar::idioma = e.idioma;
+    sc_GameCtrl::score = e.score;
+    sc_GameCtrl::emergencyScore = e.emergencyScore;
+    sc_GameCtrl::timeBonus = e.timeBonus;
+    sc_GameCtrl::gameOver = e.gameOver;
+    sc_GameCtrl::killAudio = e.killAudio;
+    sc_CancelaCtrl::tremOn = e.tremOn;
+    sc_CruzOnOff::numCruz = e.numCruz;
+    PaginaMenu::atual = static_cast<decltype(PaginaMenu::atual)>(e.menuPrincipal);
+    sc_GameCtrl::causaFim = static_cast<sc_GameCtrl::CausaFim>(e.causaFim);
+    sc_PlacaExit::canExit = e.canExit;
+    sc_StarsBonus::frame = e.starsFrame;
+    sc_TimerOnOff::visible = e.timerVisible;
+    sc_CarroCTRL::vehiclesCreated = e.vehiclesCreated;
+    sc_CarroCTRL::vehiclesAlive = e.vehiclesAlive;
+    sc_CarroCTRL::vehiclesPeak = e.vehiclesPeak;
 }

@@ -2,6 +2,9 @@
 // the trace grouped by class.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include <nlohmann/json_fwd.hpp>
 
 class World;
@@ -13,3 +16,19 @@ nlohmann::json classStateJson();
 // What start-up sets before the first menu (numCidades, hiScore, saved progress, levelNum,
 // pausaOn, goals, timerOn, idioma), from the world's preference store and platform language.
 void preparaEstadoInicial(World& w);
+
+// A copy of the class-level state a city game plays on (the player bot's own counters aside), to
+// start a game again exactly as it began.
+struct EstadoDeClasse {
+    int menuAtual, lastMenu, numCidades, numCidadeAtual, hiScoreChallenger, numLevels, nextLevel, levelNum;
+    bool priVez, pausaOn, timerOn;
+    int numCarsLevel, numEmergCarsLevel, gameMode;
+    std::vector<int> hiScore;
+    std::string idioma;
+    int score, emergencyScore, timeBonus;
+    bool gameOver, killAudio, tremOn, canExit, timerVisible;
+    int numCruz, menuPrincipal, starsFrame, causaFim;
+    int vehiclesCreated, vehiclesAlive, vehiclesPeak;
+};
+EstadoDeClasse guardaEstadoDeClasse();
+void repoeEstadoDeClasse(const EstadoDeClasse& e);

@@ -8,6 +8,7 @@
 #include "core/GlobalVar.h"
 #include "core/sc_GravaDados.h"
 #include "core/sc_PauseCtrl.h"
+#include "core/sc_ReplayCtrl.h"
 
 namespace {
 struct Causa {
@@ -244,11 +245,14 @@ void sc_GameCtrl::ScoreFinal() {
         if (i >= 0 && i < static_cast<int>(GlobalVar::hiScore.size()))
             GlobalVar::hiScore[i] = std::max(GlobalVar::hiScore[i], total);
     }
-    if (GlobalVar::timerOn) sc_GravaDados::Grava(world().prefs());
+    // A game played again never saves: its result is already in the save.
+    if (GlobalVar::timerOn && !sc_ReplayCtrl::assistindo) sc_GravaDados::Grava(world().prefs());
+    sc_ReplayCtrl::FimDeJogo(world(), *this);
 }
 
 void sc_GameCtrl::OnGUI(const GuiEvent& e) {
-    if (e.type == GuiEvent::Type::MouseDown && killAudio) world().loadScene("Menu01");
+    if (e.type == GuiEvent::Type::MouseDown && killAudio && !sc_ReplayCtrl::assistindo && !world().sceneLoadPending())
+        world().loadScene("Menu01");
 }
 
 void sc_GameCtrl::PressPause() {

@@ -6,6 +6,7 @@
 #include "core/GlobalVar.h"
 #include "core/LevelCatalogue.h"
 #include "core/sc_GameCtrl.h"
+#include "core/sc_ReplayCtrl.h"
 
 namespace {
 void escreve(GameObject* placa, const char* caminho, const std::string& texto) {
@@ -39,7 +40,12 @@ void sc_PlacaFim::Awake() {
     if (GameObject* o = placa->transform().find("NovoRecorde")) o->setActive(novo);
     escreve(placa, "BtRetry/TextRetry", pt ? "Tentar de novo" : "Retry");
     escreve(placa, "BtMenu/TextMenu", "Menu");
+    escreve(placa, "BtReplay/TextReplay", "Replay");
+    // A game that was not recorded from its first frame cannot be shown again.
+    if (GameObject* o = placa->transform().find("BtReplay")) o->setActive(sc_ReplayCtrl::gravando());
 }
+
+void sc_PlacaFim::Replay() { sc_ReplayCtrl::PressReplay(world()); }
 
 void sc_PlacaFim::Retry() {
     // The level's goals are set again, as its level button sets them; a Survival game keeps its

@@ -214,6 +214,8 @@ public:
     }
 
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    // Creation order among everything the world has made (objects and behaviours share the count).
+    uint64_t sequence() const { return sequence_; }
 
 private:
     friend class World;

@@ -385,3 +385,39 @@ bool PreferenceStore::save() {
     if (onSaved) onSaved(*this);
     return true;
 }
+
+bool writeFileReplacing(const std::string& path, const std::string& data, std::string& why) {
+    auto fail = [&](const char* what) {
+        why = std::string(what) + ": " + std::strerror(errno);
+        return false;
+    };
+    const std::string dir = dirOf(path);
+    if (!makeDirs(dir)) return fail("creating the folder");
+    // Named for this process: two games writing the same file never share a temporary file.
+    const std::string tmp = path + ".tmp" + std::to_string(::getpid());
+    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return fail("creating the temporary file");
+    if (!writeAll(fd, data) || ::fsync(fd) != 0) {
+        const int e = errno;
+        ::close(fd);
+        ::unlink(tmp.c_str());
+        errno = e;
+        return fail("writing");
+    }
+    if (::close(fd) != 0) {
+        ::unlink(tmp.c_str());
+        return fail("closing");
+    }
+    if (std::rename(tmp.c_str(), path.c_str()) != 0) {
+        const int e = errno;
+        ::unlink(tmp.c_str());
+        errno = e;
+        return fail("replacing the old file");
+    }
+    const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
+    }
+    return true;
+}

@@ -82,3 +82,8 @@ private:
     Notice notice_ = Notice::None;
     std::string noticeText_;
 };
+
+// Writes a whole file the way the store saves: a temporary file in the same folder, flushed, then
+// renamed over the old one, and the folder flushed; the folder is made if missing. On failure the
+// old file is untouched and `why` says what failed.
+bool writeFileReplacing(const std::string& path, const std::string& data, std::string& why);

@@ -20,6 +20,14 @@ void Random::reseed(uint64_t seed) {
     if ((s_[0] | s_[1] | s_[2] | s_[3]) == 0) s_[0] = 1;
 }
 
+void Random::setState(const State& st) {
+    if ((st.s[0] | st.s[1] | st.s[2] | st.s[3]) == 0) {
+        reseed(0);
+        return;
+    }
+    for (int i = 0; i < 4; ++i) s_[i] = st.s[i];
+}
+
 uint32_t Random::nextU32() {
     const uint32_t result = rotl(s_[1] * 5, 7) * 9;
     const uint32_t t = s_[1] << 9;

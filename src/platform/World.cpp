@@ -176,6 +176,7 @@ void World::loadSceneNow(const std::string& requested) {
     if (it == scenes_.end()) return;
     pendingScene_.clear();
     unloadScene();
+    if (sceneLoadingHook_) sceneLoadingHook_(*this, name);
     sceneName_ = name;
     {
         BuildScope scope(*this);
@@ -333,6 +334,7 @@ void World::processInput() {
         switch (e.kind) {
             case InputEvent::Kind::Key: {
                 input_.keyDown(e.key);
+                if (inputObserver_ && e.key == Key::Escape) inputObserver_(e);
                 if (trace_) trace("input", {{"kind", "key"}, {"target", e.key == Key::Escape ? "escape" : "other"}});
                 break;
             }
@@ -344,16 +346,22 @@ void World::processInput() {
                 pressPoint_ = pt;
                 bool hit = false;
                 std::string target;
+                const GameObject* reached = nullptr;
                 if (e.screenPoint) {
-                    if (pressUiButton(pt)) {
+                    if (GameObject* button = pressUiButton(pt)) {
                         hit = true;
                         target = "button";
+                        reached = button;
                     } else if (GameObject* o = tapAreaAt(pt)) {
                         hit = true;
                         target = o->name();
+                        reached = o;
+                        // The index is taken before the tap: its handler may destroy or add objects.
+                        observeInput(InputEvent::Kind::Tap, o);
                         deliverTap(*o);
                     }
                 }
+                if (!reached) observeInput(InputEvent::Kind::Press, nullptr);
                 if (trace_) trace("input", {{"kind", "press"}, {"target", target}, {"hit", hit}});
                 break;
             }
@@ -369,6 +377,8 @@ void World::processInput() {
                 input_.press(pt);
                 pressedThisFrame_ = true;
                 pressPoint_ = pt;
+                if (o) observeInput(InputEvent::Kind::Tap, o);
+                else observeInput(InputEvent::Kind::Press, nullptr);
                 if (o) deliverTap(*o);
                 if (trace_) trace("input", {{"kind", "tap"}, {"target", e.target}, {"hit", o != nullptr}});
                 break;
@@ -394,6 +404,7 @@ void World::processInput() {
                 input_.press(pt);
                 pressedThisFrame_ = true;
                 pressPoint_ = pt;
+                observeInput(found ? InputEvent::Kind::Button : InputEvent::Kind::Press, found);
                 if (found) {
                     auto* b = found->getComponent<UiButton>();
                     if (b->onClick) b->onClick();
@@ -415,14 +426,50 @@ void World::deliverTap(GameObject& o) {
         if (!b->dead_) b->OnMouseDown();
 }
 
-bool World::pressUiButton(const Vec2& pt) {
+GameObject* World::pressUiButton(const Vec2& pt) {
     // The topmost button whose tap area holds the point: its picture may be smaller.
-    UiButton* top = nullptr;
+    GameObject* top = nullptr;
     for (const ScreenTappable& t : tappables(*this, screenSize()))
-        if (t.onScreenButton && t.rect.contains(pt)) top = t.object->getComponent<UiButton>();
-    if (!top) return false;
-    if (top->onClick) top->onClick();
-    return true;
+        if (t.onScreenButton && t.rect.contains(pt)) top = t.object;
+    if (!top) return nullptr;
+    // Told before the click: the click may destroy the button or add another of its name.
+    observeInput(InputEvent::Kind::Button, top);
+    auto* b = top->getComponent<UiButton>();
+    if (b && b->onClick) b->onClick();
+    return top;
+}
+
+int World::indexAmongNamed(const GameObject& target, bool buttonsOnly) const {
+    int k = 0;
+    for (const GameObject* o : objects_) {
+        if (o == &target) return k;
+        if (o->name_ != target.name_ || o->destroyPending_ || !o->activeInHierarchy()) continue;
+        if (buttonsOnly) {
+            auto* b = o->getComponent<UiButton>();
+            if (!b || !b->enabled()) continue;
+        }
+        ++k;
+    }
+    return k;
+}
+
+void World::observeInput(InputEvent::Kind kind, const GameObject* target) {
+    if (!inputObserver_) return;
+    InputEvent e;
+    e.kind = kind;
+    if (target && kind != InputEvent::Kind::Press) {
+        e.target = target->name_;
+        e.targetIndex = indexAmongNamed(*target, kind == InputEvent::Kind::Button);
+    }
+    inputObserver_(e);
+}
+
+void World::setClockState(const ClockState& c) {
+    frame_ = c.frame;
+    gameTime_ = c.time;
+    unscaledTime_ = c.unscaledTime;
+    physicsAccumulator_ = c.physicsAccumulator;
+    timeScale_ = c.timeScale < 0 ? 0 : c.timeScale;
 }
 
 // A press goes to the tappable object whose tap area holds it (the area is at least a fingertip

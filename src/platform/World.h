@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
@@ -113,6 +114,9 @@ public:
     void loadSceneNow(const std::string& name);
     const std::string& sceneName() const { return sceneName_; }
     bool sceneLoadPending() const { return !pendingScene_.empty(); }
+    // Runs when a scene load has cleared the old scene and before the new one is built: what is
+    // set here is what the new scene's scripts first see.
+    void setSceneLoadingHook(std::function<void(World&, const std::string&)> hook) { sceneLoadingHook_ = std::move(hook); }
     // Runs after every scene build, inside it (the runner adds its diagnostic overlays here).
     void setSceneLoadedHook(std::function<void(World&)> hook) { sceneLoadedHook_ = std::move(hook); }
     const std::function<void(World&)>& sceneLoadedHook() const { return sceneLoadedHook_; }
@@ -125,9 +129,26 @@ public:
     float timeScale() const { return timeScale_; }
     void setTimeScale(float s) { timeScale_ = s < 0 ? 0 : s; }
     uint64_t frameCount() const { return frame_; }
+    // The clock as a whole, to put a game back where it began (replays).
+    struct ClockState {
+        uint64_t frame = 0;
+        double time = 0, unscaledTime = 0, physicsAccumulator = 0;
+        float timeScale = 1;
+    };
+    ClockState clockState() const { return {frame_, gameTime_, unscaledTime_, physicsAccumulator_, timeScale_}; }
+    void setClockState(const ClockState& c);
+    // The sequence number the next created object or behaviour gets.
+    uint64_t nextSequence() const { return nextSequence_; }
 
     // ---- the frame ----
     void queueInput(InputEvent e) { pendingInput_.push_back(std::move(e)); }
+    // Hands over (and clears) the input queued for the next frame.
+    std::vector<InputEvent> takePendingInput() { return std::exchange(pendingInput_, {}); }
+    // Told of every input event as it took effect: a pointer press that reached an object comes
+    // as a Tap on that object, one that reached an on-screen button as a Button press, with the
+    // index that names it among objects of that name; a press that reached nothing as a Press
+    // with no point. Feeding these back at the same frames repeats what the presses did.
+    void setInputObserver(std::function<void(const InputEvent&)> observer) { inputObserver_ = std::move(observer); }
     void step(float realDt);
 
     // ---- services ----
@@ -210,8 +231,10 @@ private:
 
     void processInput();
     void deliverTap(GameObject& o);
-    bool pressUiButton(const Vec2& screenPoint);
+    GameObject* pressUiButton(const Vec2& screenPoint);
     GameObject* tapAreaAt(const Vec2& screenPoint);
+    void observeInput(InputEvent::Kind kind, const GameObject* target);
+    int indexAmongNamed(const GameObject& o, bool buttonsOnly) const;
     void runStarts();
     void runUpdates();
     void runSchedules();
@@ -262,6 +285,8 @@ private:
     std::string sceneName_;
     std::string pendingScene_;
     std::function<void(World&)> sceneLoadedHook_;
+    std::function<void(World&, const std::string&)> sceneLoadingHook_;
+    std::function<void(const InputEvent&)> inputObserver_;
 
     std::vector<InputEvent> pendingInput_;
     bool pressedThisFrame_ = false;

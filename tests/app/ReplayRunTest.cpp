@@ -1,0 +1,182 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "app/GameHooks.h"
+#include "app/Runner.h"
+#include "core/GameState.h"
+#include "core/Replay.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct RunResult {
+    int code;
+    std::string out, err;
+};
+
+RunResult run(std::vector<std::string> args) {
+    std::ostringstream out, err;
+    const int code = runGreenwave(args, gameHooks(), out, err);
+    resetClassState();
+    return {code, out.str(), err.str()};
+}
+
+std::vector<nlohmann::json> lerTrace(const fs::path& p) {
+    std::vector<nlohmann::json> out;
+    std::ifstream f(p);
+    for (std::string line; std::getline(f, line);) out.push_back(nlohmann::json::parse(line));
+    return out;
+}
+
+std::vector<nlohmann::json> eventos(const std::vector<nlohmann::json>& trace, const std::string& ev) {
+    std::vector<nlohmann::json> out;
+    for (const auto& e : trace)
+        if (e["ev"] == ev) out.push_back(e);
+    return out;
+}
+
+class ReplayRuns : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               ("gw-replay-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+    std::string file(const std::string& name, const std::string& text = {}) {
+        const fs::path p = dir_ / name;
+        if (!text.empty()) std::ofstream(p) << text;
+        return p.string();
+    }
+    fs::path dir_;
+};
+
+// City 1, seed 3, nobody touching a light: two cars meet in the junction at frame 1392.
+const std::vector<std::string> kJogoPerdido = {"--headless", "--scene", "Cidade01", "--city", "1",
+                                               "--mode", "survival", "--seed", "3"};
+
+}  // namespace
+
+TEST_F(ReplayRuns, TheCrashReplayEndsInTheSameCrashAtTheSameFrameAndComesBackToTheCard) {
+    struct Case {
+        const char* what;
+        std::string input;
+        bool skipped;
+    };
+    const Case cases[] = {
+        {"watched to the end", "28 button BtReplay\n", false},
+        {"skipped with the back key", "28 button BtReplay\n29 key escape\n", true},
+        {"skipped with a tap", "28 button BtReplay\n29 press\n", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string trace = file("t.jsonl");
+        std::vector<std::string> args = kJogoPerdido;
+        for (std::string a : {"--seconds", "60", "--stats", "--trace", trace.c_str(), "--prefs"}) args.push_back(a);
+        fs::remove(dir_ / "prefs.txt");  // each case sets the city's record afresh
+        args.push_back(file("prefs.txt"));
+        args.push_back("--input");
+        args.push_back(file("in.txt", c.input));
+        const RunResult r = run(args);
+        ASSERT_EQ(r.code, 0) << r.err;
+        const auto t = lerTrace(trace);
+        const auto fins = eventos(t, "gameover");
+        ASSERT_EQ(fins.size(), 2u);  // the game, then the same game played again
+        EXPECT_EQ(fins[0]["f"], fins[1]["f"]);
+        EXPECT_EQ(fins[0]["cause"], fins[1]["cause"]);
+        const auto replays = eventos(t, "replay");
+        ASSERT_EQ(replays.size(), 3u);  // kept as the city's record, shown again, back
+        EXPECT_EQ(replays[1]["op"], "crash");
+        EXPECT_EQ(replays[2]["op"], "back");
+        // Back on the frame before the press, with the card up again and nothing saved twice.
+        EXPECT_EQ(replays[2]["f"].get<int>(), replays[1]["frames"].get<int>());
+        EXPECT_EQ(eventos(t, "save").size(), 1u);
+        const auto stats = nlohmann::json::parse(r.out);
+        EXPECT_EQ(stats["finalScore"], 6);
+        EXPECT_EQ(stats["scene"], "Cidade01");
+        // The slow part (10 s of game time at half speed) shows its caption; skipping cuts it short.
+        int captioned = 0;
+        for (const auto& ui : eventos(t, "ui"))
+            for (const auto& text : ui["texts"])
+                if (text["text"].get<std::string>().rfind("REPLAY", 0) == 0) ++captioned;
+        if (c.skipped) {
+            EXPECT_LE(captioned, 1);
+        } else {
+            EXPECT_GE(captioned, 9);
+        }
+        const size_t pressLine = std::find(t.begin(), t.end(), replays[1]) - t.begin();
+        const size_t backLine = std::find(t.begin(), t.end(), replays[2]) - t.begin();
+        ASSERT_LT(pressLine, backLine);
+        int cardsAfterBack = 0;
+        for (size_t i = pressLine; i < t.size(); ++i)
+            if (t[i]["ev"] == "spawn" && t[i]["name"] == "PlacaFim(Clone)") ++cardsAfterBack;
+        EXPECT_EQ(cardsAfterBack, 1);
+    }
+}
+
+TEST_F(ReplayRuns, ARecordGameIsKeptBesideTheSaveAndItsReplayEndsOnTheStoredScore) {
+    // The bot from the start-up screen: its games start from the menus, as a player's do.
+    const std::string prefs = file("prefs.txt");
+    const RunResult jogo = run({"--headless", "--autoplay", "--seed", "9", "--seconds", "300", "--prefs", prefs});
+    ASSERT_EQ(jogo.code, 0) << jogo.err;
+    const fs::path guardado = dir_ / "replays" / "survival-city1.txt";
+    ASSERT_TRUE(fs::exists(guardado));
+    std::ifstream f(guardado);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    std::string error;
+    const auto replay = parseReplay(ss.str(), error);
+    ASSERT_TRUE(replay) << error;
+    EXPECT_GT(replay->clock.frame, 0u);  // begun from the menu, not at the run's first frame
+    ASSERT_GT(replay->score, 0);
+
+    const RunResult visto =
+        run({"--headless", "--replay", guardado.string(), "--stats", "--prefs", file("other-prefs.txt")});
+    ASSERT_EQ(visto.code, 0) << visto.err;
+    EXPECT_EQ(visto.err, "");
+    const auto stats = nlohmann::json::parse(visto.out);
+    EXPECT_EQ(stats["finalScore"], replay->score);
+    EXPECT_EQ(stats["replay"]["recordedScore"], replay->score);
+    // Watching saves nothing: the other save file is never written.
+    EXPECT_FALSE(fs::exists(dir_ / "other-prefs.txt"));
+}
+
+TEST_F(ReplayRuns, AReplayFromAnotherVersionOrDamagedIsRefusedInOneLine) {
+    Replay r;
+    r.version = replayVersionAtual();
+    r.scene = "Cidade01";
+    r.frames = 10;
+    r.rng = {{1, 2, 3, 4}};
+    const std::string bom = formatReplay(r);
+    std::string outra = bom;
+    outra.replace(outra.find(replayVersionAtual()), replayVersionAtual().size(), "0.0.1");
+    struct Case {
+        std::string path;
+        const char* mentions;
+    };
+    const Case cases[] = {
+        {file("foreign.txt", outra), "0.0.1"},
+        {file("damaged.txt", bom + "3 tap\n"), "line 2"},
+        {file("elsewhere.txt", bom.substr(0, bom.find("scene=")) + "scene=Nowhere" + bom.substr(bom.find(" mode="))),
+         "Nowhere"},
+        {(dir_ / "missing.txt").string(), "cannot read"},
+    };
+    for (const Case& c : cases) {
+        const RunResult res = run({"--headless", "--replay", c.path, "--prefs", file("p.txt")});
+        EXPECT_EQ(res.code, 2) << c.path;
+        EXPECT_NE(res.err.find(c.mentions), std::string::npos) << res.err;
+        EXPECT_EQ(std::count(res.err.begin(), res.err.end(), '\n'), 1) << res.err;
+    }
+    const RunResult mixed = run({"--headless", "--replay", file("foreign.txt"), "--autoplay"});
+    EXPECT_EQ(mixed.code, 2);
+}
