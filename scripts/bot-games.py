@@ -39,9 +39,9 @@ def game(exe, city, seed, seconds, level, workdir):
     fd, trace = tempfile.mkstemp(suffix=".jsonl", dir=workdir)
     os.close(fd)
     prefs = trace + ".prefs"
-    cmd = [exe, "--headless", "--scene", SCENES[city], "--city", str(city), "--autoplay", "--seed", str(seed),
+    cmd = [exe, "--headless", "--scene", SCENES[city], "--autoplay", "--seed", str(seed),
            "--seconds", str(seconds), "--stats", "--trace", trace, "--trace-every", "60", "--prefs", prefs]
-    cmd += ["--mode", "challenge", "--level", str(level)] if level else ["--mode", "survival"]
+    cmd += ["--mode", "challenge", "--level", str(level)] if level else ["--city", str(city), "--mode", "survival"]
     proc = subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
     if proc.returncode != 0:
         raise RuntimeError(f"{' '.join(cmd)} failed ({proc.returncode}): {proc.stderr.strip()}")
@@ -49,6 +49,7 @@ def game(exe, city, seed, seconds, level, workdir):
     longest, at = 0.0, 0.0
     last = None  # game time of the last vehicle created or removed in a running city game
     scene = ""
+    cause = ""  # why the first game ended
     t = 0.0
     with open(trace) as f:
         for line in f:
@@ -58,6 +59,9 @@ def game(exe, city, seed, seconds, level, workdir):
             if ev == "scene":
                 scene = e["name"]
                 last = t if scene.startswith("Cidade") else None
+            elif ev == "gameover":
+                if not cause:
+                    cause = e.get("cause", "")
             elif ev == "state":
                 if e.get("sc_GameCtrl", {}).get("gameOver") or e.get("GlobalVar", {}).get("pausaOn"):
                     last = None
@@ -75,7 +79,7 @@ def game(exe, city, seed, seconds, level, workdir):
     games = stats.get("autoplay", {}).get("games", [])
     first = games[0] if games else {"seconds": 0, "ended": False, "won": False}
     return {"city": city, "seed": seed, "level": level, "firstGame": first["seconds"], "ended": first["ended"],
-            "won": first.get("won", False), "longestQuiet": round(longest, 2), "quietFrom": round(at, 2),
+            "won": first.get("won", False), "cause": cause, "longestQuiet": round(longest, 2), "quietFrom": round(at, 2),
             "peakVehicles": stats.get("vehiclesPeak", 0)}
 
 
@@ -107,7 +111,7 @@ def main():
 
     stalls = [r for r in results if r["longestQuiet"] >= STALL_SECONDS]
     print(f"{'city':>4}  {'median first game':>17}  {'over 3 min':>10}  {'first level won':>15}  "
-          f"{'longest quiet':>13}  {'peak veh':>8}")
+          f"{'longest quiet':>13}  {'peak veh':>8}  first games ended by")
     for c in cities:
         surv = [r for r in results if r["city"] == c and not r["level"]]
         lev = [r for r in results if r["city"] == c and r["level"]]
@@ -116,7 +120,12 @@ def main():
         won = f"{sum(r['won'] for r in lev)} of {len(lev)}" if lev else "-"
         quiet = max((r["longestQuiet"] for r in results if r["city"] == c), default=0)
         peak = max((r["peakVehicles"] for r in results if r["city"] == c), default=0)
-        print(f"{c:>4}  {med:>16.0f}s  {over3:>4} of {len(surv):<3}  {won:>15}  {quiet:>12.1f}s  {peak:>8}")
+        causes = {}
+        for r in surv:
+            if r["ended"]:
+                causes[r["cause"] or "?"] = causes.get(r["cause"] or "?", 0) + 1
+        ended = " ".join(f"{k} {v}" for k, v in sorted(causes.items()))
+        print(f"{c:>4}  {med:>16.0f}s  {over3:>4} of {len(surv):<3}  {won:>15}  {quiet:>12.1f}s  {peak:>8}  {ended}")
     for r in stalls:
         print(f"STALL: city {r['city']} seed {r['seed']}{' level ' + str(r['level']) if r['level'] else ''}: "
               f"no vehicle created or removed for {r['longestQuiet']} s from {r['quietFrom']} s")

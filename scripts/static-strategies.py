@@ -79,7 +79,6 @@ def outcome(lines):
             score = gc.get("score", score) + gc.get("emergencyScore", 0)
             if gc.get("gameOver") and over is None:
                 over = e["t"]
-                cause = gc.get("causaFimDeJogo", cause)
         elif ev == "timebar" and e.get("op") == "expired" and cause is None:
             cause = "countdown"
         elif ev == "sound" and e.get("clip") == "crash" and cause is None:

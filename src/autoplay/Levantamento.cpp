@@ -1,5 +1,7 @@
 #include "autoplay/Levantamento.h"
 
+#include <algorithm>
+
 #include "core/sc_TimeBar.h"
 #include "devices/sc_CancelaCtrl.h"
 
@@ -16,7 +18,10 @@ uint64_t chave(const GameObject* o) {
 void Levantamento::atualiza(World& w) {
     if (w.structureVersion() != versaoCena_ || w.time() >= proximaVarredura_) levantaCena(w);
     atualizaVeiculos(w);
-    for (size_t i = 0; i < botoes.size(); ++i) quadro.luzes[i].aberta = aberto(w, botoes[i]);
+    for (size_t i = 0; i < botoes.size(); ++i) {
+        quadro.luzes[i].aberta = aberto(w, botoes[i]);
+        quadro.luzes[i].paciencia = paciencia(w, botoes[i]);
+    }
     // The train, while the bell rings: where its track runs.
     quadro.trem.passa = false;
     if (sc_CancelaCtrl::tremOn)
@@ -138,6 +143,17 @@ void Levantamento::atualizaVeiculos(World& w) {
             ++it;
         }
     }
+}
+
+// The patience meter over a button, as the player sees it: the share of its full width that
+// shows (0 while it is hidden).
+float Levantamento::paciencia(const World& w, const Botao& b) const {
+    constexpr float kMedidorCheio = 3.0f;
+    if (!w.isAlive(b.handle)) return 0;
+    GameObject* m = b.objeto->transform().find("MedidorPaciencia");
+    auto* sp = m ? m->getComponent<SpriteRenderer>() : nullptr;
+    if (!sp || !sp->enabled()) return 0;
+    return std::clamp(sp->size.x / kMedidorCheio, 0.0f, 1.0f);
 }
 
 bool Levantamento::aberto(const World& w, const Botao& b) const {

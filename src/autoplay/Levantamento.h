@@ -32,6 +32,7 @@ public:
     void atualiza(World& w);
     // The button's lamp: green while open, red while closed (what was asked, without a lamp).
     bool aberto(const World& w, const Botao& b) const;
+    float paciencia(const World& w, const Botao& b) const;
 
 private:
     void levantaCena(World& w);

@@ -19,6 +19,7 @@ Visao decideCruzamento(Quadro& q, int jIndex, double agora) {
     std::map<int, bool>& demanda = visao.demanda;
     std::map<int, float>& ameacaLivre = visao.ameacaLivre;  // uncontrolled group -> the earliest arrival
     std::map<int, float> urgente;                           // group -> the shortest countdown bar waiting in it
+    bool impaciente = false;  // a queue at a light here is running out of patience
 
     for (auto& [id, v] : q.veiculos) {
         const float d2 = v.distancia2[jIndex];
@@ -35,10 +36,11 @@ Visao decideCruzamento(Quadro& q, int jIndex, double agora) {
             continue;
         }
         if (!vindo) {
-            // One that has just come out still holds the exit: a car let in now would wait
-            // behind it inside the junction.
+            // One that has just come out and is slow still holds the exit: a car let in now
+            // would wait behind it inside the junction. One driving off at speed does not.
             auto g = v.grupo.find(jIndex);
-            if (g != v.grupo.end() && d2 < kSaida * kSaida) comprometido[g->second] = true;
+            if (g != v.grupo.end() && d2 < kSaida * kSaida && v.velocidade < kSaindoRapido)
+                comprometido[g->second] = true;
             continue;
         }
         int grupo = kGrupoLivre - setor(v.rumo);
@@ -52,6 +54,11 @@ Visao decideCruzamento(Quadro& q, int jIndex, double agora) {
             if (s < -kAlcance) continue;
             grupo = d.grupo;
             urgencia = std::min(urgencia, v.barra);
+            // A queue whose patience runs low is as urgent as a countdown bar with that time left.
+            if (d.paciencia > 0) {
+                urgencia = std::min(urgencia, (1.0f - d.paciencia) * kPacienciaTotal / kSegundosPorUnidade);
+                if (d.paciencia >= kPacienciaApertada) impaciente = true;
+            }
             // A body standing in the zone of a closed light stays there while it is closed.
             podeParar = s < kPassouParada || (v.velocidade < 0.5f && s < 1.0f && !d.aberta);
             break;
@@ -90,10 +97,21 @@ Visao decideCruzamento(Quadro& q, int jIndex, double agora) {
             const float borda = std::sqrt(std::max(0.0f, d2));
             const float eta = borda / std::max(v.velocidade, 3.0f);
             if (eta < kHorizonteLivre) {
-                comprometido[grupo] = true;
                 auto [it, novo] = ameacaLivre.try_emplace(grupo, eta);
                 if (!novo) it->second = std::min(it->second, eta);
             }
+        }
+    }
+
+    // A street without a light holds the junction while its next vehicle is near; a queue that
+    // is running out of patience takes a tighter gap.
+    const float horizonte = impaciente ? kHorizonteApertado : kHorizonteLivre;
+    for (auto it = ameacaLivre.begin(); it != ameacaLivre.end();) {
+        if (it->second < horizonte) {
+            comprometido[it->first] = true;
+            ++it;
+        } else {
+            it = ameacaLivre.erase(it);
         }
     }
 
@@ -131,6 +149,7 @@ Visao decideCruzamento(Quadro& q, int jIndex, double agora) {
             const Vec3 rumo(std::cos(a), 0, std::sin(a));
             for (const Luz& d : q.luzes) {
                 if (d.cancela || d.cruzamento == jIndex || d.cruzamento < 0 || produto(d.direcao, rumo) < 0.9f) continue;
+                if (d.paciencia > 0.5f) continue;  // its own queue has waited long enough
                 const Vec3 rel = j.centro - d.parada;
                 if (produto(rel, rumo) > 0 && std::fabs(cruzado(rumo, rel)) < kLargura) q.portoes[d.grupo] = agora + 0.5;
             }

@@ -26,6 +26,11 @@ constexpr float kHorizonteLivre = 6.5f;    // seconds of warning a street withou
 constexpr double kVerdeMaximo = 7.0;       // green for one approach while others wait
 constexpr double kVerdeMinimo = 2.0;       // a green is not taken back sooner, but for a street without a light
 constexpr double kEsperaPortao = 6.0;      // waiting this long at a junction closes the light upstream
+constexpr float kSaindoRapido = 3.0f;      // a vehicle leaving a junction this fast frees it
+constexpr float kHorizonteApertado = 3.6f; // the gap taken when a queue's patience runs low
+constexpr float kPacienciaApertada = 0.6f; // the share of the patience meter that counts as low
+constexpr float kPacienciaTotal = 60.0f;   // seconds a full patience meter stands for (the help says so)
+constexpr float kSegundosPorUnidade = 0.3f;  // a countdown bar's unit
 constexpr int kGrupoLivre = -100;          // approach groups without a light: kGrupoLivre - sector
 
 // Ground-plane helpers: y is dropped.
@@ -51,6 +56,7 @@ struct Luz {
     int grupo = 0;          // the approach group of its street
     bool cancela = false;   // the level crossing's barrier, not a light
     bool aberta = true;     // its lamp shows green
+    float paciencia = 0;    // the share of its patience meter that shows (0 while hidden)
 };
 
 struct Veiculo {

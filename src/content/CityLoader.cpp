@@ -13,6 +13,7 @@
 #include "content/Vehicles.h"
 #include "platform/ContentDir.h"
 #include "devices/sc_Bloqueio.h"
+#include "traffic/sc_ChecaTravamento.h"
 #include "devices/sc_SemaforosCtrl.h"
 #include "traffic/sc_AreaCriacao.h"
 #include "traffic/sc_CarCreator.h"
@@ -465,6 +466,7 @@ GameObject* buildTrafficLight(World& w, const TrafficLight& t) {
     zbox->isTrigger = true;
     zbox->size = t.stopZone.size;
     zone->addComponent<sc_Bloqueio>();
+    addPatienceMeter(w, button, zone, 2.6f);
 
     auto* ctrl = button->addComponent<sc_SemaforosCtrl>();
     ctrl->ltButton = lamp;
@@ -497,6 +499,7 @@ void buildCity(World& w, const Layout& L) {
     cc->transform().setPosition(L.carCreatorPosition);
     cc->transform().setRotation(yawRotation(L.carCreatorYaw));
     auto* spawner = cc->addComponent<sc_CarCreator>();
+    cc->addComponent<sc_ChecaTravamento>();
     spawner->carrosParent = Template{vehicles::kHolderTemplate};
     spawner->splines = splines;
     spawner->numRuas = static_cast<int>(L.streets.size());

@@ -168,6 +168,7 @@ Barrier buildBarrier(World& w, const BarrierLayout& l) {
     gatilho->isTrigger = true;
     gatilho->size = l.bloqueioTamanho;
     zona->addComponent<sc_Bloqueio>();
+    addPatienceMeter(w, b.botao, zona, 3.4f);
 
     b.ctrl = b.botao->addComponent<sc_CancelaCtrl>();
     b.ctrl->ltButton = light;

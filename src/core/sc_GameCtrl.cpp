@@ -23,6 +23,8 @@ constexpr Causa kCausas[] = {
     {sc_GameCtrl::CausaFim::Batida, "crash", "Crash", "Batida"},
     {sc_GameCtrl::CausaFim::Contagem, "countdown", "Time ran out", "O tempo acabou"},
     {sc_GameCtrl::CausaFim::Trem, "train", "Train", "Trem"},
+    {sc_GameCtrl::CausaFim::Paciencia, "patience", "A queue lost patience", "Uma fila perdeu a paciência"},
+    {sc_GameCtrl::CausaFim::Travamento, "gridlock", "Gridlock", "Trânsito travado"},
 };
 const Causa& causaDe(sc_GameCtrl::CausaFim c) {
     for (const Causa& k : kCausas)

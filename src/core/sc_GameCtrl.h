@@ -2,6 +2,8 @@
 // Its class-level fields are the per-game counters every traffic script writes.
 #pragma once
 
+#include <string>
+
 #include "platform/World.h"
 
 class sc_GameCtrl : public Behaviour {
@@ -14,12 +16,19 @@ public:
 
     // Why a game was lost. Every rule that ends a game names its cause here and in the table in
     // sc_GameCtrl.cpp (trace key and the card's text in both languages).
-    enum class CausaFim { Nenhuma, Batida, Contagem, Trem };
+    enum class CausaFim {
+        Nenhuma,
+        Batida,      // two vehicles of different streets met in a junction
+        Contagem,    // an emergency vehicle's countdown ran out
+        Trem,        // a vehicle was hit by the train
+        Paciencia,   // a queue waited too long at a closed light or barrier
+        Travamento,  // vehicles that each wait for the other: nothing can move any more
+    };
     static inline CausaFim causaFim = CausaFim::Nenhuma;
     // Ends the game for this cause (once: a later cause does not replace the first) and writes
     // the `gameover` trace event in this frame.
     static void Termina(World& w, CausaFim causa);
-    // "crash", "countdown", "train"; "unknown" for a game ended without a cause.
+    // "crash", "countdown", "train", "patience", "gridlock"; "unknown" for a game ended without a cause.
     static const char* chaveCausa(CausaFim causa);
     // The cause as the game-over card shows it, in the player's language.
     static const char* textoCausa(CausaFim causa, bool pt);

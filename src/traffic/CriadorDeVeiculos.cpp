@@ -39,12 +39,12 @@ void CriadorDeVeiculos::RandomCarros() {
 void CriadorDeVeiculos::NewDelay() {
     delayNewtimeDelay -= deltaTime();
     if (delayNewtimeDelay > 0) return;
-    const Ritmo ri = ritmo();
     for (size_t r = 0; r < static_cast<size_t>(numRuas); ++r) {
+        const Ritmo ri = ritmo(static_cast<int>(r));
         minDelayRua[r] = std::max(ri.pisoMinimo, minDelayRua[r] - 0.3f);
         maxDelayRua[r] = std::max(ri.pisoMaximo, maxDelayRua[r] - 0.3f);
     }
-    delayNewtimeDelay = ri.periodo;
+    delayNewtimeDelay = ritmo(0).periodo;
 }
 
 void CriadorDeVeiculos::CreateCar(int rua) {

@@ -41,7 +41,7 @@ protected:
         float pisoMaximo;
         float periodo;
     };
-    virtual Ritmo ritmo() const = 0;
+    virtual Ritmo ritmo(int rua) const = 0;
     // ruaSplines from splines and numSplinesPorRua, and podeCriar all true.
     void montaRuas();
     // The other spawner keeps off this street until a vehicle of the street leaves its entry.

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/GlobalVar.h"
 #include "traffic/CriadorDeVeiculos.h"
 
 class sc_EmegencyCarCreator;
@@ -26,8 +27,14 @@ public:
     void contaNaFaixa(int rua, int faixa, int delta);
     int naFaixa(int rua, int faixa) const;
 
+    // How busy the streets of a city grow: the shortest gaps between two cars of a street that
+    // the countdown narrows to. The later cities pack their streets tighter. In the first city
+    // the south street has no light at all and the west street yields to it: its cars come
+    // far apart, so the west queue always gets a gap.
+    static Ritmo ritmoDaCidade(int cidade, int rua);
+
 protected:
-    Ritmo ritmo() const override { return {1.0f, 1.5f, 15.0f}; }
+    Ritmo ritmo(int rua) const override { return ritmoDaCidade(GlobalVar::numCidadeAtual, rua); }
     void bloqueiaOutro(size_t rua) override;
     bool criaEmergencia() const override { return false; }
 };

@@ -1,6 +1,7 @@
 #include "traffic/sc_ChecaSinal.h"
 
 #include "devices/sc_Bloqueio.h"
+#include "devices/sc_Paciencia.h"
 #include "traffic/sc_CarroCTRL.h"
 
 void sc_ChecaSinal::Start() {
@@ -15,6 +16,7 @@ void sc_ChecaSinal::OnTriggerStay(Collider& other) {
     auto* bloqueio = o->getComponent<sc_Bloqueio>();
     if (!ctrl || !bloqueio) return;
     if (bloqueio->status) {
+        if (auto* paciencia = o->getComponent<sc_Paciencia>()) paciencia->veiculoEsperando();
         if (ctrl->status != sc_CarroCTRL::Parado) {
             ctrl->status = sc_CarroCTRL::Freiando;
             ctrl->nivelFreio = 17;
@@ -26,6 +28,7 @@ void sc_ChecaSinal::OnTriggerStay(Collider& other) {
 
 void sc_ChecaSinal::OnTriggerExit(Collider& other) {
     if (other.gameObject()->name() != "Bloqueio") return;
+    if (auto* paciencia = other.gameObject()->getComponent<sc_Paciencia>()) paciencia->veiculoPassou();
     sc_CarroCTRL* ctrl = carroCtrl.get();
     if (ctrl && (ctrl->status == sc_CarroCTRL::Freiando || ctrl->status == sc_CarroCTRL::Parado))
         ctrl->status = sc_CarroCTRL::Acelerando;

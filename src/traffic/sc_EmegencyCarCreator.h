@@ -17,7 +17,7 @@ public:
     int SelectSpline(int rua) override;
 
 protected:
-    Ritmo ritmo() const override { return {0.5f, 2.0f, 20.0f}; }
+    Ritmo ritmo(int /*rua*/) const override { return {0.5f, 2.0f, 20.0f}; }
     void bloqueiaOutro(size_t rua) override;
     bool criaEmergencia() const override { return true; }
     void veiculoCriado(int rua, int caminho, GameObject* corpo) override;

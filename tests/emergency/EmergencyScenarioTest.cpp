@@ -133,7 +133,7 @@ TEST(EmergencyScenario, ASeededSurvivalGameShowsEmergencyTrafficOnEveryStreet) {
     json stats;
     const auto events = playTraced("survival-emergency.input",
                                    {"--scene", "Cidade01", "--city", "3", "--mode", "survival", "--seed", "2",
-                                    "--seconds", "90"},
+                                    "--seconds", "66"},
                                    stats);
     std::set<int> streets;
     std::set<std::string> bodies, crossesOn, crossesOff, barsRunning;

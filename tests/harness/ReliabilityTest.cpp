@@ -137,7 +137,7 @@ TEST(SaveFailure, AReadOnlyFolderOrAFileSizeLimitLeaveTheGameRunningAndTheOldSav
             limits.asNobody = true;
         }
         const ChildRun r = runGreenwaveChild({"--headless", "--city", "1", "--mode", "survival", "--scene", "Cidade01",
-                                              "--seed", "2", "--seconds", "300", "--autoplay", "--stats", "--prefs",
+                                              "--seed", "2", "--seconds", "420", "--autoplay", "--stats", "--prefs",
                                               prefs},
                                              limits);
         chmod(dir.c_str(), 0755);

@@ -52,6 +52,7 @@ TEST(CityScenario, WithTheLightsLeftAloneTrafficCrashesAndSpawningStops) {
     int crashed = 0;
     for (auto* c : g.cars()) crashed += c->colisao;
     EXPECT_EQ(crashed, 2);
+    EXPECT_EQ(sc_GameCtrl::causaFim, sc_GameCtrl::CausaFim::Batida);
     const int created = sc_CarroCTRL::vehiclesCreated;
     g.seconds(15.0);
     EXPECT_EQ(sc_CarroCTRL::vehiclesCreated, created) << "no vehicle after the game is over";
@@ -98,6 +99,35 @@ TEST(CityScenario, HeldLightsQueueTheirStreetsAndTheOthersScoreSafely) {
             EXPECT_EQ(g.creator->numNaFaixa[static_cast<size_t>(r)][static_cast<size_t>(f)], (alive[std::make_pair(r, f)]))
                 << "street " << r << " lane " << f;
     for (auto* c : g.cars()) EXPECT_LT(c->spAnim->passedTime, 0.5f) << "only queued cars are left";
+}
+
+// Every light held: nothing crosses, nothing crashes. With the countdown on, the first queue's
+// patience runs out a minute after its first car stopped (the meter over its button shows
+// first); with the countdown off the game goes on.
+TEST(CityScenario, AQueueHeldAtItsLightLosesPatienceOnlyWithTheCountdownOn) {
+    for (const bool countdown : {true, false}) {
+        CityGame g;
+        GlobalVar::timerOn = countdown;
+        g.frames(1);
+        for (const char* b : {"BotaoSemaforo01", "BotaoSemaforo02", "BotaoSemaforo03", "BotaoSemaforo04"}) g.tap(b);
+        bool meterSeen = false;
+        for (int i = 0; i < 100 * 60 && !sc_GameCtrl::gameOver; ++i) {
+            g.frames(1);
+            for (GameObject* o : g.world.objects())
+                if (o->name() == "MedidorPaciencia" && o->getComponent<SpriteRenderer>()->enabled()) meterSeen = true;
+        }
+        const double end = g.world.time();
+        if (countdown) {
+            ASSERT_TRUE(sc_GameCtrl::gameOver);
+            EXPECT_EQ(sc_GameCtrl::causaFim, sc_GameCtrl::CausaFim::Paciencia);
+            EXPECT_GT(end, 61.0) << "the first car stops a second or more after the start";
+            EXPECT_LT(end, 80.0);
+            EXPECT_TRUE(meterSeen);
+        } else {
+            EXPECT_FALSE(sc_GameCtrl::gameOver) << "ended by " << sc_GameCtrl::chaveCausa(sc_GameCtrl::causaFim);
+            EXPECT_FALSE(meterSeen);
+        }
+    }
 }
 
 TEST(CityScenario, TheSameSeedPlaysTheSameGame) {

@@ -1,0 +1,67 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "core/sc_GameCtrl.h"
+#include "traffic/TrafficFixture.h"
+#include "traffic/sc_ChecaCarroFrente.h"
+#include "traffic/sc_ChecaTravamento.h"
+
+namespace {
+
+// Vehicles far apart on their own paths; who waits for whom is set by hand after their set-up,
+// as the car-ahead sensors would leave it.
+struct Fila : TrafficFixture {
+    explicit Fila(int n) {
+        for (int i = 0; i < n; ++i) {
+            const float x = 40.0f * static_cast<float>(i);
+            carros.push_back(vehicle(path("P" + std::to_string(i), Vec3(x, 0, 0), Vec3(x, 0, 30)), 0));
+        }
+        frames(1);
+    }
+    // `a` stands behind `b`.
+    void espera(int a, int b) {
+        sc_CarroCTRL* c = carros[static_cast<size_t>(a)];
+        c->status = sc_CarroCTRL::Parado;
+        c->carroFrente = true;
+        c->getComponentInChildren<sc_ChecaCarroFrente>()->carroFrente = body(carros[static_cast<size_t>(b)]);
+    }
+    std::vector<sc_CarroCTRL*> carros;
+};
+
+TEST(Travamento, ARingOfStandingVehiclesThatWaitForEachOtherIsALock) {
+    struct Caso {
+        const char* what;
+        std::vector<std::pair<int, int>> esperas;
+        int parado;  // a vehicle set standing with nobody ahead (-1 none)
+        size_t anel;
+    };
+    const Caso casos[] = {
+        {"three round a ring", {{0, 1}, {1, 2}, {2, 0}}, -1, 3},
+        {"a ring of three with one more queued behind it", {{0, 1}, {1, 2}, {2, 0}, {3, 0}}, -1, 3},
+        {"a queue whose first vehicle stands at a light", {{0, 1}, {1, 2}}, 2, 0},
+        {"a ring in which one vehicle is still moving", {{0, 1}, {1, 2}, {2, 0}}, -1, 0},
+    };
+    for (const Caso& c : casos) {
+        Fila f(4);
+        for (auto [a, b] : c.esperas) f.espera(a, b);
+        if (c.parado >= 0) f.carros[static_cast<size_t>(c.parado)]->status = sc_CarroCTRL::Parado;
+        if (c.anel == 0 && c.parado < 0) f.carros[2]->status = sc_CarroCTRL::Andando;
+        EXPECT_EQ(sc_ChecaTravamento::anel(f.world).size(), c.anel) << c.what;
+    }
+}
+
+TEST(Travamento, ALockThatHoldsEndsTheGameWithItsOwnCause) {
+    Fila f(3);
+    f.world.find("CarCreator")->addComponent<sc_ChecaTravamento>();
+    f.espera(0, 1);
+    f.espera(1, 2);
+    f.espera(2, 0);
+    f.seconds(sc_ChecaTravamento::kTempo - 1.0);
+    EXPECT_FALSE(sc_GameCtrl::gameOver) << "a ring may still break up by itself";
+    f.seconds(2.0);
+    EXPECT_TRUE(sc_GameCtrl::gameOver);
+    EXPECT_EQ(sc_GameCtrl::causaFim, sc_GameCtrl::CausaFim::Travamento);
+}
+
+}  // namespace
