@@ -11,6 +11,10 @@ pieces at the railway, and the scenery (asphalt, sidewalks, lane markings, zebra
 buildings, trees). Run it from the repository root:
 
     python3 scripts/citygen.py            # writes Cidade02, Cidade03 and Cidade04
+    python3 scripts/citygen.py --format content/cities/*.json   # lays out files written by hand
+
+City files are written with every array of numbers or words on one line, so that a change to
+the content shows as a change of a few lines.
 
 The plans below are the cities; edit them and run the script again.
 """
@@ -595,12 +599,45 @@ def cidade04():
     return c
 
 
+def dumps(value, indent=2, depth=0):
+    """JSON text of a city file: objects and arrays of objects or arrays one item a line, an
+    array of plain values (a point, a size, a list of names) on one line."""
+    pad = " " * (indent * (depth + 1))
+    end = " " * (indent * depth)
+    if isinstance(value, dict):
+        if not value:
+            return "{}"
+        items = [pad + json.dumps(k) + ": " + dumps(v, indent, depth + 1) for k, v in value.items()]
+        return "{\n" + ",\n".join(items) + "\n" + end + "}"
+    if isinstance(value, list):
+        if all(not isinstance(x, (dict, list)) for x in value):
+            return "[" + ", ".join(json.dumps(x) for x in value) + "]"
+        items = [pad + dumps(x, indent, depth + 1) for x in value]
+        return "[\n" + ",\n".join(items) + "\n" + end + "]"
+    return json.dumps(value)
+
+
+def reformat(paths):
+    """Rewrites city files in the layout of dumps(); what they hold stays the same."""
+    for p in paths:
+        path = Path(p)
+        doc = json.loads(path.read_text())
+        text = dumps(doc) + "\n"
+        if json.loads(text) != doc:
+            sys.exit(f"citygen: {p}: the rewritten file would not hold the same content")
+        path.write_text(text)
+        print("laid out", p)
+
+
 def main():
+    if len(sys.argv) > 1 and sys.argv[1] == "--format":
+        reformat(sys.argv[2:])
+        return
     out = Path(__file__).resolve().parent.parent / "content" / "cities"
     for make in (cidade02, cidade03, cidade04):
         c = make()
         doc = c.build()
-        text = json.dumps(doc, indent=1)
+        text = dumps(doc)
         (out / (c.scene + ".json")).write_text(text + "\n")
         print("wrote", c.scene, len(doc["volumes"]), "volumes", len(doc["lights"]), "lights")
 
