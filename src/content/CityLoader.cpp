@@ -40,80 +40,7 @@ const std::set<std::string>& volumeTags() {
     return tags;
 }
 
-// Reads one JSON object, field by field, and names the field in every complaint.
-class Reader {
-public:
-    Reader(const json& j, std::string file, std::string where) : j_(j), file_(std::move(file)), where_(std::move(where)) {
-        if (!j_.is_object()) fail("expected an object");
-    }
-
-    [[noreturn]] void fail(const std::string& what) const { throw CityError(file_ + ": " + where_ + ": " + what); }
-    [[noreturn]] void failAt(const std::string& key, const std::string& what) const {
-        throw CityError(file_ + ": " + at(key) + ": " + what);
-    }
-    std::string at(const std::string& key) const { return where_.empty() ? key : where_ + "." + key; }
-    const std::string& file() const { return file_; }
-
-    // Every key must be known: a misspelt key would otherwise be ignored without a word.
-    void onlyKeys(std::initializer_list<const char*> known, const std::set<std::string>& more = {}) const {
-        for (auto it = j_.begin(); it != j_.end(); ++it) {
-            const bool ok = std::any_of(known.begin(), known.end(), [&](const char* k) { return it.key() == k; }) ||
-                            more.count(it.key());
-            if (!ok) failAt(it.key(), "unknown key");
-        }
-    }
-    bool has(const char* key) const { return j_.contains(key); }
-    const json& need(const char* key) const {
-        if (!j_.contains(key)) failAt(key, "missing");
-        return j_.at(key);
-    }
-    float number(const char* key) const {
-        const json& v = need(key);
-        if (!v.is_number()) failAt(key, "expected a number");
-        return v.get<float>();
-    }
-    float number(const char* key, float fallback) const { return has(key) ? number(key) : fallback; }
-    bool boolean(const char* key, bool fallback) const {
-        if (!has(key)) return fallback;
-        const json& v = j_.at(key);
-        if (!v.is_boolean()) failAt(key, "expected true or false");
-        return v.get<bool>();
-    }
-    std::string text(const char* key) const {
-        const json& v = need(key);
-        if (!v.is_string() || v.get<std::string>().empty()) failAt(key, "expected a non-empty text");
-        return v.get<std::string>();
-    }
-    Vec3 vec3(const char* key) const { return vec3Of(need(key), at(key)); }
-    Vec3 vec3Of(const json& v, const std::string& where) const {
-        if (!v.is_array() || v.size() != 3 || !std::all_of(v.begin(), v.end(), [](const json& x) { return x.is_number(); }))
-            throw CityError(file_ + ": " + where + ": expected [x, y, z] numbers");
-        return Vec3(v[0].get<float>(), v[1].get<float>(), v[2].get<float>());
-    }
-    Vec3 positiveSize(const char* key) const {
-        const Vec3 s = vec3(key);
-        if (s.x <= 0 || s.y <= 0 || s.z <= 0) failAt(key, "every size must be above 0");
-        return s;
-    }
-    const json& array(const char* key) const {
-        const json& v = need(key);
-        if (!v.is_array()) failAt(key, "expected a list");
-        return v;
-    }
-    Reader child(const char* key) const { return Reader(need(key), file_, at(key)); }
-    Reader item(const json& v, const char* key, size_t i) const {
-        return Reader(v, file_, at(key) + "[" + std::to_string(i) + "]");
-    }
-    const json& raw() const { return j_; }
-    const std::string& where() const { return where_; }
-
-private:
-    const json& j_;
-    std::string file_;
-    std::string where_;
-};
-
-Box readBox(const Reader& r) {
+Box readBox(const JsonReader& r) {
     r.onlyKeys({"center", "size", "yaw"});
     Box b;
     b.center = r.vec3("center");
@@ -122,13 +49,35 @@ Box readBox(const Reader& r) {
     return b;
 }
 
-Color readColor(const Reader& r, const char* key) {
-    const json& v = r.need(key);
-    if (!v.is_array() || (v.size() != 3 && v.size() != 4) ||
-        !std::all_of(v.begin(), v.end(), [](const json& x) { return x.is_number() && x.get<float>() >= 0 && x.get<float>() <= 1; }))
-        r.failAt(key, "expected [r, g, b] numbers from 0 to 1");
-    return Color(v[0].get<float>(), v[1].get<float>(), v[2].get<float>(), v.size() == 4 ? v[3].get<float>() : 1.0f);
+// A box with a paint colour (a marking, a building); `fallback` when the file names none.
+Scenery::Painted readPainted(const JsonReader& r, const Color& fallback) {
+    r.onlyKeys({"center", "size", "yaw", "color"});
+    Scenery::Painted p;
+    p.box.center = r.vec3("center");
+    p.box.size = r.positiveSize("size");
+    p.box.yaw = r.number("yaw", 0.0f);
+    p.color = r.color("color", fallback);
+    return p;
 }
+
+// The scenery's lists: plain boxes, and boxes with a paint colour.
+struct BoxList {
+    const char* key;
+    std::vector<Box> Scenery::*list;
+};
+const BoxList kBoxLists[] = {
+    {"sidewalks", &Scenery::sidewalks},
+    {"roads",     &Scenery::roads},
+};
+struct PaintedList {
+    const char* key;
+    std::vector<Scenery::Painted> Scenery::*list;
+    Color fallback;
+};
+const PaintedList kPaintedLists[] = {
+    {"markings",  &Scenery::markings,  Color(0.95f, 0.95f, 0.95f)},
+    {"buildings", &Scenery::buildings, Color(0.7f, 0.7f, 0.7f)},
+};
 
 Quat yawRotation(float degrees) { return gwmath::angleAxis(degrees, Vec3(0, 1, 0)); }
 
@@ -155,8 +104,7 @@ Layout parseLayout(const std::string& text, const std::string& file) {
     }
     std::set<std::string> extra;
     for (const auto& [k, s] : sectionRegistry()) extra.insert(k);
-    Reader r(doc, file, "");
-    if (!doc.is_object()) throw CityError(file + ": expected an object at the top");
+    const JsonReader r = JsonReader::ficheiro(doc, file);
     r.onlyKeys({"scene", "groundHeight", "carCreator", "streets", "volumes", "lights", "cameras", "scenery"}, extra);
 
     Layout L;
@@ -164,49 +112,49 @@ Layout parseLayout(const std::string& text, const std::string& file) {
     L.scene = r.text("scene");
     L.groundHeight = r.number("groundHeight", 0.0f);
     {
-        Reader c = r.child("carCreator");
+        const JsonReader c = r.child("carCreator");
         c.onlyKeys({"position", "yaw"});
         L.carCreatorPosition = c.vec3("position");
         L.carCreatorYaw = c.number("yaw", 0.0f);
     }
 
     std::set<std::string> names;
-    auto uniqueName = [&](const Reader& at, const char* key, const std::string& n) {
+    auto uniqueName = [&](const JsonReader& at, const char* key, const std::string& n) {
         if (!names.insert(n).second) at.failAt(key, "the name '" + n + "' is used twice");
     };
 
-    const json& streets = r.array("streets");
+    const json& streets = r.list("streets");
     if (streets.empty()) r.failAt("streets", "a city needs at least one street");
     if (streets.size() > 3) r.failAt("streets", "at most three streets (tags Rua01..Rua03)");
     for (size_t i = 0; i < streets.size(); ++i) {
-        Reader s = r.item(streets[i], "streets", i);
+        const JsonReader s = r.item(streets[i], "streets", i);
         s.onlyKeys({"tag", "spawnArea", "paths"});
         Street st;
         st.tag = s.text("tag");
         const std::string expected = "Rua0" + std::to_string(i + 1);
         if (st.tag != expected) s.failAt("tag", "street " + std::to_string(i) + " must carry the tag '" + expected + "'");
         st.spawnArea = readBox(s.child("spawnArea"));
-        const json& paths = s.array("paths");
+        const json& paths = s.list("paths");
         if (paths.empty()) s.failAt("paths", "a street needs at least one path");
         for (size_t k = 0; k < paths.size(); ++k) {
-            Reader p = s.item(paths[k], "paths", k);
+            const JsonReader p = s.item(paths[k], "paths", k);
             p.onlyKeys({"name", "points"});
             PathSpec ps;
             ps.name = p.text("name");
             uniqueName(p, "name", ps.name);
-            const json& pts = p.array("points");
+            const json& pts = p.list("points");
             if (pts.size() < 2) p.failAt("points", "a path needs at least two points");
             for (size_t q = 0; q < pts.size(); ++q)
-                ps.points.push_back(p.vec3Of(pts[q], p.at("points") + "[" + std::to_string(q) + "]"));
+                ps.points.push_back(JsonReader::vec3Of(pts[q], p.at("points") + "[" + std::to_string(q) + "]"));
             st.paths.push_back(std::move(ps));
         }
         L.streets.push_back(std::move(st));
     }
 
     if (r.has("volumes")) {
-        const json& vols = r.array("volumes");
+        const json& vols = r.list("volumes");
         for (size_t i = 0; i < vols.size(); ++i) {
-            Reader v = r.item(vols[i], "volumes", i);
+            const JsonReader v = r.item(vols[i], "volumes", i);
             v.onlyKeys({"name", "tag", "center", "size", "yaw"});
             Volume vol;
             vol.name = v.text("name");
@@ -225,9 +173,9 @@ Layout parseLayout(const std::string& text, const std::string& file) {
     }
 
     if (r.has("lights")) {
-        const json& lights = r.array("lights");
+        const json& lights = r.list("lights");
         for (size_t i = 0; i < lights.size(); ++i) {
-            Reader l = r.item(lights[i], "lights", i);
+            const JsonReader l = r.item(lights[i], "lights", i);
             l.onlyKeys({"model", "button", "modelPosition", "modelYaw", "buttonPosition", "stopZone", "autoClose"});
             TrafficLight t;
             t.model = l.text("model");
@@ -244,9 +192,9 @@ Layout parseLayout(const std::string& text, const std::string& file) {
     }
 
     if (r.has("cameras")) {
-        const json& cams = r.array("cameras");
+        const json& cams = r.list("cameras");
         for (size_t i = 0; i < cams.size(); ++i) {
-            Reader c = r.item(cams[i], "cameras", i);
+            const JsonReader c = r.item(cams[i], "cameras", i);
             c.onlyKeys({"name", "position", "lookAt", "fieldOfView", "enabled"});
             CameraSpec cs;
             cs.name = c.text("name");
@@ -262,58 +210,35 @@ Layout parseLayout(const std::string& text, const std::string& file) {
     }
 
     if (r.has("scenery")) {
-        Reader s = r.child("scenery");
+        const JsonReader s = r.child("scenery");
         s.onlyKeys({"ground", "groundColor", "roads", "buildings", "sidewalks", "markings", "trees"});
         if (s.has("ground")) {
             L.scenery.ground = readBox(s.child("ground"));
             L.scenery.hasGround = true;
         }
-        if (s.has("groundColor")) L.scenery.groundColor = readColor(s, "groundColor");
-        if (s.has("sidewalks")) {
-            const json& ws = s.array("sidewalks");
-            for (size_t i = 0; i < ws.size(); ++i) L.scenery.sidewalks.push_back(readBox(s.item(ws[i], "sidewalks", i)));
+        L.scenery.groundColor = s.color("groundColor", L.scenery.groundColor);
+        for (const BoxList& b : kBoxLists) {
+            if (!s.has(b.key)) continue;
+            const json& items = s.list(b.key);
+            for (size_t i = 0; i < items.size(); ++i) (L.scenery.*b.list).push_back(readBox(s.item(items[i], b.key, i)));
         }
-        if (s.has("markings")) {
-            const json& ms = s.array("markings");
-            for (size_t i = 0; i < ms.size(); ++i) {
-                Reader m = s.item(ms[i], "markings", i);
-                m.onlyKeys({"center", "size", "yaw", "color"});
-                Scenery::Marking mk;
-                mk.box.center = m.vec3("center");
-                mk.box.size = m.positiveSize("size");
-                mk.box.yaw = m.number("yaw", 0.0f);
-                mk.color = m.has("color") ? readColor(m, "color") : Color(0.95f, 0.95f, 0.95f);
-                L.scenery.markings.push_back(mk);
-            }
+        for (const PaintedList& p : kPaintedLists) {
+            if (!s.has(p.key)) continue;
+            const json& items = s.list(p.key);
+            for (size_t i = 0; i < items.size(); ++i)
+                (L.scenery.*p.list).push_back(readPainted(s.item(items[i], p.key, i), p.fallback));
         }
         if (s.has("trees")) {
-            const json& ts = s.array("trees");
+            const json& ts = s.list("trees");
             for (size_t i = 0; i < ts.size(); ++i) {
-                Reader t = s.item(ts[i], "trees", i);
+                const JsonReader t = s.item(ts[i], "trees", i);
                 t.onlyKeys({"position", "height", "color"});
                 Scenery::Tree tr;
                 tr.position = t.vec3("position");
                 tr.height = t.number("height", 3.0f);
                 if (tr.height <= 0.5f) t.failAt("height", "a tree needs a height above 0.5");
-                tr.color = t.has("color") ? readColor(t, "color") : Color(0.25f, 0.5f, 0.25f);
+                tr.color = t.color("color", Color(0.25f, 0.5f, 0.25f));
                 L.scenery.trees.push_back(tr);
-            }
-        }
-        if (s.has("roads")) {
-            const json& roads = s.array("roads");
-            for (size_t i = 0; i < roads.size(); ++i) L.scenery.roads.push_back(readBox(s.item(roads[i], "roads", i)));
-        }
-        if (s.has("buildings")) {
-            const json& bs = s.array("buildings");
-            for (size_t i = 0; i < bs.size(); ++i) {
-                Reader b = s.item(bs[i], "buildings", i);
-                b.onlyKeys({"center", "size", "yaw", "color"});
-                Scenery::Building bd;
-                bd.box.center = b.vec3("center");
-                bd.box.size = b.positiveSize("size");
-                bd.box.yaw = b.number("yaw", 0.0f);
-                bd.color = b.has("color") ? readColor(b, "color") : Color(0.7f, 0.7f, 0.7f);
-                L.scenery.buildings.push_back(bd);
             }
         }
     }

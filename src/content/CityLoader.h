@@ -14,18 +14,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include "content/JsonReader.h"
+
 #include "platform/World.h"
 
 class sc_CarCreator;
 class sc_AreaCriacao;
 
 namespace city {
-
-// A malformed city file: the message names the file and the field.
-class CityError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 // An oriented box: centre and full size in world units, turned by `yaw` degrees about +y.
 struct Box {
@@ -73,18 +69,16 @@ struct Scenery {
     Box ground;
     bool hasGround = false;
     Color groundColor{0.42f, 0.6f, 0.35f, 1.0f};
-    std::vector<Box> roads;
-    struct Building {
+    // A box with a colour: a building, or paint on the asphalt.
+    struct Painted {
         Box box;
         Color color;
     };
+    using Building = Painted;
+    using Marking = Painted;  // lane lines, stop lines, zebra stripes
+    std::vector<Box> roads;
     std::vector<Building> buildings;
     std::vector<Box> sidewalks;
-    // Paint on the asphalt: lane lines, stop lines, zebra stripes.
-    struct Marking {
-        Box box;
-        Color color;
-    };
     std::vector<Marking> markings;
     struct Tree {
         Vec3 position{0.0f};  // foot of the trunk

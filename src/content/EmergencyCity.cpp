@@ -16,32 +16,7 @@ namespace {
 
 using nlohmann::json;
 
-[[noreturn]] void fail(const std::string& where, const std::string& what) { throw city::CityError(where + ": " + what); }
-
-void onlyKeys(const json& o, const std::string& where, std::initializer_list<const char*> keys) {
-    for (auto it = o.begin(); it != o.end(); ++it) {
-        bool known = false;
-        for (const char* k : keys) known = known || it.key() == k;
-        if (!known) fail(where, "unknown key '" + it.key() + "'");
-    }
-}
-
-Vec3 vec3(const json& o, const std::string& where, const char* key, bool positive = false) {
-    const std::string at = where + "." + key;
-    if (!o.contains(key)) fail(at, "missing");
-    const json& v = o.at(key);
-    if (!v.is_array() || v.size() != 3 || !v[0].is_number() || !v[1].is_number() || !v[2].is_number())
-        fail(at, "expected [x, y, z] numbers");
-    const Vec3 r(v[0].get<float>(), v[1].get<float>(), v[2].get<float>());
-    if (positive && (r.x <= 0 || r.y <= 0 || r.z <= 0)) fail(at, "every size must be above 0");
-    return r;
-}
-
-float yaw(const json& o, const std::string& where) {
-    if (!o.contains("yaw")) return 0;
-    if (!o.at("yaw").is_number()) fail(where + ".yaw", "expected a number of degrees");
-    return o.at("yaw").get<float>();
-}
+using city::JsonReader;
 
 void build(city::SceneContext& ctx, const json& section) {
     World& w = ctx.world;
@@ -66,12 +41,9 @@ void build(city::SceneContext& ctx, const json& section) {
             ++count;
         }
         spawner->numSplinesPorRua.push_back(count);
-        const json& c = rua.at("cruz");
-        const std::string where = "emergencia.ruas[" + std::to_string(r) + "].cruz";
-        const std::string nome = c.contains("name") ? c.at("name").get<std::string>()
-                                                    : "CruzEmergencia0" + std::to_string(r + 1);
-        cruzes.push_back(addCruz(w, nome, vec3(c, where, "sprite"), vec3(c, where, "center"),
-                                 vec3(c, where, "size", true), yaw(c, where)));
+        const JsonReader c(rua.at("cruz"), ctx.layout.file + ": emergencia.ruas[" + std::to_string(r) + "].cruz");
+        const std::string nome = c.text("name", "CruzEmergencia0" + std::to_string(r + 1));
+        cruzes.push_back(addCruz(w, nome, c.vec3("sprite"), c.vec3("center"), c.positiveSize("size"), c.number("yaw", 0)));
     }
     addCruzOnOff(w, cruzes);
 }
@@ -79,29 +51,21 @@ void build(city::SceneContext& ctx, const json& section) {
 }  // namespace
 
 void checkCitySection(const json& s, const std::string& where) {
-    if (!s.is_object()) fail(where, "expected an object");
-    onlyKeys(s, where, {"ruas"});
-    if (!s.contains("ruas") || !s.at("ruas").is_array() || s.at("ruas").empty())
-        fail(where + ".ruas", "expected a list with an entry per street");
-    const json& ruas = s.at("ruas");
-    for (size_t r = 0; r < ruas.size(); ++r) {
-        const std::string at = where + ".ruas[" + std::to_string(r) + "]";
-        const json& rua = ruas[r];
-        if (!rua.is_object()) fail(at, "expected an object");
-        onlyKeys(rua, at, {"caminhos", "cruz"});
-        if (!rua.contains("caminhos") || !rua.at("caminhos").is_array() || rua.at("caminhos").empty())
-            fail(at + ".caminhos", "expected a list of path names");
-        for (const json& n : rua.at("caminhos"))
-            if (!n.is_string() || n.get<std::string>().empty()) fail(at + ".caminhos", "expected path names");
-        if (!rua.contains("cruz") || !rua.at("cruz").is_object()) fail(at + ".cruz", "expected an object");
-        const json& c = rua.at("cruz");
-        onlyKeys(c, at + ".cruz", {"name", "sprite", "center", "size", "yaw"});
-        if (c.contains("name") && (!c.at("name").is_string() || c.at("name").get<std::string>().empty()))
-            fail(at + ".cruz.name", "expected a name");
-        vec3(c, at + ".cruz", "sprite");
-        vec3(c, at + ".cruz", "center");
-        vec3(c, at + ".cruz", "size", true);
-        yaw(c, at + ".cruz");
+    const JsonReader r(s, where);
+    r.onlyKeys({"ruas"});
+    const json& ruas = r.nonEmptyList("ruas");
+    for (size_t i = 0; i < ruas.size(); ++i) {
+        const JsonReader rua = r.item(ruas[i], "ruas", i);
+        rua.onlyKeys({"caminhos", "cruz"});
+        for (const json& n : rua.nonEmptyList("caminhos"))
+            if (!n.is_string() || n.get<std::string>().empty()) rua.failAt("caminhos", "expected path names");
+        const JsonReader c = rua.child("cruz");
+        c.onlyKeys({"name", "sprite", "center", "size", "yaw"});
+        c.text("name", "");
+        c.vec3("sprite");
+        c.vec3("center");
+        c.positiveSize("size");
+        c.number("yaw", 0);
     }
 }
 

@@ -182,62 +182,32 @@ namespace {
 
 using nlohmann::json;
 
-[[noreturn]] void falha(const std::string& where, const std::string& campo, const std::string& motivo) {
-    throw LayoutError(where + (campo.empty() ? "" : "." + campo) + ": " + motivo);
-}
-
-const json& exige(const json& o, const char* chave, const std::string& where, const std::string& campo) {
-    auto it = o.find(chave);
-    if (it == o.end()) falha(where, campo + chave, "missing");
-    return *it;
-}
-
-float numero(const json& v, const std::string& where, const std::string& campo) {
-    if (!v.is_number()) falha(where, campo, "expected a number, found " + std::string(v.type_name()));
-    const double d = v.get<double>();
-    if (!std::isfinite(d) || std::fabs(d) > 1e5) falha(where, campo, "number out of range");
-    return static_cast<float>(d);
-}
-
-Vec3 vetor(const json& v, const std::string& where, const std::string& campo) {
-    if (!v.is_array() || v.size() != 3) falha(where, campo, "expected an array of 3 numbers");
-    return Vec3(numero(v[0], where, campo + "[0]"), numero(v[1], where, campo + "[1]"),
-                numero(v[2], where, campo + "[2]"));
-}
+using city::JsonReader;
 
 }  // namespace
 
 LevelCrossingLayout parseLevelCrossing(const json& section, const std::string& where) {
-    if (!section.is_object()) falha(where, "", "expected an object");
-    const json& lista = exige(section, "barriers", where, "");
-    if (!lista.is_array() || lista.empty()) falha(where, "barriers", "expected a non-empty array");
+    const JsonReader r(section, where);
+    r.onlyKeys({"barriers"});
+    const json& lista = r.nonEmptyList("barriers");
     LevelCrossingLayout out;
     for (size_t i = 0; i < lista.size(); ++i) {
-        const std::string c = "barriers[" + std::to_string(i) + "].";
-        const json& b = lista[i];
-        if (!b.is_object()) falha(where, c.substr(0, c.size() - 1), "expected an object");
+        const JsonReader b = r.item(lista[i], "barriers", i);
+        b.onlyKeys({"name", "button", "post", "bell", "armHeading", "armLength", "stopZone"});
         BarrierLayout l;
-        if (auto it = b.find("name"); it != b.end()) {
-            if (!it->is_string() || it->get<std::string>().empty()) falha(where, c + "name", "expected a non-empty string");
-            l.name = it->get<std::string>();
-        }
-        l.botao = vetor(exige(b, "button", where, c), where, c + "button");
-        l.poste = vetor(exige(b, "post", where, c), where, c + "post");
-        l.sino = vetor(exige(b, "bell", where, c), where, c + "bell");
-        if (auto it = b.find("armHeading"); it != b.end()) l.bracoYaw = numero(*it, where, c + "armHeading");
-        if (auto it = b.find("armLength"); it != b.end()) {
-            l.bracoComprimento = numero(*it, where, c + "armLength");
-            if (l.bracoComprimento <= 0) falha(where, c + "armLength", "must be above 0");
-        }
-        const json& zona = exige(b, "stopZone", where, c);
-        if (!zona.is_object()) falha(where, c + "stopZone", "expected an object");
-        l.bloqueioCentro = vetor(exige(zona, "center", where, c + "stopZone."), where, c + "stopZone.center");
-        l.bloqueioTamanho = vetor(exige(zona, "size", where, c + "stopZone."), where, c + "stopZone.size");
-        if (l.bloqueioTamanho.x <= 0 || l.bloqueioTamanho.y <= 0 || l.bloqueioTamanho.z <= 0)
-            falha(where, c + "stopZone.size", "every extent must be above 0");
-        if (auto it = zona.find("heading"); it != zona.end()) l.bloqueioYaw = numero(*it, where, c + "stopZone.heading");
+        l.name = b.text("name", l.name);
+        l.botao = b.vec3("button");
+        l.poste = b.vec3("post");
+        l.sino = b.vec3("bell");
+        l.bracoYaw = b.number("armHeading", l.bracoYaw);
+        l.bracoComprimento = b.positive("armLength", l.bracoComprimento);
+        const JsonReader zona = b.child("stopZone");
+        zona.onlyKeys({"center", "size", "heading"});
+        l.bloqueioCentro = zona.vec3("center");
+        l.bloqueioTamanho = zona.positiveSize("size");
+        l.bloqueioYaw = zona.number("heading", l.bloqueioYaw);
         for (const BarrierLayout& outra : out.barriers)
-            if (outra.name == l.name) falha(where, c + "name", "\"" + l.name + "\" is used by another barrier");
+            if (outra.name == l.name) b.failAt("name", "\"" + l.name + "\" is used by another barrier");
         out.barriers.push_back(l);
     }
     return out;
@@ -254,13 +224,7 @@ sc_TremCtrl* buildLevelCrossing(World& w, const LevelCrossingLayout& layout, std
 
 void registerLevelCrossingSection() {
     city::Section s;
-    s.check = [](const json& section, const std::string& where) {
-        try {
-            parseLevelCrossing(section, where);
-        } catch (const LayoutError& e) {
-            throw city::CityError(e.what());
-        }
-    };
+    s.check = [](const json& section, const std::string& where) { parseLevelCrossing(section, where); };
     s.build = [](city::SceneContext& ctx, const json& section) {
         buildLevelCrossing(ctx.world, parseLevelCrossing(section, ctx.layout.file + ": levelCrossing"));
     };

@@ -9,6 +9,8 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "content/JsonReader.h"
+
 #include "platform/World.h"
 
 class sc_CancelaCtrl;
@@ -55,10 +57,7 @@ struct LevelCrossingLayout {
 };
 
 // A malformed level-crossing section of a content file; the message names the bad entry.
-class LayoutError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
+using LayoutError = city::CityError;
 
 // Reads the "levelCrossing" section of a city file:
 //   {"barriers": [{"name": "BotaoCancela", "button": [x, y, z], "post": [x, y, z],

@@ -273,6 +273,52 @@ TEST(CityLoader, TheShippedCityReads) {
     EXPECT_EQ(L.lights.size(), 4u);
 }
 
+// Every part of a city file is read by one reader with one rule set: a number that is not finite
+// or beyond +-100000 is refused, naming the field (1e308 is a valid double; as a float it was
+// an infinite coordinate and then NaN positions), and so is a key nobody reads.
+TEST(CityLoader, EveryPartOfAFileKeepsTheSameRulesForNumbersAndKeys) {
+    using nlohmann::json;
+    registerSections();
+    std::ifstream f(city::cityFolder() + "/Cidade03.json");
+    const json base = json::parse(f);
+    ASSERT_TRUE(base.contains("levelCrossing") && base.contains("emergencia"));
+    struct Case {
+        const char* what;
+        std::function<void(json&)> edit;
+        std::string expect;
+    };
+    const std::vector<Case> cases = {
+        {"a street point", [](json& j) { j["streets"][0]["paths"][0]["points"][1][0] = 1e308; },
+         "Teste.json: streets[0].paths[0].points[1][0]: number out of range"},
+        {"a volume's size", [](json& j) { j["volumes"][0]["size"][2] = -1e6; }, "volumes[0].size[2]: number out of range"},
+        {"a camera's field of view", [](json& j) { j["cameras"][0]["fieldOfView"] = 1e300; },
+         "cameras[0].fieldOfView: number out of range"},
+        {"a building", [](json& j) { j["scenery"]["buildings"][0]["center"][0] = 100001; },
+         "scenery.buildings[0].center[0]: number out of range"},
+        {"an emergency cross", [](json& j) { j["emergencia"]["ruas"][0]["cruz"]["center"][1] = 1e308; },
+         "Teste.json: emergencia.ruas[0].cruz.center[1]: number out of range"},
+        {"a barrier's arm", [](json& j) { j["levelCrossing"]["barriers"][0]["armHeading"] = -1e200; },
+         "Teste.json: levelCrossing.barriers[0].armHeading: number out of range"},
+        {"a key in the scenery", [](json& j) { j["scenery"]["buildings"][0]["colour"] = {1, 0, 0}; },
+         "scenery.buildings[0].colour: unknown key"},
+        {"a key in an emergency street", [](json& j) { j["emergencia"]["ruas"][1]["cruz"]["heading"] = 0; },
+         "emergencia.ruas[1].cruz.heading: unknown key"},
+        {"a key in a barrier", [](json& j) { j["levelCrossing"]["barriers"][0]["lenght"] = 6; },
+         "levelCrossing.barriers[0].lenght: unknown key"},
+    };
+    EXPECT_EQ(errorOf(base.dump()), "");
+    for (const Case& c : cases) {
+        json j = base;
+        c.edit(j);
+        const std::string msg = errorOf(j.dump());
+        EXPECT_NE(msg.find(c.expect), std::string::npos) << c.what << ": got '" << msg << "'";
+    }
+    // The largest magnitude a city may use is still read.
+    json j = base;
+    j["scenery"]["buildings"][0]["center"][0] = -100000;
+    EXPECT_EQ(errorOf(j.dump()), "");
+}
+
 TEST(CityLoader, NamesTheFileAndTheBadField) {
     using nlohmann::json;
     const json base = json::parse(shippedCity());
@@ -285,7 +331,7 @@ TEST(CityLoader, NamesTheFileAndTheBadField) {
         {"unknown top-level key", [](json& j) { j["streetz"] = 1; }, "Teste.json: streetz: unknown key"},
         {"missing scene", [](json& j) { j.erase("scene"); }, "Teste.json: scene: missing"},
         {"a bad point", [](json& j) { j["streets"][0]["paths"][1]["points"][2] = json::array({1, "a", 3}); },
-         "Teste.json: streets[0].paths[1].points[2]: expected [x, y, z] numbers"},
+         "Teste.json: streets[0].paths[1].points[2][1]: expected a number, found string"},
         {"a one-point path", [](json& j) { j["streets"][1]["paths"][0]["points"] = json::array({json::array({0, 0, 0})}); },
          "streets[1].paths[0].points: a path needs at least two points"},
         {"an unknown volume tag", [](json& j) { j["volumes"][3]["tag"] = "Rua04"; }, "volumes[3].tag: 'Rua04' is not one of"},
