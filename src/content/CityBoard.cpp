@@ -8,6 +8,7 @@
 #include "devices/sc_Bloqueio.h"
 #include "devices/sc_FaixaParada.h"
 #include "platform/World.h"
+#include "traffic/sc_AvisoColisao.h"
 
 namespace board {
 
@@ -83,6 +84,19 @@ void build(city::SceneContext& ctx) {
         if (GameObject* o = w.findIncludingInactive(c.name); o && o->getComponent<Camera>())
             o->addComponent<sc_EnquadraCamera>();
     linhasDeParada(ctx);
+
+    GameObject* aviso = w.createObject("AvisoColisao");
+    auto* a = aviso->addComponent<sc_AvisoColisao>();
+    a->bip = proc::addSound(aviso, "aviso");
+    const SpriteRef anel = proc::discSprite("AnelAviso", 64, Color::clear(), Color(1, 1, 1, 1));
+    for (int i = 0; i < 8; ++i) {
+        GameObject* o = w.createObject("AnelAviso", aviso);
+        o->transform().setRotation(gwmath::angleAxis(90.0f, Vec3(1, 0, 0)));
+        auto* sp = o->addComponent<SpriteRenderer>();
+        sp->sprite = anel;
+        sp->setEnabled(false);
+        a->aneis.emplace_back(sp);
+    }
 }
 
 }  // namespace

@@ -297,7 +297,7 @@ const std::vector<AudioClip>& allClips() {
         {"bell", 0.6f},     {"horn", 1.0f},       {"train", 4.0f},  {"siren_ambulance", 1.6f},
         {"siren_fire", 1.6f}, {"siren_police", 1.2f}, {"page", 0.25f}, {"star", 0.5f},
         {"barwarn", 0.5f},  {"city", 8.0f},       {"accept", 0.2f}, {"refuse", 0.3f},
-        {"key", 0.1f},
+        {"key", 0.1f},      {"aviso", 0.3f},
     };
     return clips;
 }

@@ -221,6 +221,16 @@ void refuse(Ctx& c) {
     edges(c, 0.002f, 0.03f);
 }
 
+// The crash warning: two short high pips, sharp enough to cut through the traffic.
+void aviso(Ctx& c) {
+    for (size_t i = 0; i < c.n(); ++i) {
+        const float t = c.t(i);
+        const float ph = std::fmod(t, 0.15f);
+        c.out[i] = ph < 0.08f ? 0.5f * std::sin(kTau * 1320.0f * t) * std::min(1.0f, (0.08f - ph) * 300.0f) : 0.0f;
+    }
+    edges(c, 0.002f, 0.01f);
+}
+
 void beep(Ctx& c) {
     sweep(c, [](float) { return 440.0f; }, [](float p) { return std::sin(kTau * p); }, [](float) { return 0.5f; });
     edges(c, 0.01f, 0.05f);
@@ -264,6 +274,7 @@ std::vector<float> synthesizeClip(const AudioClip& clip, int sampleRate) {
         {"city", city},
         {"accept", accept},
         {"refuse", refuse},
+        {"aviso", aviso},
     };
     auto it = voices.find(clip.name);
     (it != voices.end() ? it->second : std::function<void(Ctx&)>(beep))(c);

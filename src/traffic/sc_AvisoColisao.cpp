@@ -1,0 +1,111 @@
+#include "traffic/sc_AvisoColisao.h"
+
+#include <algorithm>
+#include <cmath>
+#include <nlohmann/json.hpp>
+
+#include "core/sc_GameCtrl.h"
+#include "traffic/sc_CarroCTRL.h"
+
+namespace {
+
+struct Previsao {
+    sc_CarroCTRL* carro;
+    std::vector<Vec3> pontos;  // where it will be, one point a look
+};
+
+}  // namespace
+
+void sc_AvisoColisao::Start() {
+    for (GameObject* o : world().findAllWithTag("AreaDeColisao"))
+        if (auto* b = o->getComponent<BoxCollider>()) areas_.emplace_back(b);
+}
+
+bool sc_AvisoColisao::EmRotaDeColisao(const sc_CarroCTRL& a, const sc_CarroCTRL& b, float& quando, Vec3& onde) const {
+    if (a.numRuaCriado == b.numRuaCriado) return false;
+    const Path* pa = a.spline.get();
+    const Path* pb = b.spline.get();
+    const PathAnimator* aa = a.spAnim.get();
+    const PathAnimator* ab = b.spAnim.get();
+    if (!pa || !pb || !aa || !ab) return false;
+    const int n = static_cast<int>(std::ceil(horizonte / passo));
+    for (int i = 0; i <= n; ++i) {
+        const float t = static_cast<float>(i) * passo;
+        const Vec3 qa = pa->position(std::min(1.0f, aa->passedTime + aa->speed * t));
+        const Vec3 qb = pb->position(std::min(1.0f, ab->passedTime + ab->speed * t));
+        const Vec3 d = qa - qb;
+        if (d.x * d.x + d.z * d.z > distanciaEncontro * distanciaEncontro) continue;
+        const Vec3 meio = (qa + qb) * 0.5f;
+        for (const Ref<BoxCollider>& area : areas_) {
+            const BoxCollider* box = area.get();
+            if (!box) continue;
+            const Vec3 c = box->worldCenter();
+            if (box->containsPoint(Vec3(meio.x, c.y, meio.z))) {
+                quando = t;
+                onde = meio;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+void sc_AvisoColisao::Update() {
+    relogio_ += world().unscaledDeltaTime();
+    const float agora = static_cast<float>(world().time());
+    avisados_.clear();
+    if (sc_GameCtrl::gameOver) {
+        pares_.clear();
+    } else {
+        std::vector<sc_CarroCTRL*> carros;
+        for (GameObject* o : world().objects())
+            if (!o->transform().parent() && o->activeInHierarchy() && !o->destroyPending())
+                if (auto* c = o->getComponent<sc_CarroCTRL>(); c && !c->colisao) carros.push_back(c);
+        // Quick rejection: two vehicles farther apart than they can close in the look ahead.
+        const float alcance = 2.0f * 8.0f * horizonte + distanciaEncontro;
+        for (size_t i = 0; i < carros.size(); ++i)
+            for (size_t j = i + 1; j < carros.size(); ++j) {
+                const Vec3 d = carros[i]->transform().position() - carros[j]->transform().position();
+                if (d.x * d.x + d.z * d.z > alcance * alcance) continue;
+                float quando = 0;
+                Vec3 onde(0.0f);
+                if (!EmRotaDeColisao(*carros[i], *carros[j], quando, onde)) continue;
+                const ObjectHandle ha = carros[i]->gameObject()->handle(), hb = carros[j]->gameObject()->handle();
+                auto it = std::find_if(pares_.begin(), pares_.end(), [&](const Par& p) { return p.ha == ha && p.hb == hb; });
+                if (it != pares_.end()) {
+                    it->visto = agora;
+                    continue;
+                }
+                pares_.push_back(Par{carros[i], carros[j], ha, hb, agora});
+                // A pair newly on course to meet: one beep, and a line in the trace.
+                if (AudioSource* s = bip.get()) s->play();
+                if (world().tracing())
+                    world().trace("aviso", {{"em", std::round(quando * 100.0) / 100.0},
+                                            {"pos", {std::round(onde.x * 10.0) / 10.0, std::round(onde.z * 10.0) / 10.0}}});
+            }
+        std::erase_if(pares_, [&](const Par& p) { return !p.a || !p.b || p.a->colisao || p.b->colisao || agora - p.visto > espera; });
+        for (const Par& p : pares_)
+            for (sc_CarroCTRL* c : {p.a.get(), p.b.get()})
+                if (std::find(avisados_.begin(), avisados_.end(), c->gameObject()) == avisados_.end())
+                    avisados_.push_back(c->gameObject());
+    }
+    mostraAneis();
+}
+
+void sc_AvisoColisao::mostraAneis() {
+    const float pulso = 0.5f + 0.5f * std::sin(relogio_ * 2.0f * 3.14159265f * 3.0f);
+    for (size_t i = 0; i < aneis.size(); ++i) {
+        SpriteRenderer* sp = aneis[i].get();
+        if (!sp) continue;
+        if (i >= avisados_.size()) {
+            sp->setEnabled(false);
+            continue;
+        }
+        const Vec3 p = avisados_[i]->transform().position();
+        sp->transform().setPosition(Vec3(p.x, p.y + 0.08f, p.z));
+        sp->setEnabled(true);
+        const float tamanho = 3.4f + 0.8f * pulso;
+        sp->size = Vec2(tamanho, tamanho);
+        sp->color = Color(1.0f, 0.35f + 0.3f * pulso, 0.05f, 0.65f + 0.35f * pulso);
+    }
+}

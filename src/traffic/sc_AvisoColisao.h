@@ -1,0 +1,47 @@
+// The early crash warning: every frame it looks ahead along the paths of the vehicles at the
+// speeds they have now, and when two vehicles of different streets would meet inside a junction
+// within `horizonte` seconds, it puts a pulsing ring under both and beeps once. It reads only
+// what a player sees (where vehicles are, how fast they go, where their street leads) and
+// changes nothing: the traffic goes on exactly as it would without it.
+#pragma once
+
+#include <vector>
+
+#include "platform/World.h"
+
+class sc_CarroCTRL;
+
+class sc_AvisoColisao : public Behaviour {
+public:
+    float horizonte = 1.5f;          // seconds looked ahead
+    float passo = 0.05f;             // seconds between looks
+    float distanciaEncontro = 3.2f;  // centres closer than this may touch (a body and a half, with the contact margin)
+    std::vector<Ref<SpriteRenderer>> aneis;  // rings lying on the road, one per vehicle warned about
+    Ref<AudioSource> bip;
+
+    // After the path animators, so that the look ahead starts from this frame's places.
+    int executionOrder() const override { return 1100; }
+    void Start() override;
+    void Update() override;
+
+    // The vehicles warned about in this frame (holders, in the order they were found).
+    const std::vector<GameObject*>& avisados() const { return avisados_; }
+
+    // Would `a` and `b` meet inside one of `areas` within `horizonte`? Gives the time and the spot.
+    bool EmRotaDeColisao(const sc_CarroCTRL& a, const sc_CarroCTRL& b, float& quando, Vec3& onde) const;
+
+private:
+    // A pair warned about; it stays warned `espera` seconds after it last looked like meeting,
+    // so that a look ahead flickering at its edge neither blinks the rings nor beeps again.
+    struct Par {
+        Ref<sc_CarroCTRL> a, b;
+        ObjectHandle ha, hb;
+        float visto = 0;  // game time it last looked like meeting
+    };
+    float espera = 0.5f;
+    std::vector<Ref<BoxCollider>> areas_;
+    std::vector<Par> pares_;
+    std::vector<GameObject*> avisados_;
+    float relogio_ = 0;  // real seconds, for the pulse
+    void mostraAneis();
+};

@@ -1,0 +1,130 @@
+// The early crash warning: it comes before every crash of two vehicles, and never for vehicles
+// that pass each other by; it changes nothing in the game it watches.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "content/Content.h"
+#include "core/GameState.h"
+#include "core/GlobalVar.h"
+#include "core/LevelCatalogue.h"
+#include "core/sc_GameCtrl.h"
+#include "support/TestWorld.h"
+#include "traffic/sc_AvisoColisao.h"
+#include "traffic/sc_CarroCTRL.h"
+
+namespace {
+
+// Two streets crossing at the origin inside one junction area; vehicles placed on them by hand.
+struct Cruzamento {
+    TestWorld t;
+    Path* leste = nullptr;
+    Path* norte = nullptr;
+    sc_AvisoColisao* aviso = nullptr;
+
+    Cruzamento() {
+        leste = caminho("Leste", Vec3(-50, 0, 0), Vec3(50, 0, 0));
+        norte = caminho("Norte", Vec3(0, 0, -50), Vec3(0, 0, 50));
+        GameObject* area = t.world.createObject("AreaDeColisaoA");
+        area->setTag("AreaDeColisao");
+        auto* box = area->addComponent<BoxCollider>();
+        box->isTrigger = true;
+        box->size = Vec3(6, 2, 6);
+        aviso = t.world.createObject("AvisoColisao")->addComponent<sc_AvisoColisao>();
+    }
+    Path* caminho(const std::string& nome, const Vec3& de, const Vec3& ate) {
+        auto* p = t.world.createObject(nome)->addComponent<Path>();
+        p->setPoints({de, ate});
+        return p;
+    }
+    // A vehicle `segundos` away from the crossing at 5 units a second (paths are 100 long).
+    sc_CarroCTRL* veiculo(Path* p, int rua, float segundos) {
+        GameObject* o = t.world.createObject("pref_CarroParent(Clone)");
+        auto* c = o->addComponent<sc_CarroCTRL>();
+        auto* anim = o->addComponent<PathAnimator>();
+        c->spline = p;
+        c->numRuaCriado = rua;
+        anim->passedTime = 0.5f - 5.0f * segundos / 100.0f;
+        return c;
+    }
+    void emMovimento(std::initializer_list<sc_CarroCTRL*> carros) {
+        t.frames(1);  // their Start draws a speed: set an even one
+        for (sc_CarroCTRL* c : carros) c->maxSpeed = c->baseSpeed = 5.0f;
+    }
+    bool avisado(const sc_CarroCTRL* c) const {
+        const auto& v = aviso->avisados();
+        return std::find(v.begin(), v.end(), c->gameObject()) != v.end();
+    }
+};
+
+TEST(AvisoColisao, TwoVehiclesDueAtTheCrossingTogetherAreWarnedAboutFromOneAndAHalfSecondsAhead) {
+    Cruzamento f;
+    auto& t = f.t;
+    sc_CarroCTRL* a = f.veiculo(f.leste, 0, 2.5f);
+    sc_CarroCTRL* b = f.veiculo(f.norte, 1, 2.5f);
+    f.emMovimento({a, b});
+    t.seconds(0.3);  // about 2.2 s from the crossing, some 1.75 s from touching: not yet
+    EXPECT_FALSE(f.avisado(a) || f.avisado(b));
+    t.seconds(0.9);  // about 1.3 s from the crossing
+    EXPECT_TRUE(f.avisado(a));
+    EXPECT_TRUE(f.avisado(b));
+}
+
+TEST(AvisoColisao, VehiclesThatPassEachOtherByOrShareAStreetAreNeverWarnedAbout) {
+    struct Caso {
+        const char* what;
+        int ruaB;
+        float atrasoB;  // seconds after the first that the second reaches the crossing
+    };
+    for (const Caso c : {Caso{"the second comes 1.5 s after the first", 1, 1.5f},
+                         Caso{"the second comes 1.5 s before the first", 1, -1.5f},
+                         Caso{"both from the same street", 0, 0.0f}}) {
+        SCOPED_TRACE(c.what);
+        Cruzamento f;
+        sc_CarroCTRL* a = f.veiculo(f.leste, 0, 2.0f);
+        sc_CarroCTRL* b = f.veiculo(f.norte, c.ruaB, 2.0f + c.atrasoB);
+        f.emMovimento({a, b});
+        for (int i = 0; i < 60 * 6; ++i) {
+            f.t.frames(1);
+            ASSERT_FALSE(f.avisado(a) || f.avisado(b)) << "at " << f.t.world.time() << " s";
+        }
+    }
+}
+
+// Whole games left to themselves (every light open) in each city over several seeds: each one
+// that ends in a crash of two vehicles had its crashed vehicles warned about beforehand.
+TEST(AvisoColisao, EveryCrashOfTwoVehiclesIsWarnedAboutBeforeItHappens) {
+    int batidas = 0;
+    for (int city = 1; city <= 6; ++city)
+        for (uint64_t seed = 1; seed <= 4; ++seed) {
+            SCOPED_TRACE("city " + std::to_string(city) + " seed " + std::to_string(seed));
+            TestWorld t(seed);
+            registerGameContent(t.world);
+            resetClassState();
+            preparaEstadoInicial(t.world);
+            GlobalVar::gameMode = 1;
+            GlobalVar::numCidadeAtual = city;
+            t.world.loadSceneNow(LevelCatalogue::cenaDaCidade(city));
+            auto* aviso = t.world.find("AvisoColisao")->getComponent<sc_AvisoColisao>();
+            std::map<GameObject*, double> primeiroAviso;
+            for (int f = 0; f < 60 * 240 && !sc_GameCtrl::gameOver; ++f) {
+                t.frames(1);
+                for (GameObject* o : aviso->avisados()) primeiroAviso.emplace(o, t.world.time());
+            }
+            if (!sc_GameCtrl::gameOver || sc_GameCtrl::causaFim != sc_GameCtrl::CausaFim::Batida) continue;
+            ++batidas;
+            int batidos = 0;
+            for (GameObject* o : t.world.objects()) {
+                auto* c = o->getComponent<sc_CarroCTRL>();
+                if (!c || !c->colisao) continue;
+                ++batidos;
+                auto it = primeiroAviso.find(o);
+                ASSERT_NE(it, primeiroAviso.end()) << "a vehicle crashed without a warning";
+                EXPECT_GE(t.world.time() - it->second, 0.5) << "warned too late to act on";
+            }
+            EXPECT_GE(batidos, 1);
+        }
+    EXPECT_GE(batidas, 6) << "the set should hold enough crashes to tell";
+}
+
+}  // namespace
