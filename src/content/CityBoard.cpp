@@ -9,6 +9,7 @@
 #include "devices/sc_FaixaParada.h"
 #include "platform/World.h"
 #include "traffic/sc_AvisoColisao.h"
+#include "traffic/sc_PiscaSetas.h"
 
 namespace board {
 
@@ -96,6 +97,18 @@ void build(city::SceneContext& ctx) {
         sp->sprite = anel;
         sp->setEnabled(false);
         a->aneis.emplace_back(sp);
+    }
+
+    GameObject* setas = w.createObject("PiscaSetas");
+    auto* ps = setas->addComponent<sc_PiscaSetas>();
+    const SpriteRef lampada = proc::discSprite("Seta", 32, Color(1.0f, 0.62f, 0.05f, 1.0f), Color(1.0f, 0.9f, 0.5f, 1.0f));
+    for (int i = 0; i < 64; ++i) {
+        auto* sp = w.createObject("Seta", setas)->addComponent<SpriteRenderer>();
+        sp->sprite = lampada;
+        sp->billboard = true;
+        sp->size = Vec2(0.9f, 0.9f);
+        sp->setEnabled(false);
+        ps->lampadas.emplace_back(sp);
     }
 }
 

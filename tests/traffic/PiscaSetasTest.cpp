@@ -1,0 +1,79 @@
+// Turn signals: on every turning path of every city a vehicle blinks on the side it turns to from
+// about two seconds before the turn, and a vehicle going straight never does.
+#include <gtest/gtest.h>
+
+#include "content/Content.h"
+#include "core/GameState.h"
+#include "core/GlobalVar.h"
+#include "core/LevelCatalogue.h"
+#include "support/TestWorld.h"
+#include "traffic/sc_CarroCTRL.h"
+#include "traffic/sc_PiscaSetas.h"
+
+namespace {
+
+float rumo(const Vec3& d) { return std::atan2(d.x, d.z); }
+
+TEST(PiscaSetas, EveryTurningPathOfEveryCitySignalsItsTurnOnItsSide) {
+    int curvas = 0, retas = 0;
+    for (int city : {3, 4, 5, 6}) {  // city 3 shows every street of Cidade01
+        SCOPED_TRACE("city " + std::to_string(city));
+        TestWorld t(1);
+        registerGameContent(t.world);
+        resetClassState();
+        preparaEstadoInicial(t.world);
+        GlobalVar::gameMode = 1;
+        GlobalVar::numCidadeAtual = city;
+        t.world.loadSceneNow(LevelCatalogue::cenaDaCidade(city));
+        auto* setas = t.world.find("PiscaSetas")->getComponent<sc_PiscaSetas>();
+        std::vector<Path*> caminhos;
+        for (GameObject* o : t.world.objects())
+            if (auto* p = o->getComponent<Path>(); p && o->transform().parent() && o->transform().parent()->name() == "Caminhos")
+                caminhos.push_back(p);
+        ASSERT_FALSE(caminhos.empty());
+        for (Path* p : caminhos) {
+            SCOPED_TRACE(p->gameObject()->name());
+            const float giro = std::fabs(std::remainder(rumo(p->tangent(1.0f)) - rumo(p->tangent(0.0f)), 2.0f * gwmath::kPi));
+            const auto lista = sc_PiscaSetas::CurvasDoCaminho(*p);
+            GameObject* o = t.world.createObject("Teste");
+            auto* c = o->addComponent<sc_CarroCTRL>();
+            auto* anim = o->addComponent<PathAnimator>();
+            c->spline = p;
+            auto sinal = [&](float parametro) {
+                anim->passedTime = parametro;
+                anim->place();
+                c->baseSpeed = 5.0f;
+                setas->Update();
+                for (const auto& [v, lado] : setas->sinalizando())
+                    if (v == o) return lado;
+                return 0;
+            };
+            t.frames(1);  // its Start
+            if (giro < gwmath::radians(30.0f)) {
+                ++retas;
+                for (float u = 0.05f; u < 1.0f; u += 0.05f) EXPECT_EQ(sinal(u), 0) << "a straight path signals at " << u;
+            } else {
+                ++curvas;
+                ASSERT_FALSE(lista.empty()) << "a turning path without its turn";
+                const auto& curva = lista.front();
+                // 1.5 s before the turn at 5 units a second: signalling, to the side the path turns.
+                const int lado = sinal(curva.inicio - 7.5f / p->length());
+                const float paraOnde = glm::dot(o->transform().right(), p->tangent(std::min(1.0f, curva.fim + 0.02f)));
+                EXPECT_EQ(lado, paraOnde > 0 ? 1 : -1);
+                // Well before it (5 s away): not yet; after the turn: off again.
+                if (curva.inicio - 25.0f / p->length() > 0) {
+                    EXPECT_EQ(sinal(curva.inicio - 25.0f / p->length()), 0);
+                }
+                if (lista.size() == 1 && curva.fim + 8.0f / p->length() < 1.0f) {
+                    EXPECT_EQ(sinal(curva.fim + 8.0f / p->length()), 0);
+                }
+            }
+            t.world.destroy(o);
+            t.frames(1);
+        }
+    }
+    EXPECT_GT(curvas, 8);
+    EXPECT_GT(retas, 4);
+}
+
+}  // namespace
