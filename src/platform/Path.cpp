@@ -1,11 +1,16 @@
 #include "platform/Path.h"
 
+#include <atomic>
+#include <bit>
+
 #include <algorithm>
 #include <cmath>
 
 #include "platform/World.h"
 
 void Path::setPoints(std::vector<Vec3> points) {
+    static std::atomic<uint64_t> versions{0};  // unique over every path, so a new path never passes for an old one
+    version_ = ++versions;
     points_ = std::move(points);
     cumulative_.clear();
     length_ = 0;
@@ -95,7 +100,15 @@ void PathAnimator::place() {
             break;
         }
     }
-    transform().setPositionAndRotation(p->position(t), p->orientation(t));
+    Transform& tr = transform();
+    const uint32_t tBits = std::bit_cast<uint32_t>(t);
+    if (p == placedPath_ && p->version() == placedPathVersion_ && tBits == placedAt_ && tr.changeStamp() == placedStamp_)
+        return;
+    tr.setPositionAndRotation(p->position(t), p->orientation(t));
+    placedPath_ = p;
+    placedPathVersion_ = p->version();
+    placedAt_ = tBits;
+    placedStamp_ = tr.changeStamp();
 }
 
 void PathAnimator::Update() {

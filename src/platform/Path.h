@@ -2,6 +2,7 @@
 // the animator that moves an object along one.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "platform/Behaviour.h"
@@ -13,6 +14,7 @@ public:
     void setPoints(std::vector<Vec3> points);
     const std::vector<Vec3>& points() const { return points_; }
     float length() const { return length_; }
+    uint64_t version() const { return version_; }  // changes with every setPoints
     Vec3 position(float t) const;
     Vec3 tangent(float t) const;  // unit direction of travel
     // +z along the direction of travel, +y up.
@@ -28,6 +30,7 @@ private:
     std::vector<float> cumulative_;
     static constexpr int kSubsteps = 32;
     float length_ = 0;
+    uint64_t version_ = 0;
 };
 
 class PathAnimator : public Behaviour {
@@ -46,4 +49,12 @@ public:
     void Update() override;
     // Runs after the scripts that set its speed in the same frame.
     int executionOrder() const override { return 1000; }
+
+private:
+    // The last placement: a vehicle standing in a queue is placed at the same parameter of the
+    // same curve frame after frame, and its transform has not moved since.
+    const Path* placedPath_ = nullptr;
+    uint64_t placedPathVersion_ = 0;
+    uint32_t placedAt_ = 0;  // the parameter's bits
+    uint64_t placedStamp_ = 0;
 };

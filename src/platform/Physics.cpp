@@ -101,6 +101,11 @@ struct Dispatcher : btCollisionDispatcher {
     std::vector<std::pair<Collider*, Collider*>> triggerTouches;
 
     static void nearCallback(btBroadphasePair& pair, btCollisionDispatcher& d, const btDispatcherInfo& info) {
+        // Bounds apart (they carry the contact margin): nothing can touch. The broadphase keeps
+        // pairs while their enlarged tree leaves overlap, which is often not the case.
+        if (!TestAabbAgainstAabb2(pair.m_pProxy0->m_aabbMin, pair.m_pProxy0->m_aabbMax, pair.m_pProxy1->m_aabbMin,
+                                  pair.m_pProxy1->m_aabbMax))
+            return;
         auto* o0 = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
         auto* o1 = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
         auto* c0 = static_cast<Collider*>(o0->getUserPointer());
@@ -129,6 +134,9 @@ struct PhysicsWorld::Native {
     Native() {
         world.getPairCache()->setOverlapFilterCallback(&filter);
         world.setForceUpdateAllAabbs(false);
+        // Tree leaves stretched ahead of a moving box by its own half size, twice over: a vehicle
+        // then leaves its leaf every few steps instead of every step (measured best of 0 to 4).
+        broadphase.setVelocityPrediction(2.0f);
         dispatcher.setNearCallback(&Dispatcher::nearCallback);
     }
 };
@@ -449,7 +457,8 @@ void PhysicsWorld::step(float dt) {
     native_->world.computeOverlappingPairs();
     disp->dispatchAllCollisionPairs(native_->world.getPairCache(), native_->world.getDispatchInfo(), disp);
 
-    std::vector<PairState> now;
+    std::vector<PairState>& now = touchingNow_;
+    now.clear();
     for (auto [a, b] : native_->dispatcher.triggerTouches) {
         if (a->id_ > b->id_) std::swap(a, b);
         now.push_back(PairState{{a->id_, b->id_}, a, b, true});
@@ -470,14 +479,9 @@ void PhysicsWorld::step(float dt) {
     now.erase(std::unique(now.begin(), now.end(), [](const PairState& x, const PairState& y) { return x.key == y.key; }),
               now.end());
 
-    enum class Ev { Enter, Stay, Exit, Collide };
-    struct Event {
-        Ev ev;
-        Collider* a;
-        Collider* b;
-        ObjectHandle ha, hb;
-    };
-    std::vector<Event> events;
+    using Ev = PairEvent;
+    std::vector<PendingEvent>& events = events_;
+    events.clear();
     size_t i = 0, j = 0;
     auto push = [&](Ev e, const PairState& p) {
         events.push_back({e, p.a, p.b, p.a->gameObject()->handle(), p.b->gameObject()->handle()});
@@ -495,10 +499,10 @@ void PhysicsWorld::step(float dt) {
             ++j;
         }
     }
-    pairs_ = std::move(now);
+    pairs_.swap(now);
 
     // Hand the events out after the step; scripts may mark objects for destruction meanwhile.
-    for (const Event& e : events) {
+    for (const PendingEvent& e : events) {
         for (int side = 0; side < 2; ++side) {
             Collider* self = side == 0 ? e.a : e.b;
             Collider* other = side == 0 ? e.b : e.a;
@@ -507,7 +511,8 @@ void PhysicsWorld::step(float dt) {
             if (!world_.isAlive(hs) || !world_.isAlive(ho)) continue;
             // Colliders go only with their objects, and destruction waits for the end of the frame,
             // so both colliders of a live pair still exist here.
-            std::vector<Behaviour*> targets;
+            std::vector<Behaviour*>& targets = targets_;
+            targets.clear();
             world_.forEachBehaviour(*self->gameObject(), [&](Behaviour& b) {
                 if (b.isActiveAndEnabled()) targets.push_back(&b);
             });

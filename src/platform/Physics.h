@@ -156,4 +156,15 @@ private:
         bool trigger;
     };
     std::vector<PairState> pairs_;  // touching after the last step, sorted by key
+    // Buffers of one step, kept so that a step allocates nothing once they have grown.
+    enum class PairEvent { Enter, Stay, Exit, Collide };
+    struct PendingEvent {
+        PairEvent ev;
+        Collider* a;
+        Collider* b;
+        ObjectHandle ha, hb;
+    };
+    std::vector<PairState> touchingNow_;
+    std::vector<PendingEvent> events_;
+    std::vector<Behaviour*> targets_;
 };

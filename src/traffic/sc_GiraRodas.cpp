@@ -9,6 +9,7 @@ void sc_GiraRodas::Update() {
     if (!carro) return;
     // 100 degrees per second for each world unit per second of speed.
     const float graus = 100.0f * deltaTime() * carro->baseSpeed;
+    if (graus == 0.0f) return;  // standing (or paused): a turn by nothing still renormalises
     if (eixoX) transform().rotate(Vec3(-graus, 0, 0), Space::Self);
     if (eixoY) transform().rotate(Vec3(0, -graus, 0), Space::Self);
     if (eixoZ) transform().rotate(Vec3(0, 0, -graus), Space::Self);

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "support/TestWorld.h"
@@ -54,6 +55,42 @@ TEST(Path, AnimatorAdvancesBySpeedTimesStepAndWraps) {
     EXPECT_NEAR(o->transform().position().z, 9.0f, 0.02f);
     t.seconds(0.4);  // passedTime 1.1 wraps to 0.1
     EXPECT_NEAR(o->transform().position().z, 1.0f, 0.02f);
+}
+
+// A standing animator is not placed again while nothing changes; anything that does change
+// brings it back onto its path at the next frame.
+TEST(Path, AStandingAnimatorFollowsWhatChanges) {
+    struct Case {
+        const char* what;
+        std::function<void(GameObject& mover, Path& path, GameObject& parent)> change;
+        Vec3 want;
+    };
+    const Case cases[] = {
+        {"moved by another script", [](GameObject& m, Path&, GameObject&) { m.transform().setPosition(Vec3(7, 0, 0)); },
+         Vec3(0, 0, 5)},
+        {"its path laid again", [](GameObject&, Path& p, GameObject&) { p.setPoints({{2, 0, 0}, {2, 0, 10}}); },
+         Vec3(2, 0, 5)},
+        {"its parent moved", [](GameObject&, Path&, GameObject& parent) { parent.transform().setPosition(Vec3(0, 3, 0)); },
+         Vec3(0, 0, 5)},
+    };
+    for (const Case& c : cases) {
+        TestWorld t;
+        Path* p = t.world.createObject("p")->addComponent<Path>();
+        p->setPoints({{0, 0, 0}, {0, 0, 10}});
+        GameObject* parent = t.world.createObject("parent");
+        GameObject* o = t.world.createObject("mover", parent);
+        auto* a = o->addComponent<PathAnimator>();
+        a->setPath(p);
+        a->passedTime = 0.5f;  // speed 0: standing half way
+        t.frames(3);
+        const uint64_t stamp = o->transform().changeStamp();
+        t.frames(3);
+        EXPECT_EQ(o->transform().changeStamp(), stamp) << c.what << ": placed again with nothing changed";
+        c.change(*o, *p, *parent);
+        t.frames(1);
+        const Vec3 at = o->transform().position();
+        EXPECT_NEAR(glm::length(at - c.want), 0.0f, 1e-3f) << c.what << ": at " << at.x << " " << at.y << " " << at.z;
+    }
 }
 
 TEST(Random, SameSeedSameSequenceAndBoundsHold) {
