@@ -14,6 +14,7 @@
 #include "core/GlobalVar.h"
 #include "core/LevelCatalogue.h"
 #include "core/sc_GameCtrl.h"
+#include "core/sc_GravaDados.h"
 #include "core/sc_ReplayCtrl.h"
 #include "platform/World.h"
 #include "settings/Diagnostics.h"
@@ -122,6 +123,12 @@ GameHooks gameHooks() {
         const std::string scene = sc_ReplayCtrl::Assiste(w, *r, "");
         fps = r->fps;
         return scene;
+    };
+    // A phone may close an app in the background without a word: the progress is saved first
+    // (once start-up has read it, so that defaults never overwrite it).
+    h.onBackground = [h](World& w) {
+        h.onFocusLost(w);
+        if (GlobalVar::numCidades > 0) sc_GravaDados::Grava(w.prefs());
     };
     return h;
 }

@@ -17,11 +17,13 @@
 
 #include "app/HeapCount.h"
 #include "platform/ContentDir.h"
+#include "platform/SaveFolder.h"
 #include "platform/ScreenLayout.h"
 #include "platform/World.h"
 #include "platform/headless/HeadlessPlatform.h"
 #ifdef GW_HAVE_SDL
 #include "platform/sdl/SdlHost.h"
+#include "platform/sdl/SdlServices.h"
 #endif
 
 namespace {
@@ -215,6 +217,21 @@ std::optional<ContentChoice> locateContent(const RunOptions& opt, std::ostream& 
     return content;
 }
 
+// The saved-progress file: --prefs, else the player's data folder (SDL's, which on Linux is
+// $XDG_DATA_HOME/greenwave or ~/.local/share/greenwave). An odd environment gets the folder the
+// game could find, and a line saying where that is.
+std::string savePath(const RunOptions& opt, std::ostream& err) {
+    if (!opt.prefsFile.empty()) return opt.prefsFile;
+    const SaveFolder folder = resolveSaveFolder(currentSaveEnvironment());
+    std::string dir = folder.dir;
+#ifdef GW_HAVE_SDL
+    if (folder.usual)
+        if (std::string sdl = sdlPrefFolder(); !sdl.empty()) dir = sdl;
+#endif
+    if (!folder.usual) err << "greenwave: " << folder.note << "\n";
+    return dir.empty() ? std::string() : dir + "/prefs.txt";
+}
+
 // The platform the world runs on: the headless clock, or the window when one is asked for.
 struct Host {
     HeadlessPlatform headless;
@@ -241,7 +258,10 @@ int openWindow(const RunOptions& opt, const GameHooks& hooks, const std::string&
     std::string error;
     host.sdl = SdlHost::create(cfg, error);
     if (!host.sdl) {
-        err << "greenwave: cannot open the window: " << error << " (use --headless to run without one)\n";
+        if (error.find("--headless") != std::string::npos)
+            err << "greenwave: " << error << "\n";
+        else
+            err << "greenwave: cannot open the window: " << error << " (use --headless to run without one)\n";
         return 1;
     }
     host.platform = &host.sdl->platform();
@@ -548,11 +568,16 @@ int runGreenwave(const std::vector<std::string>& args, const GameHooks& hooks, s
     std::vector<TimedInput> inputs;
     if (int rc = readInputFile(opt, inputs, err)) return rc;
 
-    const std::string language = opt.lang.empty() ? systemLanguageFromEnvironment() : languageNameFromCode(opt.lang);
+#ifdef GW_HAVE_SDL
+    const std::string systemLanguage = sdlSystemLanguage();
+#else
+    const std::string systemLanguage = systemLanguageFromEnvironment();
+#endif
+    const std::string language = opt.lang.empty() ? systemLanguage : languageNameFromCode(opt.lang);
     Host host(language);
     if (int rc = openWindow(opt, hooks, language, content->dir, host, err)) return rc;
 
-    PreferenceStore prefs(opt.prefsFile.empty() ? PreferenceStore::defaultPath() : opt.prefsFile);
+    PreferenceStore prefs(savePath(opt, err));
     prefs.load();
     World world(*host.platform, prefs, opt.seed);
     TraceOutput trace;
@@ -573,6 +598,9 @@ int runGreenwave(const std::vector<std::string>& args, const GameHooks& hooks, s
         world.setRenderer(host.sdl.get());
         host.sdl->setFocusLostHandler([&world, &hooks] {
             if (hooks.onFocusLost) hooks.onFocusLost(world);
+        });
+        host.sdl->setBackgroundHandler([&world, &hooks] {
+            if (hooks.onBackground) hooks.onBackground(world);
         });
     }
 #endif

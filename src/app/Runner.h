@@ -99,6 +99,8 @@ struct GameHooks {
     std::function<void(World&, const RunOptions&)> startAutoplay;
     // The window lost focus: a city game pauses, as a phone app does in the background.
     std::function<void(World&)> onFocusLost;
+    // The app goes to the background (a phone's home key): pause and save.
+    std::function<void(World&)> onBackground;
     // Adds the diagnostics the flags ask for to a scene that has just loaded: the video set-up
     // into the window's first scene, the frame-rate meter and the resolution overlay.
     std::function<void(World&, bool firstWindowedScene, const RunOptions&)> addDiagnostics;

@@ -81,9 +81,11 @@ std::optional<std::vector<TimedInput>> parseInputScript(const std::string& text,
         } else if (verb == "key") {
             ls >> arg;
             if (ls >> extra) return fail("unexpected text after the key name");
-            if (arg != "escape") return fail("unknown key '" + arg + "' (only 'escape')");
+            const Key key = keyFromName(arg);
+            if (key == Key::Unknown || key == Key::F11)
+                return fail("unknown key '" + arg + "' (escape, up, down, left, right, tab, backtab or enter)");
             ti.event.kind = InputEvent::Kind::Key;
-            ti.event.key = Key::Escape;
+            ti.event.key = key;
         } else if (verb == "press") {
             if (ls >> extra) return fail("unexpected text after 'press'");
             ti.event.kind = InputEvent::Kind::Press;
@@ -96,4 +98,27 @@ std::optional<std::vector<TimedInput>> parseInputScript(const std::string& text,
     }
     std::stable_sort(out.begin(), out.end(), [](const TimedInput& a, const TimedInput& b) { return a.time < b.time; });
     return out;
+}
+
+namespace {
+struct KeyName {
+    Key key;
+    const char* name;
+};
+constexpr KeyName kKeyNames[] = {
+    {Key::Escape, "escape"}, {Key::F11, "f11"},   {Key::Up, "up"},         {Key::Down, "down"},   {Key::Left, "left"},
+    {Key::Right, "right"},   {Key::Tab, "tab"},   {Key::BackTab, "backtab"}, {Key::Enter, "enter"},
+};
+}  // namespace
+
+const char* keyName(Key k) {
+    for (const KeyName& n : kKeyNames)
+        if (n.key == k) return n.name;
+    return "other";
+}
+
+Key keyFromName(const std::string& name) {
+    for (const KeyName& n : kKeyNames)
+        if (name == n.name) return n.key;
+    return Key::Unknown;
 }

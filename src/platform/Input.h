@@ -7,7 +7,12 @@
 
 #include "platform/Math.h"
 
-enum class Key { Escape, F11, Unknown };
+// Escape is the back key; the arrows, Tab and Enter move and use the keyboard focus.
+enum class Key { Escape, F11, Up, Down, Left, Right, Tab, BackTab, Enter, Unknown };
+
+// "escape", "up", ..., "enter" (the input files' names); "other" for Unknown.
+const char* keyName(Key k);
+Key keyFromName(const std::string& name);
 
 // One input event, as a backend or an input file produces it.
 struct InputEvent {

@@ -13,6 +13,8 @@
 #include <cstring>
 #include <iostream>
 
+#include "platform/SaveFolder.h"
+
 namespace {
 
 constexpr const char* kHeader = "# Green Wave saved progress";
@@ -111,10 +113,8 @@ PreferenceStore::~PreferenceStore() {
 }
 
 std::string PreferenceStore::defaultPath() {
-    const char* xdg = std::getenv("XDG_DATA_HOME");
-    if (xdg && *xdg) return std::string(xdg) + "/greenwave/prefs.txt";
-    const char* home = std::getenv("HOME");
-    return std::string(home && *home ? home : ".") + "/.local/share/greenwave/prefs.txt";
+    const SaveFolder folder = resolveSaveFolder(currentSaveEnvironment());
+    return folder.dir.empty() ? std::string() : folder.dir + "/prefs.txt";
 }
 
 PreferenceStore::Lines PreferenceStore::parseLines(const std::string& text) {

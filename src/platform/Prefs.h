@@ -65,7 +65,8 @@ public:
     // The strict form: nothing when any line is bad; `error` names the bad lines.
     static std::optional<std::map<std::string, int>> parse(const std::string& text, std::string* error);
     static std::string format(const std::map<std::string, int>& values);
-    // The default file: $XDG_DATA_HOME/greenwave/prefs.txt, else ~/.local/share/greenwave/prefs.txt.
+    // The default file: $XDG_DATA_HOME/greenwave/prefs.txt, else ~/.local/share/greenwave/prefs.txt
+    // (platform/SaveFolder.h says how odd environments are met); empty: no folder, keep in memory.
     static std::string defaultPath();
 
 private:

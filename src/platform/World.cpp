@@ -335,34 +335,18 @@ void World::processInput() {
             case InputEvent::Kind::Key: {
                 input_.keyDown(e.key);
                 if (inputObserver_ && e.key == Key::Escape) inputObserver_(e);
-                if (trace_) trace("input", {{"kind", "key"}, {"target", e.key == Key::Escape ? "escape" : "other"}});
+                if (e.key == Key::Escape || e.key == Key::F11 || e.key == Key::Unknown) {
+                    if (trace_) trace("input", {{"kind", "key"}, {"target", e.key == Key::Escape ? "escape" : "other"}});
+                    break;
+                }
+                // Focus moves change nothing in the game; what Enter taps is observed as a tap.
+                const std::string focused = focus_.handle(*this, e.key);
+                if (trace_) trace("input", {{"kind", "key"}, {"target", keyName(e.key)}, {"focus", focused}});
                 break;
             }
             case InputEvent::Kind::Press: {
                 const Resolution sz = screenSize();
-                const Vec2 pt = e.screenPoint.value_or(Vec2(sz.width * 0.5f, sz.height * 0.5f));
-                input_.press(pt);
-                pressedThisFrame_ = true;
-                pressPoint_ = pt;
-                bool hit = false;
-                std::string target;
-                const GameObject* reached = nullptr;
-                if (e.screenPoint) {
-                    if (GameObject* button = pressUiButton(pt)) {
-                        hit = true;
-                        target = "button";
-                        reached = button;
-                    } else if (GameObject* o = tapAreaAt(pt)) {
-                        hit = true;
-                        target = o->name();
-                        reached = o;
-                        // The index is taken before the tap: its handler may destroy or add objects.
-                        observeInput(InputEvent::Kind::Tap, o);
-                        deliverTap(*o);
-                    }
-                }
-                if (!reached) observeInput(InputEvent::Kind::Press, nullptr);
-                if (trace_) trace("input", {{"kind", "press"}, {"target", target}, {"hit", hit}});
+                handlePress(e.screenPoint.value_or(Vec2(sz.width * 0.5f, sz.height * 0.5f)), e.screenPoint.has_value());
                 break;
             }
             case InputEvent::Kind::Tap: {
@@ -415,6 +399,35 @@ void World::processInput() {
         }
     }
 }
+
+void World::handlePress(const Vec2& pt, bool aimed) {
+    input_.press(pt);
+    pressedThisFrame_ = true;
+    pressPoint_ = pt;
+    bool hit = false;
+    std::string target;
+    const GameObject* reached = nullptr;
+    if (aimed) {
+        if (GameObject* button = pressUiButton(pt)) {
+            hit = true;
+            target = "button";
+            reached = button;
+        } else if (GameObject* o = tapAreaAt(pt)) {
+            hit = true;
+            target = o->name();
+            reached = o;
+            // The index is taken before the tap: its handler may destroy or add objects.
+            observeInput(InputEvent::Kind::Tap, o);
+            deliverTap(*o);
+        }
+    }
+    if (!reached) observeInput(InputEvent::Kind::Press, nullptr);
+    if (trace_) trace("input", {{"kind", "press"}, {"target", target}, {"hit", hit}});
+}
+
+void World::pressAt(const Vec2& screenPoint) { handlePress(screenPoint, true); }
+
+std::optional<Rect> World::focusRect(Resolution view) { return focus_.rect(*this, view); }
 
 void World::deliverTap(GameObject& o) {
     if (!o.activeInHierarchy() || o.destroyPending_) return;

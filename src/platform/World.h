@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "platform/Audio.h"
 #include "platform/Behaviour.h"
 #include "platform/GameObject.h"
+#include "platform/KeyboardFocus.h"
 #include "platform/Input.h"
 #include "platform/Path.h"
 #include "platform/Physics.h"
@@ -150,6 +152,12 @@ public:
     // with no point. Feeding these back at the same frames repeats what the presses did.
     void setInputObserver(std::function<void(const InputEvent&)> observer) { inputObserver_ = std::move(observer); }
     void step(float realDt);
+    // A pointer press at a screen point (pixels, origin top left), handled at once as a press of
+    // this frame's input would be: the keyboard's Enter taps its focus this way.
+    void pressAt(const Vec2& screenPoint);
+    // The keyboard focus's tap area in pixels of `view`, while something has the focus.
+    std::optional<Rect> focusRect(Resolution view);
+    GameObject* focusedObject() const { return focus_.focused(); }
 
     // ---- services ----
     Input& input() { return input_; }
@@ -230,6 +238,7 @@ private:
     };
 
     void processInput();
+    void handlePress(const Vec2& screenPoint, bool aimed);
     void deliverTap(GameObject& o);
     GameObject* pressUiButton(const Vec2& screenPoint);
     GameObject* tapAreaAt(const Vec2& screenPoint);
@@ -289,6 +298,7 @@ private:
     std::function<void(const InputEvent&)> inputObserver_;
 
     std::vector<InputEvent> pendingInput_;
+    KeyboardFocus focus_;
     bool pressedThisFrame_ = false;
     Vec2 pressPoint_{0.0f};
 

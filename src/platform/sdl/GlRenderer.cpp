@@ -1001,6 +1001,19 @@ void GlRenderer::drawInterface(World& w, int width, int height) {
         if (!o->transform().parent()) drawUiObject(*o, width, height);
     for (const Gui::Field& f : w.gui().fields())
         text2D(f.text, f.rect, f.style.fontSize, f.style.textColor, 1, false);
+    // The keyboard focus: a bright frame around its tap area.
+    if (const auto r = w.focusRect(Resolution{width, height})) {
+        const float t = std::max(3.0f, static_cast<float>(height) / 180.0f);
+        const Color c{1.0f, 0.85f, 0.1f, 1.0f};
+        const float x0 = r->x - t, y0 = r->y - t, x1 = r->x + r->width + t, y1 = r->y + r->height + t;
+        auto bar = [&](float ax, float ay, float bx, float by) {
+            quad(white_, Vec3(ax, ay, 0), Vec3(bx, ay, 0), Vec3(bx, by, 0), Vec3(ax, by, 0), Vec2(0, 0), Vec2(1, 1), c);
+        };
+        bar(x0, y0, x1, y0 + t);
+        bar(x0, y1 - t, x1, y1);
+        bar(x0, y0, x0 + t, y1);
+        bar(x1 - t, y0, x1, y1);
+    }
     flush();
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_TRUE);

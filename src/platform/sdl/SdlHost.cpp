@@ -2,8 +2,6 @@
 
 #include <SDL.h>
 #include <stb_image_write.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -44,9 +42,27 @@ public:
 
     bool init(const SdlConfig& cfg, std::string& error) {
         cfg_ = cfg;
+        // Android's Back arrives as a key (mapped to Escape below) instead of closing the app;
+        // touches come as finger events only, so one touch is one tap, not also a mouse click.
+        SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+        SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-            error = SDL_GetError();
+            error = noDisplay() ? "no display; use --headless" : SDL_GetError();
             return false;
+        }
+        // With no display SDL falls back on a driver that draws nowhere: a game nobody can see.
+        // Asked for by name (SDL_VIDEODRIVER), that driver is fine (tests, GLES checks).
+        const char* driver = SDL_GetCurrentVideoDriver();
+        const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+        if (driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0) &&
+            !(asked && SDL_strcasecmp(asked, driver) == 0)) {
+            error = "no display; use --headless";
+            return false;
+        }
+        // Gamepads: A taps what has the focus, B is back (Escape), the pad moves the focus.
+        if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) {
+            for (int i = 0; i < SDL_NumJoysticks(); ++i)
+                if (SDL_IsGameController(i)) SDL_GameControllerOpen(i);
         }
         Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
         flags |= cfg.hiddenWindow ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
@@ -108,27 +124,45 @@ public:
                 case SDL_WINDOWEVENT:
                     if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && focusLost_) focusLost_();
                     break;
-                case SDL_KEYDOWN:
-                    if (e.key.repeat) break;
-                    if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) {
-                        InputEvent ev;
-                        ev.kind = InputEvent::Kind::Key;
-                        ev.key = Key::Escape;
-                        w.queueInput(ev);
-                    } else if (e.key.keysym.sym == SDLK_F11) {
-                        setFullscreen(!fullscreen_);
+                case SDL_APP_WILLENTERBACKGROUND:
+                    if (background_) background_();
+                    break;
+                case SDL_KEYDOWN: {
+                    if (e.key.repeat && e.key.keysym.sym != SDLK_TAB && !arrowKey(e.key.keysym.sym)) break;
+                    const SDL_Keycode k = e.key.keysym.sym;
+                    if (k == SDLK_F11) {
+                        if (!e.key.repeat) setFullscreen(!fullscreen_);
+                    } else if (const Key key = keyOf(k, (e.key.keysym.mod & KMOD_SHIFT) != 0); key != Key::Unknown) {
+                        queueKey(w, key);
                     }
                     break;
-                case SDL_MOUSEBUTTONDOWN:
-                    if (e.button.button == SDL_BUTTON_LEFT) {
-                        Vec2 p;
-                        if (windowToView(e.button.x, e.button.y, p)) {
-                            InputEvent ev;
-                            ev.kind = InputEvent::Kind::Press;
-                            ev.screenPoint = p;
-                            w.queueInput(ev);
-                        }
+                }
+                case SDL_CONTROLLERDEVICEADDED:
+                    if (SDL_IsGameController(e.cdevice.which)) SDL_GameControllerOpen(e.cdevice.which);
+                    break;
+                case SDL_CONTROLLERBUTTONDOWN:
+                    switch (e.cbutton.button) {
+                        case SDL_CONTROLLER_BUTTON_A: queueKey(w, Key::Enter); break;
+                        case SDL_CONTROLLER_BUTTON_B:
+                        case SDL_CONTROLLER_BUTTON_BACK: queueKey(w, Key::Escape); break;
+                        case SDL_CONTROLLER_BUTTON_DPAD_UP: queueKey(w, Key::Up); break;
+                        case SDL_CONTROLLER_BUTTON_DPAD_DOWN: queueKey(w, Key::Down); break;
+                        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: queueKey(w, Key::Left); break;
+                        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: queueKey(w, Key::Right); break;
+                        default: break;
                     }
+                    break;
+                case SDL_FINGERDOWN: {
+                    // Finger positions are 0..1 of the window.
+                    int ww = 0, wh = 0;
+                    SDL_GetWindowSize(window_, &ww, &wh);
+                    queuePress(w, static_cast<int>(e.tfinger.x * static_cast<float>(ww)),
+                               static_cast<int>(e.tfinger.y * static_cast<float>(wh)));
+                    break;
+                }
+                case SDL_MOUSEBUTTONDOWN:
+                    if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID)
+                        queuePress(w, e.button.x, e.button.y);
                     break;
                 default:
                     break;
@@ -151,6 +185,7 @@ public:
     bool screenshotDone() const override { return shotDone_; }
     std::string screenshotError() const override { return shotError_; }
     void setFocusLostHandler(std::function<void()> handler) override { focusLost_ = std::move(handler); }
+    void setBackgroundHandler(std::function<void()> handler) override { background_ = std::move(handler); }
 
     Viewport viewport() const override {
         int dw = 0, dh = 0;
@@ -213,21 +248,9 @@ public:
 
     // ---- Platform ----
     void openURL(const std::string& uri) override {
-        // The address goes to the desktop's opener as one argument; never through a shell.
+        // SDL hands the address to the system's opener as one argument, never through a shell.
         if (uri.empty() || uri[0] == '-') return;
-        const pid_t pid = fork();
-        if (pid < 0) return;
-        if (pid == 0) {
-            // A grandchild runs the opener so that nobody waits for it and no zombie is left.
-            if (fork() == 0) {
-                const char* argv[] = {"xdg-open", uri.c_str(), nullptr};
-                execvp(argv[0], const_cast<char* const*>(argv));
-                _exit(127);
-            }
-            _exit(0);
-        }
-        int status = 0;
-        waitpid(pid, &status, 0);
+        if (SDL_OpenURL(uri.c_str()) != 0) std::cerr << "greenwave: cannot open " << uri << ": " << SDL_GetError() << "\n";
     }
     std::string systemLanguage() const override { return cfg_.language; }
     Resolution screenSize() const override {
@@ -265,6 +288,46 @@ public:
     AdService& ads() override { return ads_; }
 
 private:
+    static bool noDisplay() {
+        const char* x = SDL_getenv("DISPLAY");
+        const char* wl = SDL_getenv("WAYLAND_DISPLAY");
+        return !(x && *x) && !(wl && *wl);
+    }
+
+    static bool arrowKey(SDL_Keycode k) { return k == SDLK_UP || k == SDLK_DOWN || k == SDLK_LEFT || k == SDLK_RIGHT; }
+
+    static Key keyOf(SDL_Keycode k, bool shift) {
+        switch (k) {
+            case SDLK_ESCAPE:
+            case SDLK_AC_BACK: return Key::Escape;
+            case SDLK_UP: return Key::Up;
+            case SDLK_DOWN: return Key::Down;
+            case SDLK_LEFT: return Key::Left;
+            case SDLK_RIGHT: return Key::Right;
+            case SDLK_TAB: return shift ? Key::BackTab : Key::Tab;
+            case SDLK_RETURN:
+            case SDLK_KP_ENTER:
+            case SDLK_SPACE: return Key::Enter;
+            default: return Key::Unknown;
+        }
+    }
+
+    static void queueKey(World& w, Key k) {
+        InputEvent ev;
+        ev.kind = InputEvent::Kind::Key;
+        ev.key = k;
+        w.queueInput(ev);
+    }
+
+    void queuePress(World& w, int wx, int wy) {
+        Vec2 p;
+        if (!windowToView(wx, wy, p)) return;
+        InputEvent ev;
+        ev.kind = InputEvent::Kind::Press;
+        ev.screenPoint = p;
+        w.queueInput(ev);
+    }
+
     void setFullscreen(bool on) {
         if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) fullscreen_ = on;
     }
@@ -302,6 +365,7 @@ private:
     NoAdService ads_;
     QualitySettings quality_;
     std::function<void()> focusLost_;
+    std::function<void()> background_;
     bool closed_ = false;
     bool fullscreen_ = false;
     bool fixed_ = false;

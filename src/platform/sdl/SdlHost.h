@@ -1,5 +1,5 @@
-// The windowed backend: an SDL2 window with an OpenGL renderer, SDL_mixer sound and mouse and
-// keyboard input. The runner creates it, hands its Platform to the World and drives frames.
+// The windowed backend: an SDL2 window with an OpenGL renderer, SDL_mixer sound and mouse, touch,
+// keyboard and gamepad input. The runner creates it, hands its Platform to the World and drives frames.
 #pragma once
 
 #include <functional>
@@ -43,6 +43,8 @@ public:
     virtual std::string screenshotError() const = 0;
     // Called when the window loses focus (the game pauses, as a phone app does in the background).
     virtual void setFocusLostHandler(std::function<void()> handler) = 0;
+    // Called when the app is about to go to the background (a phone's home key).
+    virtual void setBackgroundHandler(std::function<void()> handler) = 0;
 
     // A message box over the window for a fault that stops the game before it starts.
     virtual void showError(const std::string& message) = 0;
