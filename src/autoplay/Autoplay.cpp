@@ -20,6 +20,8 @@ std::shared_ptr<SessaoAutoplay> iniciaAutoplay(World& w, bool rastreiaCruzamento
     // A Challenge level entered directly keeps the bot in Challenge; otherwise it plays Survival.
     const bool desafio = w.sceneName().rfind("Cidade", 0) == 0 && GlobalVar::gameMode == 0;
     sessao->modoDesejado = desafio ? 0 : 1;
+    // The bot knows the game: the first level's lesson is not for it (it is not saved as seen).
+    GlobalVar::licaoVista = true;
     // After whatever the runner already adds to every scene.
     std::function<void(World&)> antes = w.sceneLoadedHook();
     w.setSceneLoadedHook([antes, sessao](World& world) {

@@ -3,6 +3,7 @@
 #include "content/EmergencyContent.h"
 #include "content/Procedural.h"
 #include "core/sc_GameCtrl.h"
+#include "core/sc_Licao.h"
 #include "core/sc_PlacaFim.h"
 #include "core/sc_PlacaGoal.h"
 #include "core/sc_PlacaWin.h"
@@ -140,11 +141,40 @@ GameObject* criaPlacaFim(World& w) {
     return card;
 }
 
+// The first level's lesson: a panel under the score panel with the step's words and Skip, an
+// OK button under it for the last step, and a ring that the steps put over what they are about.
+GameObject* criaLicao(World& w) {
+    GameObject* licao = w.createObject(kTemplateLicao);
+    auto* s = licao->addComponent<sc_Licao>();
+    const Vec2 tamanho(860, 112);
+    GameObject* painel = elemento(w, "PainelLicao", licao, Vec2(0.5f, 0.0f), Vec2(0, 150), tamanho);
+    fundo(painel, "PainelLicao", Color{0.05f, 0.10f, 0.20f, 0.9f}, tamanho);
+    s->texto = texto(elemento(w, "TextoLicao", painel, Vec2(0.36f, 0.5f), Vec2(0.0f), Vec2(600, 100)), 24);
+    Ref<sc_Licao> ref = s;
+    botao(w, painel, "BtPularLicao", "TextPularLicao", Vec2(0.855f, 0.5f), kStop)->onClick = [ref] {
+        if (ref) ref->Pular();
+    };
+    s->textoPular = painel->transform().find("BtPularLicao/TextPularLicao")->getComponent<UiText>();
+    botao(w, painel, "BtLicaoOk", "TextLicaoOk", Vec2(0.5f, 1.0f), kGo)->onClick = [ref] {
+        if (ref) ref->Ok();
+    };
+    GameObject* ok = painel->transform().find("BtLicaoOk");
+    ok->getComponent<UiRect>()->offset = Vec2(0, 50);
+    s->btOk = ok;
+    s->textoOk = ok->transform().find("TextLicaoOk")->getComponent<UiText>();
+    GameObject* anel = elemento(w, "MarcadorLicao", licao, Vec2(0.0f), Vec2(0.0f), Vec2(110, 110));
+    anel->addComponent<UiImage>()->sprite =
+        proc::discSprite("MarcadorLicao", 128, Color{1, 0.9f, 0.2f, 0}, Color{1, 0.9f, 0.2f, 1});
+    s->marcador = anel;
+    return licao;
+}
+
 void registerTemplates(World& w) {
     w.registerTemplate(kTemplatePlacaGoal, criaPlacaGoal);
     w.registerTemplate(kTemplatePlacaWin, criaPlacaWin);
     w.registerTemplate(kTemplateTelaPause, criaTelaPause);
     w.registerTemplate(kTemplatePlacaFim, criaPlacaFim);
+    w.registerTemplate(kTemplateLicao, criaLicao);
 }
 
 // A stand-in scene: a camera and its name on the screen.
@@ -168,7 +198,7 @@ void registerCityGameContent(World& w) {
 
 sc_GameCtrl* buildCityGame(World& w) {
     if (!w.hasTemplate(kTemplatePlacaGoal) || !w.hasTemplate(kTemplatePlacaWin) || !w.hasTemplate(kTemplateTelaPause) ||
-        !w.hasTemplate(kTemplatePlacaFim))
+        !w.hasTemplate(kTemplatePlacaFim) || !w.hasTemplate(kTemplateLicao))
         registerTemplates(w);
     World::BuildScope build(w);
     GameObject* o = w.createObject("GameCtrl");
@@ -181,6 +211,7 @@ sc_GameCtrl* buildCityGame(World& w) {
     ctrl->placaWin = Template{kTemplatePlacaWin};
     ctrl->placaPause = Template{kTemplateTelaPause};
     ctrl->placaFim = Template{kTemplatePlacaFim};
+    ctrl->licao = Template{kTemplateLicao};
 
     // The panel: a dark strip along the top, labels above their values.
     GameObject* barra = elemento(w, "Barra", o, Vec2(0.5f, 0.0f), Vec2(0, 40), Vec2(1280, 80));

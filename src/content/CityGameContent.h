@@ -11,6 +11,7 @@ inline constexpr const char* kTemplatePlacaGoal = "PlacaGoal";
 inline constexpr const char* kTemplatePlacaWin = "PlacaWin";
 inline constexpr const char* kTemplateTelaPause = "TelaPause";
 inline constexpr const char* kTemplatePlacaFim = "PlacaFim";
+inline constexpr const char* kTemplateLicao = "Licao";
 
 // Registers the three templates, and "Menu01" / "MenuLevels" stand-ins unless scenes of those
 // names are registered already.

@@ -31,6 +31,7 @@ void GlobalVar::ResetClassState() {
     gameMode = 0;
     timerOn = false;
     idioma.clear();
+    licaoVista = false;
 }
 
 void resetClassState() {

@@ -33,6 +33,7 @@ public:
     static inline int gameMode = 0;        // 0 Challenge, 1 Survival
     static inline bool timerOn = false;    // emergency countdown switch
     static inline std::string idioma;      // "pt" for Portuguese, else the system language's name
+    static inline bool licaoVista = false; // the first level's lesson was finished or skipped
 
     static bool portugues() { return idioma == "pt"; }
     // Back to the values a fresh run starts with (tests, and a second World in one process).

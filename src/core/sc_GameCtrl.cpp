@@ -7,6 +7,7 @@
 
 #include "core/GlobalVar.h"
 #include "core/sc_GravaDados.h"
+#include "core/sc_Licao.h"
 #include "core/sc_PauseCtrl.h"
 #include "core/sc_ReplayCtrl.h"
 
@@ -66,6 +67,7 @@ void sc_GameCtrl::OnEnable() {
 
 void sc_GameCtrl::Awake() {
     PlacaGoal();
+    if (sc_Licao::deveMostrar()) instanciaPlaca(licao, 1.0f);
 
     gameOver = false;
     gameWin = false;

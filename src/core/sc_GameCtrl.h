@@ -40,6 +40,7 @@ public:
     Template placaWin;        // win sign
     Template placaPause;      // pause screen
     Template placaFim;        // game-over card: cause, score, record, Retry and Menu
+    Template licao;           // the first level's lesson
 
     // The score panel: direct children of this object, found at game start.
     Ref<UiText> fieldScore;

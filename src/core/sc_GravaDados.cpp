@@ -18,4 +18,11 @@ void sc_GravaDados::Le(const PreferenceStore& prefs) {
     GlobalVar::hiScoreChallenger = prefs.getInt("HiScoreChall", 0);
     GlobalVar::nextLevel = prefs.getInt("LevelOpen", 1);
     GlobalVar::numCidadeAtual = prefs.getInt("LastCity", 1);
+    GlobalVar::licaoVista = prefs.getInt(kChaveLicao, 0) != 0;
+}
+
+void sc_GravaDados::GravaLicaoVista(PreferenceStore& prefs) {
+    GlobalVar::licaoVista = true;
+    prefs.setInt(kChaveLicao, 1);
+    Grava(prefs);
 }

@@ -13,4 +13,8 @@ public:
     // Reads the record into GlobalVar; needs numCidades set and hiScore allocated.
     static void Le(const PreferenceStore& prefs);
     static std::string chaveCidade(int i) { return "HiScoresCity" + std::to_string(i); }
+    // The first level's lesson, once finished or skipped. Written only then, so that a save
+    // made before it (or by an older build) keeps exactly its own keys.
+    static constexpr const char* kChaveLicao = "LessonSeen";
+    static void GravaLicaoVista(PreferenceStore& prefs);
 };

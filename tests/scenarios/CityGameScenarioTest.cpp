@@ -80,10 +80,20 @@ TEST(CityGameScenario, ChallengeLevelOneIsWonAndLevelTwoOpensOnItsGoalSign) {
         ASSERT_FALSE(s["sc_GameCtrl"]["gameOver"].get<bool>()) << s.dump();
     }
 
+    // The lesson came up after the goal sign and was skipped, once: skipping it saved it as seen.
+    const auto licao = r.all("lesson");
+    ASSERT_EQ(licao.size(), 2u);
+    EXPECT_EQ(licao[0]["step"], "close");
+    EXPECT_EQ(licao[1]["step"], "skipped");
+    auto saves = r.all("save");
+    ASSERT_FALSE(saves.empty());
+    EXPECT_EQ(saves[0]["f"], licao[1]["f"]);
+    EXPECT_EQ(saves[0]["prefs"]["LessonSeen"], 1);
+    saves.erase(saves.begin());
+
     // Two saves at the win: the controller's (the Challenge hi-score: 50 points of cars, more when
     // emergency vehicles came through Rua02, each worth three), then the win sign's with level 2
     // unlocked. Nothing is saved after that.
-    const auto saves = r.all("save");
     ASSERT_EQ(saves.size(), 2u);
     for (const json& s : saves) EXPECT_EQ(s["f"], winFrame);
     const int hiChall = saves[0]["prefs"]["HiScoreChall"];
@@ -91,13 +101,13 @@ TEST(CityGameScenario, ChallengeLevelOneIsWonAndLevelTwoOpensOnItsGoalSign) {
     EXPECT_EQ(saves[0]["prefs"]["LevelOpen"], 1);
     EXPECT_EQ(saves[1]["prefs"]["LevelOpen"], 2);
 
-    // The file holds exactly the nine keys of the saved record.
+    // The file holds exactly the nine keys of the saved record, and the lesson's.
     const auto record = PreferenceStore::parse(r.prefsText, nullptr);
     ASSERT_TRUE(record) << r.prefsText;
     const std::map<std::string, int> expected = {
         {"HiScoresCity0", 0}, {"HiScoresCity1", 0}, {"HiScoresCity2", 0}, {"HiScoresCity3", 0},
         {"HiScoresCity4", 0}, {"HiScoresCity5", 0}, {"HiScoreChall", hiChall}, {"LevelOpen", 2},
-        {"LastCity", 1},
+        {"LastCity", 1},     {"LessonSeen", 1},
     };
     EXPECT_EQ(*record, expected);
 
