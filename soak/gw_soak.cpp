@@ -7,10 +7,13 @@
 // any report ends the run with a failure.
 //
 //   gw_soak --city N (--hours H | --minutes M) [--seed S] [--sample-minutes K]
-//           [--max-growth-mb-per-hour X] [--max-quiet-seconds Q] [--hold-lights] [--json FILE]
+//           [--max-growth-mb-per-hour X] [--max-quiet-seconds Q] [--hold-lights] [--hold-barriers]
+//           [--json FILE]
 //
 // --hold-lights plays no bot: the countdown is off and every light is closed at the start and
 // left so; once the queues are full nothing moves, which the stall watch must catch.
+// --hold-barriers: the bot plays the lights, but every barrier is lowered at the start and never
+// raised (the countdown off): the queues at the barriers must stay bounded.
 #include <malloc.h>
 #include <unistd.h>
 #if defined(__SANITIZE_ADDRESS__)
@@ -35,6 +38,7 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #include "core/GlobalVar.h"
 #include "core/LevelCatalogue.h"
 #include "core/sc_GameCtrl.h"
+#include "devices/sc_CancelaCtrl.h"
 #include "devices/sc_SemaforosCtrl.h"
 #include "platform/World.h"
 #include "platform/headless/HeadlessPlatform.h"
@@ -92,7 +96,7 @@ double slope(const std::vector<double>& x, const std::vector<double>& y) {
 int usage(const std::string& why) {
     std::cerr << "gw_soak: " << why
               << "\nusage: gw_soak --city N (--hours H | --minutes M) [--seed S] [--sample-minutes K]"
-                 " [--max-growth-mb-per-hour X] [--max-quiet-seconds Q] [--hold-lights] [--json FILE]\n";
+                 " [--max-growth-mb-per-hour X] [--max-quiet-seconds Q] [--hold-lights] [--hold-barriers] [--json FILE]\n";
     return 2;
 }
 
@@ -110,11 +114,11 @@ int main(int argc, char** argv) {
     // Game seconds a running city game may go without a vehicle created or removed.
     double maxQuiet = 60.0;
     std::string jsonFile;
-    bool holdLights = false;
+    bool holdLights = false, holdBarriers = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        if (a == "--hold-lights") {
-            holdLights = true;
+        if (a == "--hold-lights" || a == "--hold-barriers") {
+            (a == "--hold-lights" ? holdLights : holdBarriers) = true;
             continue;
         }
         if (i + 1 >= argc) return usage("flag " + a + " needs a value");
@@ -162,7 +166,7 @@ int main(int argc, char** argv) {
             rmdir(prefsDir);
             return 77;
         }
-        if (holdLights) GlobalVar::timerOn = false;
+        if (holdLights || holdBarriers) GlobalVar::timerOn = false;
         world.loadSceneNow(scene);
         std::shared_ptr<SessaoAutoplay> bot;  // the bot's run; none while the lights are held
         if (holdLights) {
@@ -172,6 +176,13 @@ int main(int argc, char** argv) {
         } else {
             bot = iniciaAutoplay(world);
         }
+        // The bot raises a barrier once the train has gone; held ones are lowered again at once.
+        auto baixaCancelas = [&] {
+            for (GameObject* o : world.objects())
+                if (auto* c = o->getComponent<sc_CancelaCtrl>();
+                    c && o->activeInHierarchy() && c->status == sc_CancelaCtrl::aberto)
+                    c->OnMouseDown();
+        };
 
         const long long frames = static_cast<long long>(minutes * 60.0 * 60.0);
         const long long sampleEvery = std::max(1LL, static_cast<long long>(sampleMinutes * 60.0 * 60.0));
@@ -188,6 +199,7 @@ int main(int argc, char** argv) {
         bool stalled = false;
         for (long long f = 1; f <= frames; ++f) {
             world.step(1.0f / 60.0f);
+            if (holdBarriers) baixaCancelas();
             const bool running = world.find("CarCreator") && !sc_GameCtrl::gameOver && !GlobalVar::pausaOn;
             if (!running || sc_CarroCTRL::vehiclesCreated != lastCreated || sc_CarroCTRL::vehiclesAlive != lastAlive) {
                 quietFrames = 0;
