@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/GlobalVar.h"
 #include "traffic/sc_CarCreator.h"
 
 void sc_EmegencyCarCreator::Awake() {
@@ -12,11 +13,23 @@ void sc_EmegencyCarCreator::Awake() {
     montaRuas();
     const auto ruas = static_cast<size_t>(numRuas);
     delayNewtimeDelay = 20;
-    minDelayRua.assign(ruas, 16.0f);
-    maxDelayRua.assign(ruas, 21.0f);
+    const auto [primeiro, ultimo] = esperaDaCidade(GlobalVar::numCidadeAtual);
+    minDelayRua.assign(ruas, primeiro);
+    maxDelayRua.assign(ruas, ultimo);
     delayNewCar.resize(ruas);
-    for (size_t r = 0; r < ruas; ++r) delayNewCar[r] = world().random().range(16.0f, 21.0f);
+    for (size_t r = 0; r < ruas; ++r) delayNewCar[r] = world().random().range(primeiro, ultimo);
     carros = world().loadAll("CarrosEmergencia");
+}
+
+std::pair<float, float> sc_EmegencyCarCreator::esperaDaCidade(int cidade) {
+    switch (cidade) {
+        case 1: return {18.0f, 23.0f};
+        case 3: return {8.0f, 12.0f};
+        case 4: return {12.0f, 16.0f};
+        case 5: return {14.0f, 18.0f};
+        case 6: return {8.0f, 12.0f};
+        default: return {16.0f, 21.0f};
+    }
 }
 
 void sc_EmegencyCarCreator::bloqueiaOutro(size_t rua) {

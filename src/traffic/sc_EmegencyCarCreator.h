@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "traffic/CriadorDeVeiculos.h"
@@ -15,6 +16,12 @@ public:
 
     void Awake() override;
     int SelectSpline(int rua) override;
+
+    // The first gap between two emergency vehicles of a street, in seconds (drawn between the
+    // two); it narrows as the game goes on. Later cities send them sooner and more often; the
+    // fourth city and the railway cities start a little gentler than their pace of cars would
+    // suggest, since a ring and a train hold the vehicles up anyway.
+    static std::pair<float, float> esperaDaCidade(int cidade);
 
 protected:
     Ritmo ritmo(int /*rua*/) const override { return {0.5f, 2.0f, 20.0f}; }

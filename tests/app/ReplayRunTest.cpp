@@ -61,9 +61,9 @@ protected:
     fs::path dir_;
 };
 
-// City 1, seed 3, nobody touching a light: two cars meet in the junction at frame 1392.
+// City 1, seed 6, nobody touching a light: two cars meet in the junction at frame 1291.
 const std::vector<std::string> kJogoPerdido = {"--headless", "--scene", "Cidade01", "--city", "1",
-                                               "--mode", "survival", "--seed", "3"};
+                                               "--mode", "survival", "--seed", "6"};
 
 }  // namespace
 
@@ -102,7 +102,7 @@ TEST_F(ReplayRuns, TheCrashReplayEndsInTheSameCrashAtTheSameFrameAndComesBackToT
         EXPECT_EQ(replays[2]["f"].get<int>(), replays[1]["frames"].get<int>());
         EXPECT_EQ(eventos(t, "save").size(), 1u);
         const auto stats = nlohmann::json::parse(r.out);
-        EXPECT_EQ(stats["finalScore"], 6);
+        EXPECT_EQ(stats["finalScore"], 3);
         EXPECT_EQ(stats["scene"], "Cidade01");
         // The slow part (10 s of game time at half speed) shows its caption; skipping cuts it short.
         int captioned = 0;
@@ -127,7 +127,7 @@ TEST_F(ReplayRuns, TheCrashReplayEndsInTheSameCrashAtTheSameFrameAndComesBackToT
 TEST_F(ReplayRuns, ARecordGameIsKeptBesideTheSaveAndItsReplayEndsOnTheStoredScore) {
     // The bot from the start-up screen: its games start from the menus, as a player's do.
     const std::string prefs = file("prefs.txt");
-    const RunResult jogo = run({"--headless", "--autoplay", "--seed", "9", "--seconds", "300", "--prefs", prefs});
+    const RunResult jogo = run({"--headless", "--autoplay", "--seed", "2", "--seconds", "300", "--prefs", prefs});
     ASSERT_EQ(jogo.code, 0) << jogo.err;
     const fs::path guardado = dir_ / "replays" / "survival-city1.txt";
     ASSERT_TRUE(fs::exists(guardado));
