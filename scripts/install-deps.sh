@@ -1,16 +1,29 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages Green Wave needs to build, play and test (sudo when not root).
+# Installs the Debian 12 packages Green Wave needs (sudo when not root).
+#   scripts/install-deps.sh          what building and playing need
+#   scripts/install-deps.sh --test   also the test tools: GoogleTest, Google Benchmark, a virtual
+#                                    X server with Mesa, clang for the fuzz targets, the
+#                                    desktop-file and AppStream checkers
 set -euo pipefail
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 PACKAGES=(
   g++ cmake ninja-build pkg-config
-  libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev fonts-dejavu-core libstb-dev
+  libsdl2-dev libsdl2-mixer-dev libgl-dev libstb-dev
   libbullet-dev libglm-dev nlohmann-json3-dev
-  xvfb xauth libgl1-mesa-dri
-  libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev
 )
+case "${1:-}" in
+  "") ;;
+  --test)
+    PACKAGES+=(
+      libgtest-dev libgmock-dev libbenchmark-dev
+      xvfb xauth libgl1-mesa-dri
+      clang libclang-rt-14-dev
+      python3 dpkg-dev desktop-file-utils appstream
+    )
+    ;;
+  *) echo "install-deps: unknown option '$1' (use --test or nothing)" >&2; exit 2 ;;
+esac
 missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

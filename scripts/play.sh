@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the release game and starts it in a window.
+# Installs what building and playing need, builds the release game and starts it in a window.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
-cmake --preset release >/dev/null
-cmake --build --preset release --target greenwave
-exec ./build/release/greenwave "$@"
+cmake --preset play >/dev/null
+cmake --build --preset play --target greenwave
+exec ./build/play/greenwave "$@"

@@ -66,6 +66,8 @@ const std::vector<RunFlag> kFlags = {
      "print this list and exit", [](RunOptions& o, const V&) { o.help = true; }},
     {"--version",            nullptr, Kind::Switch, nullptr, 0, 0,         nullptr, nullptr,
      "print the game's version and exit", [](RunOptions& o, const V&) { o.version = true; }},
+    {"--manpage",            nullptr, Kind::Switch, nullptr, 0, 0,         nullptr, nullptr,
+     "print the manual page (troff, section 6) and exit", [](RunOptions& o, const V&) { o.manPage = true; }},
     {"--content",            nullptr, Kind::Text,    "DIR", 0, 0,          nullptr, nullptr,
      "the game's content folder (default: GREENWAVE_CONTENT, then\n../share/greenwave beside the program, then the source tree)",
      [](RunOptions& o, const V& v) { o.contentDir = v.text; }},
@@ -106,6 +108,8 @@ const std::vector<RunFlag> kFlags = {
      "(windowed) write a PNG of the frame at --at seconds, then quit", [](RunOptions& o, const V& v) { o.screenshotFile = v.text; }},
     {"--at",                 nullptr, Kind::Seconds, "T",   0, 0,          nullptr, "a number of seconds >= 0",
      "time of the screenshot in seconds of real time (default 1)", [](RunOptions& o, const V& v) { o.screenshotAt = v.seconds; }},
+    {"--gles",               nullptr, Kind::Switch,  nullptr, 0, 0,        nullptr, nullptr,
+     "(windowed) draw through OpenGL ES 3.0, as on a phone", [](RunOptions& o, const V&) { o.gles = true; }},
     {"--fps-meter",          nullptr, Kind::Switch,  nullptr, 0, 0,        nullptr, nullptr,
      "show the frame-rate meter", [](RunOptions& o, const V&) { o.fpsMeter = true; }},
     {"--resolution-overlay", nullptr, Kind::Switch,  nullptr, 0, 0,        nullptr, nullptr,
@@ -252,6 +256,7 @@ int openWindow(const RunOptions& opt, const GameHooks& hooks, const std::string&
     cfg.language = language;
     cfg.fontPath = contentDir + "/fonts/DejaVuSans.ttf";
     cfg.screenshotFile = opt.screenshotFile;
+    cfg.gles = opt.gles;
     cfg.screenshotAt = opt.screenshotFile.empty() ? -1 : opt.screenshotAt.value_or(1.0);
     cfg.clips = hooks.soundClips;
     cfg.synthesize = hooks.synthesizeClip;
@@ -406,7 +411,8 @@ LoopEnd runFrames(const RunOptions& opt, const GameHooks& hooks, World& world, H
 #ifdef GW_HAVE_SDL
         if (host.sdl) {
             if (!host.sdl->pollEvents(world)) break;
-            realDt = host.sdl->frameSeconds();
+            // A screenshot keeps the fixed step: the same seed gives the same picture.
+            if (opt.screenshotFile.empty()) realDt = host.sdl->frameSeconds();
         }
 #endif
         const double speed = speedNow();
@@ -519,6 +525,60 @@ std::string runnerUsage() {
     return u;
 }
 
+namespace {
+// Text for troff: a leading dot or quote would be read as a request, a backslash as an escape.
+std::string roff(const std::string& text) {
+    std::string r;
+    bool lineStart = true;
+    for (char c : text) {
+        if (lineStart && (c == '.' || c == '\'')) r += "\\&";
+        if (c == '\\') r += "\\e";
+        else if (c == '-') r += "\\-";
+        else r += c;
+        lineStart = c == '\n';
+    }
+    return r;
+}
+}  // namespace
+
+std::string runnerManPage() {
+    std::string m = ".TH GREENWAVE 6 \"\" \"greenwave " + gameVersion() + "\" \"Games\"\n";
+    m += ".SH NAME\ngreenwave \\- a traffic-control game: open and close the lights, keep the city moving\n";
+    m += ".SH SYNOPSIS\n.B greenwave\n[\\fIoptions\\fR]\n";
+    m += ".SH DESCRIPTION\n"
+         "You look down on a small city: cars and, now and then, emergency vehicles drive through its\n"
+         "junctions and over a railway crossing. Tap the traffic lights to close and open them and lower\n"
+         "the barrier while a train comes; two vehicles of different streets that meet in a junction\n"
+         "crash, and the game is over. With no options the game opens a window on its start-up screen.\n"
+         ".PP\nA click or a touch is a tap; Escape is the back key; the arrows or Tab move a focus over\n"
+         "what can be tapped and Enter taps it (a gamepad's pad, A and B do the same); F11 toggles full\n"
+         "screen.\n";
+    m += ".SH OPTIONS\n";
+    for (const RunFlag& f : kFlags) {
+        m += ".TP\n.B " + roff(f.name);
+        if (f.alias) m += std::string(", ") + roff(f.alias);
+        if (f.valueName) m += std::string(" \\fI") + f.valueName + "\\fR";
+        else if (f.choices) m += std::string(" ") + roff(f.choices);
+        m += "\n";
+        std::string help = f.help;
+        for (char& c : help)
+            if (c == '\n') c = ' ';
+        m += roff(help) + "\n";
+    }
+    m += ".SH ENVIRONMENT\n"
+         ".TP\n.B GREENWAVE_CONTENT\nthe content folder, when \\fB\\-\\-content\\fR is not given.\n"
+         ".TP\n.B XDG_DATA_HOME\nthe saved progress goes to \\fI$XDG_DATA_HOME/greenwave/prefs.txt\\fR "
+         "(an absolute path only).\n"
+         ".TP\n.B LANGUAGE, LC_ALL, LC_MESSAGES, LANG\nthe language of the texts (Portuguese or English), "
+         "unless the settings page says otherwise.\n";
+    m += ".SH FILES\n"
+         ".TP\n.I ~/.local/share/greenwave/prefs.txt\nthe saved progress and settings.\n"
+         ".TP\n.I /usr/share/greenwave/\nthe cities and the font.\n";
+    m += ".SH EXIT STATUS\n0 when the game ends normally, 1 when it cannot start (no display, missing "
+         "content), 2 for a bad option or input file.\n";
+    return m;
+}
+
 std::optional<RunOptions> parseRunOptions(const std::vector<std::string>& args, std::string& error) {
     RunOptions o;
     for (size_t i = 0; i < args.size(); ++i) {
@@ -560,6 +620,10 @@ int runGreenwave(const std::vector<std::string>& args, const GameHooks& hooks, s
     }
     if (opt.version) {
         out << "greenwave " << gameVersion() << "\n";
+        return 0;
+    }
+    if (opt.manPage) {
+        out << runnerManPage();
         return 0;
     }
     const auto content = locateContent(opt, err);

@@ -17,6 +17,8 @@ class World;
 struct RunOptions {
     bool help = false;
     bool version = false;
+    bool manPage = false;
+    bool gles = false;
     bool listScenes = false;
     bool headless = false;
     int fps = 60;
@@ -79,6 +81,8 @@ const std::vector<RunFlag>& runFlags();
 std::optional<RunOptions> parseRunOptions(const std::vector<std::string>& args, std::string& error);
 // The --help text, made from runFlags().
 std::string runnerUsage();
+// The manual page (troff, section 6), from the same flag table as --help.
+std::string runnerManPage();
 // The game's version, from the build ("0.1").
 std::string gameVersion();
 

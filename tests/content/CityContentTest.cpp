@@ -173,7 +173,8 @@ TEST(CityContent, Cidade01HasItsLightsCamerasAndStreets) {
     t.world.loadSceneNow("Cidade01");
     World& w = t.world;
     for (int i = 1; i <= 4; ++i) {
-        const std::string n = "0" + std::to_string(i);
+        std::string n = "0";
+        n += std::to_string(i);  // appended: GCC 12 at -O3 warns falsely (restrict) on "0" + string
         GameObject* model = w.find("Semaforo" + n);
         GameObject* button = w.find("BotaoSemaforo" + n);
         ASSERT_NE(model, nullptr) << n;

@@ -79,7 +79,8 @@ TEST(Lifecycle, DeactivationDisablesAndDestroyIsDeferredToTheEndOfTheFrame) {
     TestWorld t;
     GameObject* parent = t.world.createObject("p");
     GameObject* child = t.world.createObject("c", parent);
-    child->addComponent<Recorder>()->id = "c";
+    // Moved in: GCC 12 at -O3 warns falsely (restrict) on assigning this one-letter literal.
+    child->addComponent<Recorder>()->id = std::string("c");
     t.frames(1);
     g_log.clear();
     parent->setActive(false);

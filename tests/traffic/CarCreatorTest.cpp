@@ -25,7 +25,12 @@ struct Spawner : TestWorld {
         cc->numSplinesPorRua = perStreet;
         for (size_t r = 0; r < perStreet.size(); ++r)
             for (int k = 0; k < perStreet[r]; ++k) {
-                auto* p = world.createObject("R" + std::to_string(r) + "P" + std::to_string(k))->addComponent<Path>();
+                // Appended piece by piece: GCC 12 at -O3 warns falsely (restrict) on "R" + string.
+                std::string name = "R";
+                name += std::to_string(r);
+                name += 'P';
+                name += std::to_string(k);
+                auto* p = world.createObject(name)->addComponent<Path>();
                 const float x = 100.0f * static_cast<float>(r) + 10.0f * static_cast<float>(k);
                 p->setPoints({Vec3(x, 0, 0), Vec3(x, 0, 200)});
                 cc->splines.emplace_back(p);

@@ -78,7 +78,7 @@ public:
         }
         bool es = false;
         for (int attempt = 0; attempt < 2 && !context_; ++attempt) {
-            es = attempt == 1;
+            es = attempt == 1 || cfg.gles;
             SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, es ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
             SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
             SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, es ? 0 : 3);
@@ -103,6 +103,10 @@ public:
         if (fontPath.empty()) fontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
         if (!renderer_->init(fontPath, es, error)) return false;
         renderer_->applyQuality(quality_);
+        if (es) {
+            const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+            std::cerr << "greenwave: drawing through OpenGL ES 3.0 (" << (version ? version : "?") << ")\n";
+        }
 
         std::string audioError;
         if (!audio_.open(cfg.clips, cfg.synthesize, audioError))

@@ -17,7 +17,8 @@ struct SdlConfig {
     std::string fontPath;          // DejaVu Sans shipped under content/
     std::string screenshotFile;    // write a PNG of the frame at screenshotAt seconds, then stop
     double screenshotAt = -1;
-    bool hiddenWindow = false;     // for tests: no visible window
+    bool hiddenWindow = false;
+    bool gles = false;             // OpenGL ES 3.0 only (the phones' path), no desktop OpenGL     // for tests: no visible window
     // The game's sound clips, synthesised once at start-up (mono samples in -1..1).
     std::vector<AudioClip> clips;
     std::function<std::vector<float>(const AudioClip&, int sampleRate)> synthesize;
