@@ -1,10 +1,15 @@
 // One frame of "Cidade01" at peak traffic (scripts and physics): the whole simulation step of a
-// seeded Survival game whose queues have filled.
+// seeded Survival game whose queues have filled. Every run times the same 3600 frames (one minute
+// of play from the same state), so that runs compare; the heap allocations of those frames are
+// counted too.
 //
 //   Held: streets 1 and 2 held at closed lights, street 0 flowing through both junctions.
 //   AllHeld: every light closed, every street queued back to its entry.
 #include <benchmark/benchmark.h>
 
+#include <optional>
+
+#include "app/HeapCount.h"
 #include "content/Content.h"
 #include "core/GameState.h"
 #include "core/GlobalVar.h"
@@ -43,10 +48,15 @@ void run(benchmark::State& state, const std::vector<std::string>& closed) {
     City c(closed);
     if (sc_GameCtrl::gameOver) state.SkipWithError("the game ended while filling the queues");
     long long updates = 0;
+    const std::optional<uint64_t> heapBefore = heapAllocationsSoFar();
     for (auto _ : state) {
         c.world.step(1.0f / 60);
         updates += sc_CarroCTRL::vehiclesAlive;
     }
+    const std::optional<uint64_t> heapAfter = heapAllocationsSoFar();
+    if (heapBefore && heapAfter)
+        state.counters["heapAllocations/frame"] =
+            static_cast<double>(*heapAfter - *heapBefore) / static_cast<double>(state.iterations());
     state.counters["vehicles"] = sc_CarroCTRL::vehiclesAlive;
     state.counters["colliders"] = static_cast<double>(c.world.physics().colliderCount());
     state.counters["vehicleUpdates/s"] = benchmark::Counter(static_cast<double>(updates), benchmark::Counter::kIsRate);
@@ -59,6 +69,6 @@ void BM_CityFrame_AllHeld(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_CityFrame_Held)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_CityFrame_AllHeld)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CityFrame_Held)->Unit(benchmark::kMicrosecond)->Iterations(3600);
+BENCHMARK(BM_CityFrame_AllHeld)->Unit(benchmark::kMicrosecond)->Iterations(3600);
 BENCHMARK_MAIN();

@@ -2,14 +2,15 @@
 //
 //   build/release/bench_sim                            every benchmark
 //   build/release/bench_sim --benchmark_filter=City    ten minutes of play per city
-//   build/release/bench_sim --benchmark_filter=Grid    50, 200 and 1000 vehicles on a grid
+//   build/release/bench_sim --benchmark_filter=Grid    50 to 2000 vehicles on a grid
 //
 // BM_CitySurvival/N: city N in Survival with the player bot, two minutes of warm-up (the streets
 // fill up), then ten minutes of play timed; after a crash the bot goes through the menus and
 // plays on, as a player would. Reported: game seconds per wall second ("x_realtime"), vehicle
 // updates per wall second, the vehicles alive on average and at most.
 // BM_VehicleGrid/N: N cars driving on parallel lanes of a grid (no junctions, so nobody
-// crashes); the time is per frame, "per_vehicle" the frame's cost divided by N.
+// crashes); the time is per frame, "per_vehicle" the frame's cost divided by N, "x_realtime"
+// game seconds per wall second.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -123,9 +124,10 @@ void BM_VehicleGrid(benchmark::State& state) {
     // Seconds of a frame per vehicle: flat across N when the cost grows linearly.
     state.counters["per_vehicle"] =
         benchmark::Counter(n, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["x_realtime"] = benchmark::Counter(kStep, benchmark::Counter::kIsIterationInvariantRate);
     resetClassState();
 }
-BENCHMARK(BM_VehicleGrid)->Arg(50)->Arg(200)->Arg(1000)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_VehicleGrid)->Arg(50)->Arg(200)->Arg(500)->Arg(1000)->Arg(1500)->Arg(2000)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace
 

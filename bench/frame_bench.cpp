@@ -1,6 +1,7 @@
-// Frame times of the windowed game: runs a city (or, when the build has no city yet, a busy
-// stand-in street grid) until traffic has built up, then times N drawn frames (world step, draw,
-// swap) and prints the median, the 99th percentile, the start-up time and the peak memory.
+// Frame times of the windowed game: runs a city with the bot playing (or, when the build has no
+// city yet, a busy stand-in street grid) until traffic has built up, then times N drawn frames
+// (world step, draw, swap) and prints the median, the 99th percentile, the start-up time and the
+// peak memory.
 //
 //   xvfb-run -a -s "-screen 0 1280x720x24" build/release/frame_bench [--scene Cidade01]
 //       [--warmup 90] [--frames 1000] [--screenshot out.png]
@@ -22,6 +23,7 @@
 #include "core/sc_GameCtrl.h"
 #include "platform/World.h"
 #include "platform/sdl/SdlHost.h"
+#include "traffic/sc_CarroCTRL.h"
 
 namespace {
 
@@ -182,27 +184,38 @@ int main(int argc, char** argv) {
         std::cerr << "frame_bench: no scene " << scene << "\n";
         return 2;
     }
-    if (scene.rfind("Cidade", 0) == 0 && hooks.enterDirect) {
-        RunOptions o;
-        o.scene = scene;
-        o.mode = "survival";
-        hooks.enterDirect(world, o, error);
-    }
-    world.loadSceneNow(scene);
-    // Nobody taps the lights here, so the junctions' crash areas and the emergency countdown are
-    // switched off: traffic then keeps growing to its peak instead of ending in the first crash.
-    GlobalVar::timerOn = false;
-    for (GameObject* o : world.findAllWithTag("AreaDeColisao")) o->setActive(false);
+    const bool city = scene.rfind("Cidade", 0) == 0;
+    RunOptions o;
+    o.scene = scene;
+    o.mode = "survival";
+    if (city && hooks.enterDirect) hooks.enterDirect(world, o, error);
+    // The bot plays the lights, so traffic flows as in a player's game; the junctions' crash
+    // areas and the emergency countdown are switched off, so that it keeps growing to its peak.
+    // A game that ends all the same (a train, a queue out of patience) starts again.
+    auto startCity = [&] {
+        world.loadSceneNow(scene);
+        GlobalVar::timerOn = false;
+        for (GameObject* a : world.findAllWithTag("AreaDeColisao")) a->setActive(false);
+    };
+    startCity();
+    if (city && hooks.startAutoplay) hooks.startAutoplay(world, o);
     world.setRenderer(host.get());
     world.step(1.0f / 60.0f);
     const double startup = std::chrono::duration<double>(Clock::now() - t0).count();
 
     // Traffic builds up on the game clock without drawing.
     world.setRenderer(nullptr);
+    int restarts = 0;
     for (int i = 0; i < static_cast<int>(warmup * 60); ++i) {
         world.step(1.0f / 60.0f);
-        if (world.sceneName() != scene || sc_GameCtrl::gameOver) break;  // the game ended
+        if ((world.sceneName() != scene || sc_GameCtrl::gameOver) && restarts < 10) {
+            ++restarts;
+            sc_GameCtrl::gameOver = false;
+            startCity();
+            i = 0;
+        }
     }
+    const int vehiclesAtStart = sc_CarroCTRL::vehiclesAlive;
     // The game's own work per frame, without drawing, for comparison.
     std::vector<double> sim;
     for (int i = 0; i < 300; ++i) {
@@ -242,9 +255,9 @@ int main(int argc, char** argv) {
     rusage ru{};
     getrusage(RUSAGE_SELF, &ru);
     const Resolution r = host->platform().screenSize();
-    std::printf("{\"gameOver\":%s,\"scene\":\"%s\",\"view\":\"%dx%d\",\"frames\":%d,\"objects\":%zu,\"drawCalls\":%d,"
+    std::printf("{\"gameOver\":%s,\"restarts\":%d,\"vehicles\":%d,\"scene\":\"%s\",\"view\":\"%dx%d\",\"frames\":%d,\"objects\":%zu,\"drawCalls\":%d,"
                 "\"simMedianMs\":%.2f,\"medianMs\":%.2f,\"p99Ms\":%.2f,\"maxMs\":%.2f,\"cpuMsPerFrame\":%.2f,\"startupToFirstFrameS\":%.3f,\"peakRssMB\":%.1f}\n",
-                sc_GameCtrl::gameOver ? "true" : "false", world.sceneName().c_str(), r.width, r.height, frames, world.objectCount(), draws, percentile(sim, 0.5), percentile(ms, 0.5),
+                sc_GameCtrl::gameOver ? "true" : "false", restarts, vehiclesAtStart, world.sceneName().c_str(), r.width, r.height, frames, world.objectCount(), draws, percentile(sim, 0.5), percentile(ms, 0.5),
                 percentile(ms, 0.99), percentile(ms, 1.0), cpuMsPerFrame, startup, static_cast<double>(ru.ru_maxrss) / 1024.0);
     return 0;
 }

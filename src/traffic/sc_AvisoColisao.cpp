@@ -7,32 +7,30 @@
 #include "core/sc_GameCtrl.h"
 #include "traffic/sc_CarroCTRL.h"
 
-namespace {
-
-struct Previsao {
-    sc_CarroCTRL* carro;
-    std::vector<Vec3> pontos;  // where it will be, one point a look
-};
-
-}  // namespace
-
 void sc_AvisoColisao::Start() {
     for (GameObject* o : world().findAllWithTag("AreaDeColisao"))
         if (auto* b = o->getComponent<BoxCollider>()) areas_.emplace_back(b);
 }
 
-bool sc_AvisoColisao::EmRotaDeColisao(const sc_CarroCTRL& a, const sc_CarroCTRL& b, float& quando, Vec3& onde) const {
-    if (a.numRuaCriado == b.numRuaCriado) return false;
-    const Path* pa = a.spline.get();
-    const Path* pb = b.spline.get();
-    const PathAnimator* aa = a.spAnim.get();
-    const PathAnimator* ab = b.spAnim.get();
-    if (!pa || !pb || !aa || !ab) return false;
+// Where the vehicle will be at each look, none without its path.
+void sc_AvisoColisao::preve(const sc_CarroCTRL& c, std::vector<Vec3>& pontos) const {
+    pontos.clear();
+    const Path* p = c.spline.get();
+    const PathAnimator* anim = c.spAnim.get();
+    if (!p || !anim) return;
     const int n = static_cast<int>(std::ceil(horizonte / passo));
     for (int i = 0; i <= n; ++i) {
         const float t = static_cast<float>(i) * passo;
-        const Vec3 qa = pa->position(std::min(1.0f, aa->passedTime + aa->speed * t));
-        const Vec3 qb = pb->position(std::min(1.0f, ab->passedTime + ab->speed * t));
+        pontos.push_back(p->position(std::min(1.0f, anim->passedTime + anim->speed * t)));
+    }
+}
+
+bool sc_AvisoColisao::seEncontram(const std::vector<Vec3>& pa, const std::vector<Vec3>& pb, float& quando,
+                                  Vec3& onde) const {
+    for (size_t i = 0; i < pa.size() && i < pb.size(); ++i) {
+        const float t = static_cast<float>(i) * passo;
+        const Vec3& qa = pa[i];
+        const Vec3& qb = pb[i];
         const Vec3 d = qa - qb;
         if (d.x * d.x + d.z * d.z > distanciaEncontro * distanciaEncontro) continue;
         const Vec3 meio = (qa + qb) * 0.5f;
@@ -50,6 +48,15 @@ bool sc_AvisoColisao::EmRotaDeColisao(const sc_CarroCTRL& a, const sc_CarroCTRL&
     return false;
 }
 
+bool sc_AvisoColisao::EmRotaDeColisao(const sc_CarroCTRL& a, const sc_CarroCTRL& b, float& quando, Vec3& onde) const {
+    if (a.numRuaCriado == b.numRuaCriado) return false;
+    std::vector<Vec3> pa, pb;
+    preve(a, pa);
+    preve(b, pb);
+    if (pa.empty() || pb.empty()) return false;
+    return seEncontram(pa, pb, quando, onde);
+}
+
 void sc_AvisoColisao::Update() {
     relogio_ += world().unscaledDeltaTime();
     const float agora = static_cast<float>(world().time());
@@ -57,10 +64,20 @@ void sc_AvisoColisao::Update() {
     if (sc_GameCtrl::gameOver) {
         pares_.clear();
     } else {
-        std::vector<sc_CarroCTRL*> carros;
+        std::vector<sc_CarroCTRL*>& carros = carros_;
+        carros.clear();
         for (GameObject* o : world().objects())
             if (!o->transform().parent() && o->activeInHierarchy() && !o->destroyPending())
                 if (auto* c = o->getComponent<sc_CarroCTRL>(); c && !c->colisao) carros.push_back(c);
+        if (previsoes_.size() < carros.size()) previsoes_.resize(carros.size());
+        previsto_.assign(carros.size(), 0);
+        auto previsao = [&](size_t k) -> const std::vector<Vec3>& {
+            if (!previsto_[k]) {
+                preve(*carros[k], previsoes_[k]);
+                previsto_[k] = 1;
+            }
+            return previsoes_[k];
+        };
         // Quick rejection: two vehicles farther apart than they can close in the look ahead.
         const float alcance = 2.0f * 8.0f * horizonte + distanciaEncontro;
         for (size_t i = 0; i < carros.size(); ++i)
@@ -69,7 +86,10 @@ void sc_AvisoColisao::Update() {
                 if (d.x * d.x + d.z * d.z > alcance * alcance) continue;
                 float quando = 0;
                 Vec3 onde(0.0f);
-                if (!EmRotaDeColisao(*carros[i], *carros[j], quando, onde)) continue;
+                if (carros[i]->numRuaCriado == carros[j]->numRuaCriado) continue;
+                const std::vector<Vec3>& pa = previsao(i);
+                const std::vector<Vec3>& pb = previsao(j);
+                if (pa.empty() || pb.empty() || !seEncontram(pa, pb, quando, onde)) continue;
                 const ObjectHandle ha = carros[i]->gameObject()->handle(), hb = carros[j]->gameObject()->handle();
                 auto it = std::find_if(pares_.begin(), pares_.end(), [&](const Par& p) { return p.ha == ha && p.hb == hb; });
                 if (it != pares_.end()) {

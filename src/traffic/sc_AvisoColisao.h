@@ -43,5 +43,12 @@ private:
     std::vector<Par> pares_;
     std::vector<GameObject*> avisados_;
     float relogio_ = 0;  // real seconds, for the pulse
+    // This frame's vehicles and, worked out when first needed, where each will be at every look:
+    // each vehicle's look ahead serves all its pairs.
+    std::vector<sc_CarroCTRL*> carros_;
+    std::vector<std::vector<Vec3>> previsoes_;
+    std::vector<char> previsto_;
+    void preve(const sc_CarroCTRL& c, std::vector<Vec3>& pontos) const;
+    bool seEncontram(const std::vector<Vec3>& pa, const std::vector<Vec3>& pb, float& quando, Vec3& onde) const;
     void mostraAneis();
 };
