@@ -11,10 +11,12 @@ void sc_TimerOnOff::Awake() {
 }
 
 void sc_TimerOnOff::Update() {
-    if (btImageSc) btImageSc->setEnabled(visible);
-    if (legenda) legenda->setEnabled(visible);
+    // The switch belongs to the Survival page: the Cities page, reached from it, hides it too.
+    const bool mostra = visible && PaginaMenu::atual == PaginaMenu::Survival;
+    if (btImageSc) btImageSc->setEnabled(mostra);
+    if (legenda) legenda->setEnabled(mostra);
     // A hidden switch cannot be pressed either.
-    if (auto* bt = getComponent<UiButton>()) bt->setEnabled(visible);
+    if (auto* bt = getComponent<UiButton>()) bt->setEnabled(mostra);
 }
 
 void sc_TimerOnOff::ButtonPress() {

@@ -36,13 +36,16 @@ void sc_Inicializacao::Delay() {
 
 void sc_Inicializacao::Update() {
     Input& in = world().input();
-    if (in.pointerDown() && endDelay) {
-        if (click) click->play();
-        world().loadScene("Menu01");
-    }
+    // The back key wins over a tap of the same frame: the game quits, and no menu is built
+    // behind the quit (it would ask for a second advert).
     if (in.getKeyDown(Key::Escape)) {
         if (click) click->play();
         MyAds::ShowVideo(world());
         world().quit();
+        return;
+    }
+    if (in.pointerDown() && endDelay && !world().quitRequested()) {
+        if (click) click->play();
+        world().loadScene("Menu01");
     }
 }

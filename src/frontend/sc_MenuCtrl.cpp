@@ -49,18 +49,62 @@ void sc_MenuCtrl::MudaMenu(bool priVez) {
         const int atual = posteDaPagina(menuAtual);
         for (int i = 0; i < 4; ++i)
             if (GameObject* p = poste(i); p && i != atual) p->transform().setLocalScale(Vec3(0.0f));
+        // The city sign belongs to the Cities pole whenever it stands full size, also when the
+        // menu reopens on that page (after Help): it is the page's only way back.
+        if (menuAtual == Cities && placaSelectCid) placaSelectCid->setActive(true);
         return;
     }
     if (menuAtual == lastMenu) return;
     if (auto* som = getComponent<AudioSource>()) som->play();
-    if (const int p = posteDaPagina(lastMenu); p >= 0) {
-        numPosteReduz = p;
-        reduzPoste = true;
-        size = p < static_cast<int>(posteSize.size()) ? posteSize[static_cast<size_t>(p)] : Vec3(0.0f);
+
+    // The pole on screen now, and its scale: the one mid-shrink or mid-grow, else the last page's.
+    int naTela = posteDaPagina(lastMenu);
+    Vec3 escala = naTela >= 0 && naTela < static_cast<int>(posteSize.size()) ? posteSize[static_cast<size_t>(naTela)]
+                                                                              : Vec3(0.0f);
+    if (reduzPoste) {
+        naTela = numPosteReduz;
+        escala = size;
+    } else if (crescePoste) {
+        naTela = numPosteCresce;
+        escala = size;
     }
-    if (const int p = posteDaPagina(menuAtual); p >= 0) numPosteCresce = p;
+    // A change in the middle of an animation folds away every other pole at once, so that only
+    // one pole stands at any time.
+    if (reduzPoste || crescePoste)
+        for (int i = 0; i < 4; ++i)
+            if (GameObject* p = poste(i); p && i != naTela) p->transform().setLocalScale(Vec3(0.0f));
+
+    const int novo = posteDaPagina(menuAtual);
+    if (naTela >= 0 && naTela == novo) {
+        // Back to the page whose pole is on screen: it grows again from where it stands.
+        reduzPoste = false;
+        crescePoste = true;
+        size = escala;
+    } else if (naTela >= 0) {
+        numPosteReduz = naTela;
+        reduzPoste = true;
+        crescePoste = false;
+        size = escala;
+    }
+    if (novo >= 0) numPosteCresce = novo;
     lastMenu = menuAtual;
     GlobalVar::lastMenu = lastMenu;
+}
+
+bool sc_MenuCtrl::Tocavel(const Behaviour& placa) {
+    const GameObject* o = placa.gameObject();
+    for (GameObject* c : placa.world().objects()) {
+        const auto* ctrl = c->getComponent<sc_MenuCtrl>();
+        if (!ctrl) continue;
+        for (int i = 0; i < 4; ++i) {
+            const GameObject* p = ctrl->poste(i);
+            if (!p) continue;
+            for (const GameObject* a = o; a; a = a->transform().parent())
+                if (a == p) return i == posteDaPagina(menuAtual);
+        }
+        return true;
+    }
+    return true;
 }
 
 void sc_MenuCtrl::Update() {

@@ -26,6 +26,9 @@ public:
 
     // The pole that shows a page, or -1 for the pages that have none.
     static int posteDaPagina(menu m);
+    // A sign on a page's pole answers taps only while that page is the current one (a pole
+    // still shrinking away belongs to the page left); signs beside the poles always answer.
+    static bool Tocavel(const Behaviour& placa);
 
     void Awake() override;
     void Update() override;

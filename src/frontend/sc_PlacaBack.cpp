@@ -10,7 +10,10 @@ void sc_PlacaBack::Update() {
     if (escapeDown() && sc_MenuCtrl::menuAtual != sc_MenuCtrl::Principal) Back();
 }
 
-void sc_PlacaBack::OnMouseDown() { Back(); }
+void sc_PlacaBack::OnMouseDown() {
+    if (!sc_MenuCtrl::Tocavel(*this)) return;
+    Back();
+}
 
 void sc_PlacaBack::Back() {
     if (sc_MenuCtrl::menuAtual != sc_MenuCtrl::Survival && sc_MenuCtrl::menuAtual != sc_MenuCtrl::Challenge) return;

@@ -4,4 +4,7 @@
 
 void sc_PlacaChallenge::Awake() { EscreveRotulo("Desafio", "Challenge"); }
 
-void sc_PlacaChallenge::OnMouseDown() { sc_MenuCtrl::menuAtual = sc_MenuCtrl::Challenge; }
+void sc_PlacaChallenge::OnMouseDown() {
+    if (!sc_MenuCtrl::Tocavel(*this)) return;
+    sc_MenuCtrl::menuAtual = sc_MenuCtrl::Challenge;
+}

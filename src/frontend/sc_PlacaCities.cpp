@@ -6,6 +6,7 @@
 void sc_PlacaCities::Awake() { EscreveRotulo("Cidades", "Cities"); }
 
 void sc_PlacaCities::OnMouseDown() {
+    if (!sc_MenuCtrl::Tocavel(*this)) return;
     sc_MenuCtrl::menuAtual = sc_MenuCtrl::Cities;
     GlobalVar::menuAtual = sc_MenuCtrl::Cities;
 }

@@ -1,8 +1,11 @@
 #include "frontend/sc_PlacaNextCid.h"
 
+#include "frontend/sc_MenuCtrl.h"
+
 void sc_PlacaNextCid::Awake() { EscreveRotulo("Próxima", "Next"); }
 
 void sc_PlacaNextCid::OnMouseDown() {
+    if (!sc_MenuCtrl::Tocavel(*this)) return;
     TocaClick();
     startCoroutine(&sc_PlacaNextCid::DelayQuit);
 }

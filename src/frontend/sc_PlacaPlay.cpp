@@ -6,6 +6,7 @@
 void sc_PlacaPlay::Awake() { EscreveRotulo("Jogar", "Play"); }
 
 void sc_PlacaPlay::OnMouseDown() {
+    if (!sc_MenuCtrl::Tocavel(*this)) return;
     TocaClick();
     invoke([this] { GoGame(); }, kDelay);
 }

@@ -1,8 +1,11 @@
 #include "frontend/sc_PlacaPreviousCid.h"
 
+#include "frontend/sc_MenuCtrl.h"
+
 void sc_PlacaPreviousCid::Awake() { EscreveRotulo("Anterior", "Previous"); }
 
 void sc_PlacaPreviousCid::OnMouseDown() {
+    if (!sc_MenuCtrl::Tocavel(*this)) return;
     TocaClick();
     startCoroutine(&sc_PlacaPreviousCid::DelayQuit);
 }

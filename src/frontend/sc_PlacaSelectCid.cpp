@@ -8,7 +8,10 @@ void sc_PlacaSelectCid::Update() {
     if (world().input().getKeyDown(Key::Escape)) Select();
 }
 
-void sc_PlacaSelectCid::OnMouseDown() { Select(); }
+void sc_PlacaSelectCid::OnMouseDown() {
+    if (!sc_MenuCtrl::Tocavel(*this)) return;
+    Select();
+}
 
 void sc_PlacaSelectCid::Select() {
     sc_PlacaExit::canExit = false;

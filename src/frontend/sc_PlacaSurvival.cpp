@@ -6,6 +6,7 @@
 void sc_PlacaSurvival::Awake() { EscreveRotulo("Sobreviva", "Survival"); }
 
 void sc_PlacaSurvival::OnMouseDown() {
+    if (!sc_MenuCtrl::Tocavel(*this)) return;
     sc_MenuCtrl::menuAtual = sc_MenuCtrl::Survival;
     sc_TimerOnOff::visible = true;
 }

@@ -1,5 +1,6 @@
 #include "settings/sc_FrameRate.h"
 
+#include <cmath>
 #include <cstdio>
 #include <iostream>
 
@@ -21,10 +22,12 @@ void sc_FrameRate::Update() {
     accum += world().timeScale() / dt;
     ++frames;
     if (timeleft <= 0) {
-        const float rate = accum / static_cast<float>(frames);
+        // The colour follows the rate as shown, to two decimals: a steady 30 frames a second sums
+        // to 29.99998 in floats and would read "30.00" in yellow.
+        const double rate = std::round(static_cast<double>(accum) / frames * 100.0) / 100.0;
         if (UiText* t = fRate.get()) {
             char buf[48];
-            std::snprintf(buf, sizeof buf, "%.2f FPS", static_cast<double>(rate));
+            std::snprintf(buf, sizeof buf, "%.2f FPS", rate);
             t->text = buf;
             t->material.color = rate < 10 ? Color::red() : (rate < 30 ? Color::yellow() : Color::green());
         }

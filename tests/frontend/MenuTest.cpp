@@ -44,7 +44,7 @@ TEST(MainMenu, LaterVisitsOpenOnTheStoredPageLaidOutAtOnce) {
         bool selectShown;
     };
     for (const Case c : {Case{sc_MenuCtrl::Survival, "0100", false}, Case{sc_MenuCtrl::Challenge, "0010", false},
-                         Case{sc_MenuCtrl::Cities, "0001", false}, Case{sc_MenuCtrl::Principal, "1000", false},
+                         Case{sc_MenuCtrl::Cities, "0001", true}, Case{sc_MenuCtrl::Principal, "1000", false},
                          Case{sc_MenuCtrl::Play, "0000", false}}) {
         FrontendWorld t;
         t.estadoInicial();
@@ -122,21 +122,80 @@ TEST(MainMenu, TheCitySignShowsOnlyOnceTheCitiesPoleHasFullyGrown) {
     EXPECT_NEAR(escala(t, 3).x, 0.93f, 1e-4f);
 }
 
-TEST(MainMenu, AChangeDuringAGrowStepsBothPolesOnTheSharedScale) {
+TEST(MainMenu, ReopenedOnTheCitiesPageItsSignIsThereAndEscapeGoesBack) {
+    // Help opened from the Cities page brings the menu back on that page.
     FrontendWorld t;
     t.abreMenu();
     t.tap("PlacaSurvival");
-    t.frames(20);  // 15 shrink frames, then 5 grow steps of the Survival pole
-    const float mid = escala(t, 1).x;
-    EXPECT_GT(mid, 0.0f);
-    EXPECT_LT(mid, 1.0f);
-    t.key(Key::Escape);  // back to the main page while Survival still grows
-    t.frames(200);
-    EXPECT_EQ(sc_MenuCtrl::menuAtual, sc_MenuCtrl::Principal);
-    EXPECT_EQ(t.countSound("MenuCtrl", "page"), 2u);
-    EXPECT_EQ(escala(t, 0), Vec3(1.0f));
-    // The Survival pole stops where the two phases left it; it is no longer the page shown.
-    EXPECT_LT(escala(t, 1).x, 1.0f);
+    t.frames(40);
+    t.tap("PlacaCities");
+    t.frames(40);
+    t.tap("PlacaHelp");
+    t.frames(30);
+    ASSERT_EQ(t.world.sceneName(), "MenuHelp");
+    t.press();
+    t.frames(30);
+    ASSERT_EQ(t.world.sceneName(), "Menu01");
+    EXPECT_EQ(sc_MenuCtrl::menuAtual, sc_MenuCtrl::Cities);
+    EXPECT_EQ(postes(t), "0001");
+    EXPECT_TRUE(t.obj("PlacaSelect")->activeSelf());
+    t.key(Key::Escape);
+    t.frames(40);
+    EXPECT_EQ(sc_MenuCtrl::menuAtual, sc_MenuCtrl::Survival);
+    EXPECT_EQ(postes(t), "0100");
+}
+
+TEST(MainMenu, AChangeInTheMiddleOfAnAnimationLeavesOnePoleStanding) {
+    struct Case {
+        const char* name;
+        int framesBefore;     // frames after the Survival sign before the second change
+        const char* second;   // "escape" (back to the main page) or a sign to tap
+        sc_MenuCtrl::menu page;
+        const char* poles;    // at the end
+    };
+    const Case cases[] = {
+        {"backDuringTheShrink", 5, "escape", sc_MenuCtrl::Principal, "1000"},
+        {"backDuringTheGrow", 20, "escape", sc_MenuCtrl::Principal, "1000"},
+        {"onwardDuringTheShrink", 5, "PlacaCities", sc_MenuCtrl::Cities, "0001"},
+        {"onwardDuringTheGrow", 20, "PlacaCities", sc_MenuCtrl::Cities, "0001"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FrontendWorld t;
+        t.abreMenu();
+        t.tap("PlacaSurvival");
+        t.frames(c.framesBefore);
+        if (std::string(c.second) == "escape") {
+            t.key(Key::Escape);
+        } else {
+            t.tap(c.second);
+        }
+        for (int f = 0; f < 80; ++f) {
+            t.frames(1);
+            int standing = 0;
+            for (int i = 0; i < 4; ++i) standing += escala(t, i) != Vec3(0.0f);
+            ASSERT_LE(standing, 1) << "frame " << f << ": " << postes(t);
+        }
+        EXPECT_EQ(sc_MenuCtrl::menuAtual, c.page);
+        EXPECT_EQ(postes(t), c.poles);
+        EXPECT_EQ(t.countSound("MenuCtrl", "page"), 2u);
+    }
+}
+
+TEST(MainMenu, SignsOfAPoleShrinkingAwayNoLongerAnswer) {
+    FrontendWorld t;
+    t.abreMenu();
+    t.tap("PlacaSurvival");
+    t.frames(3);  // the main page's pole is still shrinking, with the Challenge sign on it
+    ASSERT_GT(escala(t, 0).x, 0.0f);
+    t.tap("PlacaChallenge");
+    t.frames(60);
+    EXPECT_EQ(sc_MenuCtrl::menuAtual, sc_MenuCtrl::Survival);
+    EXPECT_EQ(postes(t), "0100");
+    // The signs beside the poles answer on every page.
+    t.tap("PlacaHelp");
+    t.frames(30);
+    EXPECT_EQ(t.world.sceneName(), "MenuHelp");
 }
 
 TEST(MainMenu, TheGamesNameStandsAboveThePoles) {

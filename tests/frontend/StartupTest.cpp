@@ -106,6 +106,19 @@ TEST(Startup, EscapeQuitsAtOnceWithAnAdvertRequestInBothStates) {
     }
 }
 
+TEST(Startup, ATapAndEscapeInOneFrameQuitWithoutBuildingTheMenu) {
+    FrontendWorld t;
+    abreInicio(t);
+    t.seconds(3.5);
+    t.limpaTrace();
+    t.press();
+    t.key(Key::Escape);
+    t.frames(3);
+    EXPECT_TRUE(t.world.quitRequested());
+    EXPECT_EQ(t.world.sceneName(), kCenaInicio);
+    EXPECT_EQ(t.fluxo(), (std::vector<std::string>{"ad:show", "quit"})) << "one advert, no menu";
+}
+
 TEST(Startup, PortugueseDevicesGetPortugueseTextsAndOthersEnglish) {
     struct Case {
         const char* locale;

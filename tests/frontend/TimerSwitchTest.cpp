@@ -20,10 +20,12 @@ TEST(CountdownSwitch, ShowsOnlyOnTheSurvivalPage) {
     EXPECT_TRUE(mostrado(t));
     t.tap("PlacaCities");
     t.frames(1);
-    EXPECT_TRUE(sc_TimerOnOff::visible) << "only Back hides it";
+    EXPECT_FALSE(mostrado(t)) << "not on the Cities page";
     t.frames(40);
+    EXPECT_FALSE(mostrado(t));
     t.tap("PlacaSelect");
     t.frames(40);
+    EXPECT_TRUE(mostrado(t)) << "back on the Survival page";
     t.tap("PlacaBackSurvival");
     t.frames(1);
     EXPECT_FALSE(mostrado(t));

@@ -104,6 +104,8 @@ TEST(FrameRate, ShowsTheMeanRateOfEachIntervalWithItsColour) {
         {{1.0f / 60.0f}, 0.5f, 1.1, "60.00 FPS", Color::green()},
         // 64, 32, 16 and 8 frames per second average to exactly 30
         {{1.0f / 64.0f, 1.0f / 32.0f, 1.0f / 16.0f, 1.0f / 8.0f}, 0.234375f, 0.234375, "30.00 FPS", Color::green()},
+        // A steady 30 frames a second: 1 / (1/30 in floats) is a hair under 30, and reads green.
+        {{1.0f / 30.0f}, 0.5f, 1.1, "30.00 FPS", Color::green()},
         {{1.0f / 29.99f}, 0.5f, 1.1, "29.99 FPS", Color::yellow()},
         {{0.1f}, 0.5f, 1.1, "10.00 FPS", Color::yellow()},
         {{1.0f / 9.99f}, 0.5f, 1.1, "9.99 FPS", Color::red()},
