@@ -4,6 +4,7 @@
 
 #include "content/CityLoader.h"
 #include "content/Procedural.h"
+#include "core/sc_EfeitoBatida.h"
 #include "core/sc_EnquadraCamera.h"
 #include "devices/sc_Bloqueio.h"
 #include "devices/sc_FaixaParada.h"
@@ -110,6 +111,28 @@ void build(city::SceneContext& ctx) {
         sp->setEnabled(false);
         ps->lampadas.emplace_back(sp);
     }
+
+    GameObject* efeito = w.createObject("EfeitoBatida");
+    auto* e = efeito->addComponent<sc_EfeitoBatida>();
+    auto* clarao = w.createObject("Clarao", efeito)->addComponent<SpriteRenderer>();
+    clarao->sprite = proc::discSprite("Clarao", 64, Color::white());
+    clarao->billboard = true;
+    clarao->setEnabled(false);
+    e->clarao = clarao;
+    const SpriteRef puff = proc::discSprite("Fumaca", 48, Color::white());
+    for (int i = 0; i < 7; ++i) {
+        auto* sp = w.createObject("Fumaca", efeito)->addComponent<SpriteRenderer>();
+        sp->sprite = puff;
+        sp->billboard = true;
+        sp->setEnabled(false);
+        e->fumaca.emplace_back(sp);
+    }
+    GameObject* anelBatida = w.createObject("AnelBatida", efeito);
+    anelBatida->transform().setRotation(gwmath::angleAxis(90.0f, Vec3(1, 0, 0)));
+    auto* ab = anelBatida->addComponent<SpriteRenderer>();
+    ab->sprite = anel;
+    ab->setEnabled(false);
+    e->anel = ab;
 }
 
 }  // namespace
