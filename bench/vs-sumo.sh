@@ -54,22 +54,36 @@ netconvert --node-files "$work/net.nod.xml" --edge-files "$work/net.edg.xml" --n
   echo '</routes>'
 } >"$work/routes.rou.xml"
 
+# CPU seconds (user + system) too: on a machine shared with other work, the wall clock of
+# either program says as much about the others as about it.
+run_timed() { # OUT COMMAND... : runs the command with its output in OUT, prints its CPU seconds
+  local out="$1" TIMEFORMAT='%U %S'
+  shift
+  { time "$@" >"$out" 2>&1; } 2>"$work/time.out"
+  awk '{ print $1 + $2 }' "$work/time.out"
+}
+
 echo "== SUMO: $seconds s at a step of 1/60 s"
-sumo -n "$work/net.net.xml" -r "$work/routes.rou.xml" --step-length 0.0166666667 --end "$seconds" \
-  --no-step-log true --duration-log.statistics true --no-warnings true >"$work/sumo.log" 2>&1
+sumo_cpu="$(run_timed "$work/sumo.log" sumo -n "$work/net.net.xml" -r "$work/routes.rou.xml" \
+  --step-length 0.0166666667 --end "$seconds" --no-step-log true --duration-log.statistics true --no-warnings true)"
 sumo_rtf="$(sed -n 's/.*Real time factor: \([0-9.]*\).*/\1/p' "$work/sumo.log" | head -n 1)"
 sumo_ups="$(sed -n 's/.*UPS: \([0-9.]*\).*/\1/p' "$work/sumo.log" | head -n 1)"
 [ -n "$sumo_rtf" ] || { echo "vs-sumo.sh: no real-time factor in SUMO's report:" >&2; cat "$work/sumo.log" >&2; exit 1; }
 
 echo "== Green Wave: city 3, the bot playing, $seconds s"
-"$game" --headless --scene Cidade01 --city 3 --mode survival --autoplay --seed 1 --seconds "$seconds" \
-  --prefs "$work/gw.prefs" --stats >"$work/gw.json"
+gw_cpu="$(run_timed "$work/gw.json" "$game" --headless --scene Cidade01 --city 3 --mode survival --autoplay --seed 1 \
+  --seconds "$seconds" --prefs "$work/gw.prefs" --stats)"
 read -r gw_rtf gw_ups < <(python3 -c '
 import json, sys
 d = json.load(open(sys.argv[1]))
 print(d["gameTime"] / d["wallSeconds"], d["vehicleUpdatesPerSecond"])' "$work/gw.json")
 
-printf 'SUMO 1.15       real-time factor %8.1f   vehicle updates/s %10.0f\n' "$sumo_rtf" "$sumo_ups"
-printf 'Green Wave      real-time factor %8.1f   vehicle updates/s %10.0f\n' "$gw_rtf" "$gw_ups"
-python3 -c 'import sys; print("ratio (Green Wave / SUMO) %.2f" % (float(sys.argv[1]) / float(sys.argv[2])))' "$gw_rtf" "$sumo_rtf"
+python3 - "$seconds" "$sumo_rtf" "$sumo_ups" "$sumo_cpu" "$gw_rtf" "$gw_ups" "$gw_cpu" <<'PY'
+import sys
+secs, s_rtf, s_ups, s_cpu, g_rtf, g_ups, g_cpu = map(float, sys.argv[1:])
+print("                real-time factor (wall)   (CPU)   vehicle updates/s (wall)")
+print("SUMO 1.15       %20.1f %9.1f %20.0f" % (s_rtf, secs / s_cpu, s_ups))
+print("Green Wave      %20.1f %9.1f %20.0f" % (g_rtf, secs / g_cpu, g_ups))
+print("ratio (Green Wave / SUMO): wall %.2f, CPU %.2f" % (g_rtf / s_rtf, (secs / g_cpu) / (secs / s_cpu)))
+PY
 uptime
