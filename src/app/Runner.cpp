@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -16,6 +17,7 @@
 #include <utility>
 
 #include "app/HeapCount.h"
+#include "app/TraceWriter.h"
 #include "platform/ContentDir.h"
 #include "platform/SaveFolder.h"
 #include "platform/ScreenLayout.h"
@@ -37,25 +39,6 @@ bool parseIntValue(const std::string& s, long long lo, long long hi, long long& 
     out = v;
     return true;
 }
-
-class JsonLinesTrace : public TraceSink {
-public:
-    JsonLinesTrace(std::ostream& out, const World*& world) : out_(out), world_(world) {}
-    void event(const char* ev, const nlohmann::json& fields) override {
-        nlohmann::ordered_json line;
-        line["f"] = world_ ? world_->frameCount() : 0;
-        line["t"] = world_ ? std::round(world_->time() * 1e6) / 1e6 : 0.0;
-        line["rt"] = world_ ? std::round(world_->unscaledTime() * 1e6) / 1e6 : 0.0;
-        line["ev"] = ev;
-        if (fields.is_object())
-            for (auto it = fields.begin(); it != fields.end(); ++it) line[it.key()] = it.value();
-        out_ << line.dump() << '\n';
-    }
-
-private:
-    std::ostream& out_;
-    const World*& world_;
-};
 
 using Kind = RunFlag::Kind;
 using V = RunFlag::Value;
@@ -673,5 +656,11 @@ int runGreenwave(const std::vector<std::string>& args, const GameHooks& hooks, s
     if (opt.stats) writeStats(hooks, world, *content, loop, out);
     world.setTrace(nullptr);
     world.setSceneLoadedHook(nullptr);
+    if (trace.sink && !trace.sink->finish()) {
+        const int e = trace.sink->failedErrno();
+        err << "greenwave: --trace: writing '" << opt.traceFile << "' failed"
+            << (e ? std::string(" (") + std::strerror(e) + ")" : std::string()) << "; the trace is incomplete\n";
+        return loop.exitCode ? loop.exitCode : 1;
+    }
     return loop.exitCode;
 }

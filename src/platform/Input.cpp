@@ -46,6 +46,47 @@ bool parseTarget(const std::string& s, std::string& name, int& index, std::strin
     return true;
 }
 
+// Well-formed UTF-8: no stray continuation bytes, no overlong forms, no surrogates, nothing past
+// U+10FFFF.
+bool validUtf8(const std::string& s) {
+    size_t i = 0;
+    while (i < s.size()) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        size_t extra = 0;
+        char32_t cp = 0, least = 0;
+        if (c < 0x80) {
+            ++i;
+            continue;
+        } else if ((c & 0xE0) == 0xC0) {
+            extra = 1, cp = c & 0x1F, least = 0x80;
+        } else if ((c & 0xF0) == 0xE0) {
+            extra = 2, cp = c & 0x0F, least = 0x800;
+        } else if ((c & 0xF8) == 0xF0) {
+            extra = 3, cp = c & 0x07, least = 0x10000;
+        } else {
+            return false;
+        }
+        if (s.size() - i <= extra) return false;
+        for (size_t k = 1; k <= extra; ++k) {
+            const auto cc = static_cast<unsigned char>(s[i + k]);
+            if ((cc & 0xC0) != 0x80) return false;
+            cp = (cp << 6) | (cc & 0x3F);
+        }
+        if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+        i += extra + 1;
+    }
+    return true;
+}
+
+// A '#' after a space or tab starts a comment; "NAME#k" (no space before '#') is an object index.
+void dropTrailingComment(std::string& line) {
+    for (size_t i = 1; i < line.size(); ++i)
+        if (line[i] == '#' && (line[i - 1] == ' ' || line[i - 1] == '\t')) {
+            line.erase(i);
+            return;
+        }
+}
+
 }  // namespace
 
 std::optional<std::vector<TimedInput>> parseInputScript(const std::string& text, InputScriptError& error) {
@@ -63,6 +104,7 @@ std::optional<std::vector<TimedInput>> parseInputScript(const std::string& text,
         if (!line.empty() && line.back() == '\r') line.pop_back();
         const size_t first = line.find_first_not_of(" \t");
         if (first == std::string::npos || line[first] == '#') continue;
+        dropTrailingComment(line);
         std::istringstream ls(line);
         std::string timeText, verb, arg, extra;
         ls >> timeText >> verb;
@@ -77,6 +119,7 @@ std::optional<std::vector<TimedInput>> parseInputScript(const std::string& text,
             while (!arg.empty() && (arg.back() == ' ' || arg.back() == '\t')) arg.pop_back();
             std::string why;
             ti.event.kind = verb == "tap" ? InputEvent::Kind::Tap : InputEvent::Kind::Button;
+            if (!validUtf8(arg)) return fail(verb + ": the object name is not UTF-8 text");
             if (!parseTarget(arg, ti.event.target, ti.event.targetIndex, why)) return fail(verb + ": " + why);
         } else if (verb == "key") {
             ls >> arg;

@@ -133,6 +133,24 @@ TEST(InputScript, ParsesEveryEventKind) {
     EXPECT_EQ((*r)[4].event.kind, InputEvent::Kind::Button);
 }
 
+// The README's own example: comments after events, "NAME#k" kept as an index.
+TEST(InputScript, TrailingCommentsAreSkippedAndObjectIndicesKept) {
+    InputScriptError err;
+    auto r = parseInputScript("1.5 tap BotaoSemaforo01      # tap the first\n2.0 tap Placa#2\t# the second\n"
+                              "3.0 key escape # back\n4.0 press #\n5.0 button Bt Continue # spaces in names\n"
+                              "6 tap Sem\xC3\xA1\x66oro\n",
+                              err);
+    ASSERT_TRUE(r) << err.line << ": " << err.message;
+    ASSERT_EQ(r->size(), 6u);
+    EXPECT_EQ((*r)[0].event.target, "BotaoSemaforo01");
+    EXPECT_EQ((*r)[1].event.target, "Placa");
+    EXPECT_EQ((*r)[1].event.targetIndex, 1);
+    EXPECT_EQ((*r)[2].event.kind, InputEvent::Kind::Key);
+    EXPECT_EQ((*r)[3].event.kind, InputEvent::Kind::Press);
+    EXPECT_EQ((*r)[4].event.target, "Bt Continue");
+    EXPECT_EQ((*r)[5].event.target, "Sem\xC3\xA1\x66oro");
+}
+
 TEST(InputScript, MalformedLinesNameTheirLine) {
     struct Case {
         const char* text;
@@ -142,6 +160,8 @@ TEST(InputScript, MalformedLinesNameTheirLine) {
         {"abc tap X\n", 1},         {"1 jump\n", 1},        {"# ok\n1 tap\n", 2},     {"1 key space\n", 1},
         {"1 press now\n", 1},       {"-1 press\n", 1},      {"1 tap X#0\n", 1},        {"1 tap X#a\n", 1},
         {"1 press\n\n2\n", 3},      {"nan press\n", 1},
+        {"1 tap Sem\xFF\n", 1},     {"1 tap Caf\xC3\n", 1}, {"1 tap \xC0\xAF\n", 1},  // not UTF-8
+        {"1 tap # only a comment\n", 1},
     };
     for (const Case& c : cases) {
         InputScriptError err;
