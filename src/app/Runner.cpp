@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -107,6 +108,18 @@ const std::vector<RunFlag> kFlags = {
      [](RunOptions& o, const V& v) { o.replayFile = v.text; }},
 };
 
+// An argument as it goes into a one-line message: control bytes shown as \xNN.
+std::string shown(const std::string& text) {
+    static const char* hex = "0123456789abcdef";
+    std::string out;
+    for (char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7f) out += std::string("\\x") + hex[u >> 4] + hex[u & 15];
+        else out += c;
+    }
+    return out;
+}
+
 const RunFlag* findFlag(const std::string& a) {
     for (const RunFlag& f : kFlags)
         if (a == f.name || (f.alias && a == f.alias)) return &f;
@@ -170,9 +183,16 @@ bool checkCombinations(const RunOptions& o, std::string& error) {
 // Reads the --input file; a file that cannot be read or parsed is a usage error (2).
 int readInputFile(const RunOptions& opt, std::vector<TimedInput>& inputs, std::ostream& err) {
     if (opt.inputFile.empty()) return 0;
+    // A folder or a FIFO would read as an empty script (or hang): only a regular file will do.
+    std::error_code ec;
+    const auto status = std::filesystem::status(opt.inputFile, ec);
+    if (!ec && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+        err << "greenwave: --input: '" << shown(opt.inputFile) << "' is not a regular file\n";
+        return 2;
+    }
     std::ifstream f(opt.inputFile);
     if (!f) {
-        err << "greenwave: --input: cannot read '" << opt.inputFile << "'\n";
+        err << "greenwave: --input: cannot read '" << shown(opt.inputFile) << "'\n";
         return 2;
     }
     std::stringstream ss;
@@ -180,7 +200,7 @@ int readInputFile(const RunOptions& opt, std::vector<TimedInput>& inputs, std::o
     InputScriptError ie;
     auto parsed = parseInputScript(ss.str(), ie);
     if (!parsed) {
-        err << "greenwave: --input " << opt.inputFile << ":" << ie.line << ": " << ie.message << "\n";
+        err << "greenwave: --input " << shown(opt.inputFile) << ":" << ie.line << ": " << shown(ie.message) << "\n";
         return 2;
     }
     inputs = std::move(*parsed);
@@ -271,12 +291,36 @@ struct TraceOutput {
     const World* world = nullptr;
 };
 
+// True when the two paths name one file: the same text once made absolute, or one file on disk
+// (links, hard links, "./x" and "x").
+bool sameFile(const std::string& a, const std::string& b) {
+    std::error_code ea, eb;
+    const auto ca = std::filesystem::weakly_canonical(a, ea), cb = std::filesystem::weakly_canonical(b, eb);
+    if (!ea && !eb && ca == cb) return true;
+    std::error_code ec;
+    return std::filesystem::equivalent(a, b, ec) && !ec;
+}
+
+// Opening the trace empties its file: never the save's or the input's.
+int checkTracePath(const RunOptions& opt, const std::string& prefsPath, std::ostream& err) {
+    if (opt.traceFile.empty()) return 0;
+    if (sameFile(opt.traceFile, prefsPath)) {
+        err << "greenwave: --trace: '" << shown(opt.traceFile) << "' is the saved-progress file; write the trace elsewhere\n";
+        return 2;
+    }
+    if (!opt.inputFile.empty() && sameFile(opt.traceFile, opt.inputFile)) {
+        err << "greenwave: --trace: '" << shown(opt.traceFile) << "' is the --input file; write the trace elsewhere\n";
+        return 2;
+    }
+    return 0;
+}
+
 int openTrace(const RunOptions& opt, World& world, PreferenceStore& prefs, TraceOutput& trace, std::ostream& err) {
     if (opt.traceFile.empty()) return 0;
     trace.world = &world;
     trace.file.open(opt.traceFile, std::ios::trunc);
     if (!trace.file) {
-        err << "greenwave: --trace: cannot write '" << opt.traceFile << "'\n";
+        err << "greenwave: --trace: cannot write '" << shown(opt.traceFile) << "'\n";
         return 2;
     }
     trace.sink = std::make_unique<JsonLinesTrace>(trace.file, trace.world);
@@ -307,7 +351,7 @@ int enterFirstScene(const RunOptions& opt, const GameHooks& hooks, World& world,
                     int& fps, std::ostream& err) {
     std::string firstScene = opt.scene.empty() ? hooks.startScene : opt.scene;
     if (!opt.scene.empty() && !world.hasScene(opt.scene)) {
-        err << "greenwave: --scene: no scene named '" << opt.scene << "' (see --list-scenes)\n";
+        err << "greenwave: --scene: no scene named '" << shown(opt.scene) << "' (see --list-scenes)\n";
         return 2;
     }
     // A run that skips the start-up scene still gets what start-up sets (language, saved
@@ -490,7 +534,8 @@ std::string gameVersion() { return GW_VERSION; }
 
 std::string runnerUsage() {
     std::string u = "Usage: greenwave [options]\n"
-                    "Plays Green Wave. With no options it opens a window and starts on the start-up screen.\n\n";
+                    "Plays Green Wave. With no options it opens a window and starts on the start-up screen.\n"
+                    "A value follows its flag as '--flag value' or '--flag=value'.\n\n";
     constexpr size_t kHelpColumn = 25;
     const std::string indent(kHelpColumn, ' ');
     for (const RunFlag& f : kFlags) {
@@ -565,21 +610,35 @@ std::string runnerManPage() {
 std::optional<RunOptions> parseRunOptions(const std::vector<std::string>& args, std::string& error) {
     RunOptions o;
     for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
+        std::string a = args[i];
+        // "--flag=value" is the same as "--flag value".
+        std::optional<std::string> inlineValue;
+        if (const size_t eq = a.find('='); a.rfind("--", 0) == 0 && eq != std::string::npos) {
+            inlineValue = a.substr(eq + 1);
+            a.resize(eq);
+        }
         const RunFlag* f = findFlag(a);
         if (!f) {
-            error = "unknown flag '" + a + "' (see --help)";
+            error = "unknown flag '" + shown(a) + "' (see --help)";
             return std::nullopt;
         }
         RunFlag::Value v;
+        if (f->kind == Kind::Switch && inlineValue) {
+            error = "flag " + a + " takes no value";
+            return std::nullopt;
+        }
         if (f->kind != Kind::Switch) {
-            if (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0) {
+            if (!inlineValue && (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0)) {
                 error = "flag " + a + " needs a value";
                 return std::nullopt;
             }
-            const std::string& text = args[++i];
+            const std::string text = inlineValue ? *inlineValue : args[++i];
+            if (text.empty()) {
+                error = std::string(f->name) + ": the value is empty";
+                return std::nullopt;
+            }
             if (!readValue(*f, text, v)) {
-                error = std::string(f->name) + ": '" + text + "' is not " + f->expects;
+                error = std::string(f->name) + ": '" + shown(text) + "' is not " + (f->expects ? f->expects : "accepted");
                 return std::nullopt;
             }
         }
@@ -621,10 +680,12 @@ int runGreenwave(const std::vector<std::string>& args, const GameHooks& hooks, s
     const std::string systemLanguage = systemLanguageFromEnvironment();
 #endif
     const std::string language = opt.lang.empty() ? systemLanguage : languageNameFromCode(opt.lang);
+    const std::string prefsPath = savePath(opt, err);
+    if (int rc = checkTracePath(opt, prefsPath, err)) return rc;
     Host host(language);
     if (int rc = openWindow(opt, hooks, language, content->dir, host, err)) return rc;
 
-    PreferenceStore prefs(savePath(opt, err));
+    PreferenceStore prefs(prefsPath);
     prefs.load();
     World world(*host.platform, prefs, opt.seed);
     TraceOutput trace;
@@ -658,7 +719,7 @@ int runGreenwave(const std::vector<std::string>& args, const GameHooks& hooks, s
     world.setSceneLoadedHook(nullptr);
     if (trace.sink && !trace.sink->finish()) {
         const int e = trace.sink->failedErrno();
-        err << "greenwave: --trace: writing '" << opt.traceFile << "' failed"
+        err << "greenwave: --trace: writing '" << shown(opt.traceFile) << "' failed"
             << (e ? std::string(" (") + std::strerror(e) + ")" : std::string()) << "; the trace is incomplete\n";
         return loop.exitCode ? loop.exitCode : 1;
     }

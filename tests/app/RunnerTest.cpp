@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -58,6 +59,15 @@ TEST(Runner, BadFlagsAndValuesExitWithStatusTwoAndNameTheFlag) {
         {{"--headless", "--scene", "NoSuchScene"}, "NoSuchScene"},
         {{"--headless", "--input", "/nonexistent/input.txt"}, "--input"},
         {{"--headless", "--screenshot", "x.png"}, "--screenshot"},
+        {{"--headless", "--scene", ""}, "--scene: the value is empty"},
+        {{"--headless", "--prefs", ""}, "--prefs: the value is empty"},
+        {{"--headless", "--seed="}, "--seed: the value is empty"},
+        {{"--headless", "--seed=x"}, "--seed"},
+        {{"--headless=yes"}, "--headless takes no value"},
+        {{"--headless", "--bogus=1"}, "--bogus"},
+        {{"--headless", "--bo\ngus"}, "--bo\\x0agus"},  // still one line
+        {{"--headless", "--scene", "No\nScene"}, "No\\x0aScene"},
+        {{"--headless", "--scene", "Demo", "--input", "/tmp"}, "is not a regular file"},
     };
     for (const Case& c : cases) {
         const RunResult r = run(c.args);
@@ -65,6 +75,42 @@ TEST(Runner, BadFlagsAndValuesExitWithStatusTwoAndNameTheFlag) {
         EXPECT_NE(r.err.find(c.mentions), std::string::npos) << r.err;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;  // one line
     }
+}
+
+TEST(Runner, FlagEqualsValueReadsAsFlagThenValue) {
+    std::string error;
+    const auto joined = parseRunOptions({"--seed=3", "--scene=Demo", "--seconds=2.5", "--lang=pt=br"}, error);
+    ASSERT_TRUE(joined) << error;
+    EXPECT_EQ(joined->seed, 3u);
+    EXPECT_EQ(joined->scene, "Demo");
+    EXPECT_EQ(joined->seconds, 2.5);
+    EXPECT_EQ(joined->lang, "pt=br");  // only the first '=' splits
+}
+
+// Opening the trace empties its file: a trace aimed at the save (by any spelling of its path) or
+// at the input file is refused before anything is written.
+TEST(Runner, ATraceOnTheSaveOrTheInputIsRefusedAndBothAreKept) {
+    char tmpl[] = "/tmp/gwtracepathXXXXXX";
+    const std::string dir = mkdtemp(tmpl);
+    const std::string prefs = dir + "/prefs.txt", input = dir + "/in.txt";
+    const std::string save = "# Green Wave saved progress\nLevelOpen=5\n";
+    std::ofstream(prefs) << save;
+    std::ofstream(input) << "1 press\n";
+    symlink("prefs.txt", (dir + "/link.txt").c_str());
+    for (const std::string& trace : {prefs, dir + "/./prefs.txt", dir + "/link.txt", input}) {
+        const RunResult r = run({"--headless", "--scene", "Demo", "--frames", "2", "--prefs", prefs, "--input", input,
+                                 "--trace", trace});
+        EXPECT_EQ(r.code, 2) << trace;
+        EXPECT_NE(r.err.find("--trace"), std::string::npos) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    }
+    std::ifstream a(prefs), b(input);
+    std::stringstream sa, sb;
+    sa << a.rdbuf();
+    sb << b.rdbuf();
+    EXPECT_EQ(sa.str(), save);
+    EXPECT_EQ(sb.str(), "1 press\n");
+    std::filesystem::remove_all(dir);
 }
 
 TEST(Runner, HelpListsEveryFlagAndListScenesPrintsTheScenes) {
