@@ -32,6 +32,8 @@
 #include "frontend/sc_PlacaPreviousCid.h"
 #include "frontend/sc_PlacaSelectCid.h"
 #include "frontend/sc_PlacaSurvival.h"
+#include "core/GlobalVar.h"
+#include "platform/Prefs.h"
 #include "platform/World.h"
 
 namespace {
@@ -255,6 +257,26 @@ void buildInicio(World& w) {
 
 // ---- main menu ----
 
+std::string avisoGravacao(PreferenceStore::Notice n, bool pt) {
+    using N = PreferenceStore::Notice;
+    switch (n) {
+        case N::DamagedMovedAside:
+            return pt ? "O progresso salvo estava danificado: o que pôde ser lido foi mantido, o arquivo danificado foi guardado à parte."
+                      : "Your saved progress was damaged: what could be read was kept, the damaged file was set aside.";
+        case N::Unreadable:
+            return pt ? "O progresso salvo não pode ser lido: ele fica como está e este jogo não será salvo."
+                      : "Your saved progress cannot be read: it is left as it is and this game will not be saved.";
+        case N::InUse:
+            return pt ? "Outro Green Wave está usando o progresso salvo: este joga sem salvar."
+                      : "Another Green Wave is using your saved progress: this one plays without saving.";
+        case N::SaveFailed:
+            return pt ? "Não foi possível salvar o progresso: o jogo continua e o progresso antigo é mantido."
+                      : "Your progress could not be saved: the game goes on and the old save is kept.";
+        case N::None: break;
+    }
+    return {};
+}
+
 void buildMenu01(World& w) {
     addCamera(w, Vec3(0, 3.7f, -9.6f), Vec3(0, 3.7f, 0), Color{0.45f, 0.62f, 0.80f});
     GameObject* chao = w.createObject("Chao");
@@ -265,6 +287,13 @@ void buildMenu01(World& w) {
     // The game's name in the sky above the poles, on every page of the menu.
     UiText* titulo = uiTexto(w, "TituloJogo", Vec2(0.5f, 0.0f), Vec2(0, 72), Vec2(900, 110), 80, "Green Wave");
     titulo->material.color = Color{1.0f, 0.95f, 0.55f, 1.0f};
+
+    // A problem with the saved progress shows as one line at the foot of the menu: whoever started
+    // the game from a desktop menu never sees stderr.
+    if (const std::string aviso = avisoGravacao(w.prefs().notice(), GlobalVar::portugues()); !aviso.empty()) {
+        UiText* t = uiTexto(w, "AvisoGravacao", Vec2(0.5f, 1.0f), Vec2(0, -36), Vec2(1240, 40), 24, aviso);
+        t->material.color = Color{1.0f, 0.85f, 0.35f, 1.0f};
+    }
 
     // The controller first: the countdown switch reads its page when it comes up.
     GameObject* ctrlObj = w.createObject("MenuCtrl");

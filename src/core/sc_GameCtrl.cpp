@@ -228,6 +228,7 @@ void sc_GameCtrl::GameWin() {
     gameOver = true;
     ScoreFinal();
     PlacaWin();
+    if (!placaWin && !sc_ReplayCtrl::assistindo) sc_GravaDados::Grava(world().prefs());  // no sign to save
 }
 
 void sc_GameCtrl::PlacaWin() { instanciaPlaca(placaWin, 1.0f); }
@@ -249,8 +250,11 @@ void sc_GameCtrl::ScoreFinal() {
         if (i >= 0 && i < static_cast<int>(GlobalVar::hiScore.size()))
             GlobalVar::hiScore[i] = std::max(GlobalVar::hiScore[i], total);
     }
-    // A game played again never saves: its result is already in the save.
-    if (GlobalVar::timerOn && !sc_ReplayCtrl::assistindo) sc_GravaDados::Grava(world().prefs());
+    // Every game that ends is saved, countdown or not (a record made without the countdown was
+    // lost on quitting). A won game is saved once, by the win sign, after it has unlocked the next
+    // level: two saves in one frame could leave the record without the unlock. A game played again
+    // never saves: its result is already in the save.
+    if (!gameWin && !sc_ReplayCtrl::assistindo) sc_GravaDados::Grava(world().prefs());
     sc_ReplayCtrl::FimDeJogo(world(), *this);
 }
 

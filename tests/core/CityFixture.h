@@ -14,7 +14,7 @@
 struct CityFixture : TestWorld {
     int saves = 0;
 
-    CityFixture() {
+    explicit CityFixture(std::string prefsPath = {}) : TestWorld(1, std::move(prefsPath)) {
         platform.setSystemLanguage("English");
         prefs.onSaved = [this](const PreferenceStore&) { ++saves; };
         registerCityGameContent(world);

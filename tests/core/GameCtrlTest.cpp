@@ -296,7 +296,8 @@ struct FinalCase {
     bool saved;
 };
 
-TEST(GameCtrl, FinalScoreRaisesTheHiScoreOfTheModeAndSavesOnlyWithTheCountdownOn) {
+// Every game that ends saves once, countdown or not; a win saves once, from its sign.
+TEST(GameCtrl, FinalScoreRaisesTheHiScoreOfTheModeAndSavesItOnce) {
     const FinalCase cases[] = {
         // An emergency vehicle counts three times: twice in score, once in emergencyScore.
         {"challengeLossRaises", 0, true, false, 8, 4, 5, 100, 12, 100, true},
@@ -304,7 +305,7 @@ TEST(GameCtrl, FinalScoreRaisesTheHiScoreOfTheModeAndSavesOnlyWithTheCountdownOn
         {"challengeWin", 0, true, true, 20, 10, 5, 100, 30, 100, true},
         {"survivalRaises", 1, true, false, 30, 2, 500, 10, 500, 32, true},
         {"survivalBelow", 1, true, false, 3, 0, 500, 10, 500, 10, true},
-        {"survivalTimerOffStaysInMemory", 1, false, false, 30, 2, 500, 10, 500, 32, false},
+        {"survivalTimerOffSavedToo", 1, false, false, 30, 2, 500, 10, 500, 32, true},
     };
     for (const FinalCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -325,9 +326,7 @@ TEST(GameCtrl, FinalScoreRaisesTheHiScoreOfTheModeAndSavesOnlyWithTheCountdownOn
         EXPECT_EQ(f.ctrl()->scoreFinal(), c.score + c.emergencyScore);
         EXPECT_EQ(GlobalVar::hiScoreChallenger, c.hiChallengeAfter);
         EXPECT_EQ(GlobalVar::hiScore[2], c.hiCity3After);
-        const int controllerSaves = c.saved ? 1 : 0;
-        const int winSignSaves = c.win ? 1 : 0;
-        EXPECT_EQ(f.saves, controllerSaves + winSignSaves);
+        EXPECT_EQ(f.saves, c.saved ? 1 : 0);
         if (c.saved) {
             EXPECT_EQ(f.prefs.getInt("HiScoreChall", -1), c.hiChallengeAfter);
             EXPECT_EQ(f.prefs.getInt("HiScoresCity2", -1), c.hiCity3After);
@@ -338,7 +337,7 @@ TEST(GameCtrl, FinalScoreRaisesTheHiScoreOfTheModeAndSavesOnlyWithTheCountdownOn
         sc_GameCtrl::score += 1000;
         f.seconds(4.0);
         EXPECT_EQ(f.ctrl()->scoreFinal(), c.score + c.emergencyScore);
-        EXPECT_EQ(f.saves, controllerSaves + winSignSaves);
+        EXPECT_EQ(f.saves, c.saved ? 1 : 0);
     }
 }
 

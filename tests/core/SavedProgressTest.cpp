@@ -189,6 +189,9 @@ TEST(SavedProgress, ADamagedFileAtStartUpKeepsItsGoodLinesSaysSoAndIsKeptAside) 
     }
     ASSERT_FALSE(state.is_null());
     EXPECT_EQ(state["GlobalVar"]["hiScore"], nlohmann::json::array({40, 0, 0, 0, 0, 0}));
+    // The menu says so too, in one line: a player who started the game from a desktop menu never
+    // sees stderr.
+    EXPECT_NE(slurp(trace).find("Your saved progress was damaged"), std::string::npos);
     EXPECT_EQ(state["GlobalVar"]["nextLevel"], 1);
     EXPECT_EQ(state["GlobalVar"]["numCidadeAtual"], 1);
     resetClassState();

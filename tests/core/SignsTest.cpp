@@ -101,7 +101,7 @@ TEST(PlacaWin, AdvancesTheProgressAndSavesIt) {
         EXPECT_EQ(GlobalVar::nextLevel, c.nextLevelAfter);
         EXPECT_EQ(f.object("PlacaWin(Clone)")->transform().find("BtNext")->activeSelf(), c.nextShown);
         // The save holds the unlocked level and the city of the level just won.
-        EXPECT_EQ(f.saves, 2) << "the controller's end-of-game save, then the sign's";
+        EXPECT_EQ(f.saves, 1) << "one save, the sign's, with the record and the unlock together";
         EXPECT_EQ(f.prefs.getInt("LevelOpen", -1), c.nextLevelAfter);
         EXPECT_EQ(f.prefs.getInt("LastCity", -1), cityOfLevel);
         if (!c.sceneOnNext) continue;

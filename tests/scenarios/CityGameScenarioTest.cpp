@@ -91,15 +91,14 @@ TEST(CityGameScenario, ChallengeLevelOneIsWonAndLevelTwoOpensOnItsGoalSign) {
     EXPECT_EQ(saves[0]["prefs"]["LessonSeen"], 1);
     saves.erase(saves.begin());
 
-    // Two saves at the win: the controller's (the Challenge hi-score: 50 points of cars, more when
-    // emergency vehicles came through Rua02, each worth three), then the win sign's with level 2
-    // unlocked. Nothing is saved after that.
-    ASSERT_EQ(saves.size(), 2u);
-    for (const json& s : saves) EXPECT_EQ(s["f"], winFrame);
+    // One save at the win, by the win sign, holding both the Challenge hi-score (50 points of cars,
+    // more when emergency vehicles came through Rua02, each worth three) and level 2 unlocked: a
+    // kill between two saves could keep the record and lose the unlock. Nothing is saved after.
+    ASSERT_EQ(saves.size(), 1u);
+    EXPECT_EQ(saves[0]["f"], winFrame);
     const int hiChall = saves[0]["prefs"]["HiScoreChall"];
     EXPECT_GE(hiChall, 50);
-    EXPECT_EQ(saves[0]["prefs"]["LevelOpen"], 1);
-    EXPECT_EQ(saves[1]["prefs"]["LevelOpen"], 2);
+    EXPECT_EQ(saves[0]["prefs"]["LevelOpen"], 2);
 
     // The file holds exactly the nine keys of the saved record, and the lesson's.
     const auto record = PreferenceStore::parse(r.prefsText, nullptr);
