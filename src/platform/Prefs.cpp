@@ -227,7 +227,6 @@ void PreferenceStore::load() {
         target_ = real;
         std::free(real);
     }
-    takeLock();
 
     // Non-blocking, so that a FIFO at the save's name cannot hang start-up.
     const int fd = ::open(target_.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -246,6 +245,9 @@ void PreferenceStore::load() {
                                      "will not be saved");
         return;
     }
+    // Only now, with a regular file at the save's name: a lock beside a device or a FIFO (say
+    // --prefs /dev/zero) would be a stray file in someone else's folder.
+    takeLock();
     std::string text;
     bool tooBig = false;
     bool readFailed = false;

@@ -115,6 +115,7 @@ TEST(PrefsSafety, AFileThatCannotBeReadIsNeverSavedOver) {
         const char* what;
         std::string path;
     };
+    const bool zeroLockBefore = fs::exists("/dev/zero.lock");  // left by an older build
     const std::string fifo = dir + "/fifo.txt";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
     fs::create_directory(dir + "/folder.txt");
@@ -136,6 +137,9 @@ TEST(PrefsSafety, AFileThatCannotBeReadIsNeverSavedOver) {
         EXPECT_TRUE(p.values().empty());
         p.setInt("LevelOpen", 9);
         EXPECT_FALSE(p.save()) << c.what;
+    }
+    if (!zeroLockBefore) {
+        EXPECT_FALSE(fs::exists("/dev/zero.lock")) << "no lock file beside a device";
     }
     EXPECT_TRUE(fs::is_fifo(fifo));
     EXPECT_TRUE(fs::is_directory(dir + "/folder.txt"));
