@@ -22,7 +22,7 @@ TEST(PlacaGoal, StatesTheLevelAndItsGoalInThePlayersLanguage) {
     const GoalCase cases[] = {
         {"English", 1, "Goal # 1\nAt this level, you must cross 50 Cars.", "Continue", "Back"},
         {"English", 2, "Goal # 2\nAt this level, you must cross 10 Emergency Cars.", "Continue", "Back"},
-        {"pt", 13, "Objetivo # 13\nNeste Nivel, Você precisa atravessar 300 Carros.", "Continue", "Voltar"},
+        {"pt", 13, "Objetivo # 13\nNeste Nivel, Você precisa atravessar 290 Carros.", "Continue", "Voltar"},
         {"pt", 22, "Objetivo # 22\nNeste Nivel, Você precisa atravessar 45 Carros de Emergência.", "Continue",
          "Voltar"},
     };

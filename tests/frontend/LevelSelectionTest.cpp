@@ -103,7 +103,7 @@ TEST(LevelSelection, AnOpenLevelBecomesCurrentAndOpensItsCityAtOnce) {
         int emergency;
         const char* scene;
     };
-    for (const Case c : {Case{5, 5, 2, 250, 0, "Cidade01"}, Case{13, 20, 4, 300, 0, "Cidade02"},
+    for (const Case c : {Case{5, 5, 2, 160, 0, "Cidade01"}, Case{13, 20, 4, 290, 0, "Cidade02"},
                          Case{1, 9, 1, 50, 0, "Cidade01"}, Case{22, 24, 6, 0, 45, "Cidade04"}}) {
         FrontendWorld t;
         abreNiveis(t, c.nextLevel);
