@@ -3,10 +3,14 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <map>
 #include <string>
 
+#include "content/CityPicture.h"
 #include "content/HelpTexts.h"
 #include "content/Procedural.h"
+#include "core/LevelCatalogue.h"
+#include "core/sc_GameCtrl.h"
 #include "devices/sc_TimerOnOff.h"
 #include "frontend/sc_ChangeBG.h"
 #include "frontend/sc_EndGame.h"
@@ -235,9 +239,27 @@ SpriteRef nivelFechadoSprite() {
     return s;
 }
 
+// The six cities' pictures: each city's map from above, read from its city file once per run of
+// the menus (a file that cannot be read keeps the painted skyline of that city).
 std::vector<SpriteRef> imagensCidades() {
+    // Pictures are immutable: one set per city folder serves every menu scene built after.
+    static thread_local std::map<std::string, std::vector<SpriteRef>> feitas;
+    const std::string pasta = city::cityFolder();
+    if (auto it = feitas.find(pasta); it != feitas.end()) return it->second;
     std::vector<SpriteRef> v;
-    for (int c = 1; c <= 6; ++c) v.push_back(imagemCidade(c));
+    std::map<std::string, city::Layout> mapas;
+    for (int c = 1; c <= 6; ++c) {
+        const std::string cena = LevelCatalogue::cenaDaCidade(c);
+        try {
+            if (!mapas.count(cena)) mapas.emplace(cena, city::loadLayout(pasta + "/" + cena + ".json"));
+            std::vector<std::string> ocultos;
+            for (const char* n : sc_GameCtrl::ObjetosOcultos(c)) ocultos.emplace_back(n);
+            v.push_back(city::topView(mapas.at(cena), "Cidade" + std::to_string(c), 192, 128, ocultos));
+        } catch (const std::exception&) {
+            v.push_back(imagemCidade(c));
+        }
+    }
+    feitas[pasta] = v;
     return v;
 }
 

@@ -112,19 +112,25 @@ void sc_GameCtrl::instanciaPlaca(const Template& t, float escala) {
     placa->transform().setLocalScale(Vec3(escala));
 }
 
+std::vector<const char*> sc_GameCtrl::ObjetosOcultos(int cidade) {
+    switch (cidade) {
+        case 1: return {"Semaforo03", "BotaoSemaforo03", "Semaforo04", "BotaoSemaforo04"};
+        case 2: return {"Semaforo04", "BotaoSemaforo04"};
+        default: return {};
+    }
+}
+
 void sc_GameCtrl::ChecaCidade() {
     if (world().sceneName() != "Cidade01") return;
-    std::vector<const char*> ocultos;
+    const std::vector<const char*> ocultos = ObjetosOcultos(GlobalVar::numCidadeAtual);
     const char* cameraLigada = nullptr;
     std::vector<const char*> camerasDesligadas;
     switch (GlobalVar::numCidadeAtual) {
         case 1:
-            ocultos = {"Semaforo03", "BotaoSemaforo03", "Semaforo04", "BotaoSemaforo04"};
             cameraLigada = "CameraCid01";
             camerasDesligadas = {"CameraCid02", "CameraCid03"};
             break;
         case 2:
-            ocultos = {"Semaforo04", "BotaoSemaforo04"};
             cameraLigada = "CameraCid02";
             camerasDesligadas = {"CameraCid01", "CameraCid03"};
             break;

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include <vector>
+
 #include "platform/World.h"
 
 class sc_GameCtrl : public Behaviour {
@@ -71,6 +73,9 @@ public:
     int scoreFinal() const { return scoreFinal_; }
     // The record of this game's mode and city as it stood before this game's final score.
     int recordeAnterior() const { return recordeAnterior_; }
+
+    // The lights (models and buttons) that a city of the shared scene "Cidade01" leaves out.
+    static std::vector<const char*> ObjetosOcultos(int cidade);
 
     // The controller of the running city game, if the loaded scene has one.
     static sc_GameCtrl* doMundo(const World& w);
