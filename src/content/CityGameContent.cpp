@@ -72,15 +72,17 @@ GameObject* criaPlacaGoal(World& w) {
 
 // Win sign: the message first, then "BtNext" and "BtBack" with their labels.
 GameObject* criaPlacaWin(World& w) {
-    GameObject* sign = elemento(w, kTemplatePlacaWin, nullptr, Vec2(0.5f), Vec2(0.0f), Vec2(660, 360));
-    fundo(sign, "PlacaWin", kPanel, Vec2(660, 360));
+    GameObject* sign = elemento(w, kTemplatePlacaWin, nullptr, Vec2(0.5f), Vec2(0.0f), Vec2(660, 440));
+    fundo(sign, "PlacaWin", kPanel, Vec2(660, 440));
     auto* s = sign->addComponent<sc_PlacaWin>();
-    texto(elemento(w, "Mensagem", sign, Vec2(0.5f, 0.36f), Vec2(0.0f), Vec2(620, 200)), 34, {}, Color::yellow());
+    texto(elemento(w, "Mensagem", sign, Vec2(0.5f, 0.25f), Vec2(0.0f), Vec2(620, 170)), 34, {}, Color::yellow());
+    // The stars earned, large, and the time against the level's target under them.
+    texto(elemento(w, "Estrelas", sign, Vec2(0.5f, 0.6f), Vec2(0.0f), Vec2(620, 100)), 30, {}, Color{1.0f, 0.85f, 0.2f, 1});
     Ref<sc_PlacaWin> ref = s;
-    botao(w, sign, "BtNext", "TextNext", Vec2(0.73f, 0.82f), kGo)->onClick = [ref] {
+    botao(w, sign, "BtNext", "TextNext", Vec2(0.73f, 0.86f), kGo)->onClick = [ref] {
         if (ref) ref->Proximo();
     };
-    botao(w, sign, "BtBack", "TextBack", Vec2(0.27f, 0.82f), kStop)->onClick = [ref] {
+    botao(w, sign, "BtBack", "TextBack", Vec2(0.27f, 0.86f), kStop)->onClick = [ref] {
         if (ref) ref->Back();
     };
     return sign;

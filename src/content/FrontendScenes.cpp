@@ -432,6 +432,13 @@ void registerFarol(World& w) {
         tm->characterSize = 0.012f;
         tm->fontSize = 48;
         tm->color = Color::black();
+        // The stars earned on the level, under its light.
+        GameObject* estrelas = world.createObject("Estrelas", o);
+        estrelas->transform().setLocalPosition(Vec3(0, -0.95f, -0.05f));
+        auto* te = estrelas->addComponent<TextMesh>();
+        te->characterSize = 0.009f;
+        te->fontSize = 48;
+        te->color = Color{1.0f, 0.85f, 0.2f, 1};
         auto* lv = o->addComponent<sc_Level>();
         lv->sprite = {nivelFechadoSprite(),
                       proc::discSprite("NivelAberto", 48, Color::yellow(), kBorda),

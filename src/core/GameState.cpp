@@ -21,6 +21,7 @@ void GlobalVar::ResetClassState() {
     numCidades = 0;
     numCidadeAtual = 0;
     hiScore.clear();
+    estrelasNivel.clear();
     hiScoreChallenger = 0;
     numLevels = 24;
     nextLevel = 0;
@@ -41,6 +42,7 @@ void resetClassState() {
     sc_GameCtrl::timeBonus = 0;
     sc_GameCtrl::gameOver = false;
     sc_GameCtrl::killAudio = false;
+    sc_GameCtrl::menorContagem = 100;
     sc_GameCtrl::causaFim = sc_GameCtrl::CausaFim::Nenhuma;
     sc_CancelaCtrl::tremOn = false;
     sc_CruzOnOff::numCruz = 0;
@@ -98,6 +100,7 @@ nlohmann::json classStateJson() {
 void preparaEstadoInicial(World& w) {
     GlobalVar::numCidades = 6;
     GlobalVar::hiScore.assign(GlobalVar::numCidades, 0);
+    GlobalVar::estrelasNivel.assign(GlobalVar::numLevels, 0);
     GlobalVar::numCidadeAtual = 1;
     sc_GravaDados::Le(w.prefs());
     if (GlobalVar::nextLevel <= 0) GlobalVar::nextLevel = 1;
@@ -120,6 +123,8 @@ EstadoDeClasse guardaEstadoDeClasse() {
     e.numCidades = GlobalVar::numCidades;
     e.numCidadeAtual = GlobalVar::numCidadeAtual;
     e.hiScore = GlobalVar::hiScore;
+    e.estrelasNivel = GlobalVar::estrelasNivel;
+    e.menorContagem = sc_GameCtrl::menorContagem;
     e.hiScoreChallenger = GlobalVar::hiScoreChallenger;
     e.numLevels = GlobalVar::numLevels;
     e.nextLevel = GlobalVar::nextLevel;
@@ -155,6 +160,8 @@ void repoeEstadoDeClasse(const EstadoDeClasse& e) {
     GlobalVar::numCidades = e.numCidades;
     GlobalVar::numCidadeAtual = e.numCidadeAtual;
     GlobalVar::hiScore = e.hiScore;
+    GlobalVar::estrelasNivel = e.estrelasNivel;
+    sc_GameCtrl::menorContagem = e.menorContagem;
     GlobalVar::hiScoreChallenger = e.hiScoreChallenger;
     GlobalVar::numLevels = e.numLevels;
     GlobalVar::nextLevel = e.nextLevel;

@@ -23,8 +23,9 @@ struct EstadoDeClasse {
     int menuAtual, lastMenu, numCidades, numCidadeAtual, hiScoreChallenger, numLevels, nextLevel, levelNum;
     bool priVez, pausaOn, timerOn;
     int numCarsLevel, numEmergCarsLevel, gameMode;
-    std::vector<int> hiScore;
+    std::vector<int> hiScore, estrelasNivel;
     std::string idioma;
+    int menorContagem;
     int score, emergencyScore, timeBonus;
     bool gameOver, killAudio, tremOn, canExit, timerVisible;
     int numCruz, menuPrincipal, starsFrame, causaFim;

@@ -27,6 +27,7 @@ public:
     static inline int numLevels = 24;
     static inline int nextLevel = 0;       // highest unlocked Challenge level
     static inline int levelNum = 0;        // Challenge level being played or last chosen
+    static inline std::vector<int> estrelasNivel;  // best stars (0-3) per level (index = level - 1)
     static inline bool pausaOn = false;
     static inline int numCarsLevel = 0;       // car goal of the current level (0: emergency goal)
     static inline int numEmergCarsLevel = 0;  // emergency goal of the current level (0: car goal)

@@ -5,10 +5,14 @@
 namespace {
 // Each goal asks for more than the one of its kind before it: a level is never easier than the
 // last of the same kind, whichever city it is played in.
+// city, car goal, emergency goal, target seconds. A target is the goal at a steady pace, 1.15 s a
+// car or 10.5 s an emergency vehicle, to the nearest 10 s (the pace at which the player bot, at its
+// best over five seeds, reached three stars on 13 of the 24 levels of the earlier goals).
 constexpr LevelRow kRows[LevelCatalogue::kLevels] = {
-    {1, 50, 0},  {1, 0, 10},  {1, 120, 0}, {1, 0, 14},  {2, 160, 0}, {2, 0, 18},  {2, 200, 0}, {2, 0, 22},
-    {3, 230, 0}, {3, 0, 26},  {3, 260, 0}, {3, 0, 30},  {4, 290, 0}, {4, 0, 33},  {4, 320, 0}, {4, 0, 36},
-    {5, 340, 0}, {5, 0, 39},  {5, 360, 0}, {5, 0, 42},  {5, 380, 0}, {6, 0, 45},  {6, 400, 0}, {6, 500, 0},
+    {1, 50, 0, 60},    {1, 0, 10, 100},   {1, 120, 0, 140},  {1, 0, 14, 150},   {2, 160, 0, 180},  {2, 0, 18, 190},
+    {2, 200, 0, 230},  {2, 0, 22, 230},   {3, 230, 0, 260},  {3, 0, 26, 270},   {3, 260, 0, 300},  {3, 0, 30, 320},
+    {4, 290, 0, 330},  {4, 0, 33, 350},   {4, 320, 0, 370},  {4, 0, 36, 380},   {5, 340, 0, 390},  {5, 0, 39, 410},
+    {5, 360, 0, 410},  {5, 0, 42, 440},   {5, 380, 0, 440},  {6, 0, 45, 470},   {6, 400, 0, 460},  {6, 500, 0, 580},
 };
 }  // namespace
 
@@ -23,6 +27,21 @@ void LevelCatalogue::Objetivos(int level) {
     GlobalVar::numCarsLevel = r->cars;
     GlobalVar::numEmergCarsLevel = r->emergency;
     GlobalVar::numCidadeAtual = r->city;
+}
+
+int LevelCatalogue::Estrelas(int level, bool venceu, double segundos, int menorContagem, bool timerOn) {
+    const LevelRow* r = row(level);
+    if (!r || !venceu) return 0;
+    int n = 1;
+    if (segundos <= r->tempoAlvo) ++n;
+    if (timerOn && menorContagem * 3 >= kContagemCheia) ++n;
+    return n;
+}
+
+std::string LevelCatalogue::textoEstrelas(int estrelas) {
+    std::string s;
+    for (int i = 0; i < 3; ++i) s += i < estrelas ? "\u2605" : "\u2606";
+    return s;
 }
 
 std::string LevelCatalogue::cenaDaCidade(int city) {

@@ -1,11 +1,13 @@
 #include "core/sc_GameCtrl.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
 #include "core/GlobalVar.h"
+#include "core/LevelCatalogue.h"
 #include "core/sc_GravaDados.h"
 #include "core/sc_Licao.h"
 #include "core/sc_PauseCtrl.h"
@@ -78,6 +80,9 @@ void sc_GameCtrl::Awake() {
     timeBonus = 0;
     delayGameOver = 3.0f;
     scoreFinal_ = -1;
+    estrelas_ = 0;
+    inicio_ = world().time();
+    menorContagem = LevelCatalogue::kContagemCheia;
     recordeAnterior_ = 0;
     placaFimMostrada_ = false;
 
@@ -232,10 +237,20 @@ void sc_GameCtrl::GameWin() {
     if (!ganhou) return;
     gameWin = true;
     gameOver = true;
+    estrelas_ = LevelCatalogue::Estrelas(GlobalVar::levelNum, true, segundosDeJogo(), menorContagem, GlobalVar::timerOn);
+    if (const int i = GlobalVar::levelNum - 1; i >= 0 && i < static_cast<int>(GlobalVar::estrelasNivel.size()))
+        GlobalVar::estrelasNivel[i] = std::max(GlobalVar::estrelasNivel[i], estrelas_);
+    if (world().tracing())
+        world().trace("stars", {{"level", GlobalVar::levelNum},
+                                {"stars", estrelas_},
+                                {"seconds", std::round(segundosDeJogo() * 1000.0) / 1000.0},
+                                {"lowestCountdown", menorContagem}});
     ScoreFinal();
     PlacaWin();
     if (!placaWin && !sc_ReplayCtrl::assistindo) sc_GravaDados::Grava(world().prefs());  // no sign to save
 }
+
+double sc_GameCtrl::segundosDeJogo() const { return world().time() - inicio_; }
 
 void sc_GameCtrl::PlacaWin() { instanciaPlaca(placaWin, 1.0f); }
 

@@ -15,6 +15,7 @@ public:
     static inline int timeBonus = 0;       // time-bonus pool, 0..99
     static inline bool gameOver = false;   // the game has ended (crash, expired countdown or goal)
     static inline bool killAudio = false;  // the game-over prompt is up
+    static inline int menorContagem = 100;  // the lowest any emergency countdown went in this game
 
     // Why a game was lost. Every rule that ends a game names its cause here and in the table in
     // sc_GameCtrl.cpp (trace key and the card's text in both languages).
@@ -71,6 +72,9 @@ public:
 
     // The final score of this game (score + emergencyScore), once the game has ended; -1 before.
     int scoreFinal() const { return scoreFinal_; }
+    // Stars this game earned (a won Challenge level), 0 otherwise; seconds it was played.
+    int estrelas() const { return estrelas_; }
+    double segundosDeJogo() const;
     // The record of this game's mode and city as it stood before this game's final score.
     int recordeAnterior() const { return recordeAnterior_; }
 
@@ -97,6 +101,8 @@ private:
     int recordeDoModo() const;
 
     int scoreFinal_ = -1;
+    int estrelas_ = 0;
+    double inicio_ = 0;
     int recordeAnterior_ = 0;
     bool placaFimMostrada_ = false;
 };

@@ -9,6 +9,8 @@ void sc_GravaDados::Grava(PreferenceStore& prefs) {
     prefs.setInt("HiScoreChall", GlobalVar::hiScoreChallenger);
     prefs.setInt("LevelOpen", GlobalVar::nextLevel);
     prefs.setInt("LastCity", GlobalVar::numCidadeAtual);
+    for (int i = 0; i < static_cast<int>(GlobalVar::estrelasNivel.size()); ++i)
+        if (GlobalVar::estrelasNivel[i] > 0) prefs.setInt(chaveEstrelas(i + 1), GlobalVar::estrelasNivel[i]);
     prefs.save();
 }
 
@@ -19,6 +21,11 @@ void sc_GravaDados::Le(const PreferenceStore& prefs) {
     GlobalVar::nextLevel = prefs.getInt("LevelOpen", 1);
     GlobalVar::numCidadeAtual = prefs.getInt("LastCity", 1);
     GlobalVar::licaoVista = prefs.getInt(kChaveLicao, 0) != 0;
+    // Out-of-range stars in a hand-edited file count as none rather than as more than three.
+    for (int i = 0; i < static_cast<int>(GlobalVar::estrelasNivel.size()); ++i) {
+        const int n = prefs.getInt(chaveEstrelas(i + 1), 0);
+        GlobalVar::estrelasNivel[i] = n >= 0 && n <= 3 ? n : 0;
+    }
 }
 
 void sc_GravaDados::GravaLicaoVista(PreferenceStore& prefs) {

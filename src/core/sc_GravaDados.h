@@ -17,4 +17,6 @@ public:
     // made before it (or by an older build) keeps exactly its own keys.
     static constexpr const char* kChaveLicao = "LessonSeen";
     static void GravaLicaoVista(PreferenceStore& prefs);
+    // Stars of level 1..24; a level without stars has no key, so older files read as no stars.
+    static std::string chaveEstrelas(int level) { return "StarsLevel" + std::to_string(level); }
 };

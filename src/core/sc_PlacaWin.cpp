@@ -2,6 +2,7 @@
 
 #include "core/GlobalVar.h"
 #include "core/LevelCatalogue.h"
+#include "core/sc_GameCtrl.h"
 #include "core/sc_GravaDados.h"
 #include "core/sc_PauseCtrl.h"
 
@@ -28,12 +29,25 @@ void sc_PlacaWin::Awake() {
         escreveRotulo(gameObject(), "BtNext", "TextNext", pt ? "Próximo" : "Next");
     }
     escreveRotulo(gameObject(), "BtBack", "TextBack", pt ? "Voltar" : "Back");
+    EscreveEstrelas(pt);
 
     if (GlobalVar::levelNum < GlobalVar::numLevels) {
         GlobalVar::levelNum = GlobalVar::levelNum + 1;
         if (GlobalVar::nextLevel < GlobalVar::levelNum) GlobalVar::nextLevel = GlobalVar::levelNum;
     }
     sc_GravaDados::Grava(world().prefs());
+}
+
+void sc_PlacaWin::EscreveEstrelas(bool pt) {
+    GameObject* o = transform().find("Estrelas");
+    UiText* t = o ? o->getComponent<UiText>() : nullptr;
+    const sc_GameCtrl* ctrl = getComponentInParent<sc_GameCtrl>();
+    const LevelRow* nivel = LevelCatalogue::row(GlobalVar::levelNum);
+    if (!t || !ctrl || !nivel) return;
+    const int segundos = static_cast<int>(ctrl->segundosDeJogo() + 0.5);
+    t->text = LevelCatalogue::textoEstrelas(ctrl->estrelas()) + "\n" +
+              (pt ? "em " : "in ") + std::to_string(segundos) + " s (" + (pt ? "alvo " : "target ") +
+              std::to_string(nivel->tempoAlvo) + " s)";
 }
 
 void sc_PlacaWin::Proximo() {

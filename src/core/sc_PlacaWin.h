@@ -9,4 +9,7 @@ public:
     void Awake() override;  // writes the sign, advances the progress and saves it
     void Proximo();         // bound to "BtNext": the next level's city scene
     void Back();            // bound to "BtBack": back to level selection
+
+private:
+    void EscreveEstrelas(bool pt);  // the stars earned, and the time against the level's target
 };

@@ -51,6 +51,7 @@ void sc_TimeBar::Update() {
         delay -= dt;
         if (delay <= 0 && !stopTimer && !sc_GameCtrl::gameOver) {
             atualTime = std::max(0, atualTime - 1);
+            sc_GameCtrl::menorContagem = std::min(sc_GameCtrl::menorContagem, atualTime);
             if (atualTime == 0) {
                 GameObject* body = transform().parent();
                 if (body && body->name() == "pref_Ambulancia(Clone)" && fantasma)

@@ -13,7 +13,15 @@ void sc_Level::Awake() {
     }
     click = getComponent<AudioSource>();
     // The button's number, when the template carries a label for it.
-    if (auto* numero = getComponentInChildren<TextMesh>()) numero->text = std::to_string(farolLevelNum);
+    if (GameObject* n = transform().find("Numero"))
+        if (auto* numero = n->getComponent<TextMesh>()) numero->text = std::to_string(farolLevelNum);
+    // Stars once the level has been won; nothing under a level not yet won.
+    if (GameObject* e = transform().find("Estrelas"))
+        if (auto* t = e->getComponent<TextMesh>()) {
+            const int i = farolLevelNum - 1;
+            const int n = i >= 0 && i < static_cast<int>(GlobalVar::estrelasNivel.size()) ? GlobalVar::estrelasNivel[i] : 0;
+            t->text = n > 0 ? LevelCatalogue::textoEstrelas(n) : "";
+        }
 }
 
 void sc_Level::OnMouseDown() {

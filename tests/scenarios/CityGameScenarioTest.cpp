@@ -100,13 +100,17 @@ TEST(CityGameScenario, ChallengeLevelOneIsWonAndLevelTwoOpensOnItsGoalSign) {
     EXPECT_GE(hiChall, 50);
     EXPECT_EQ(saves[0]["prefs"]["LevelOpen"], 2);
 
-    // The file holds exactly the nine keys of the saved record, and the lesson's.
+    // The file holds exactly the nine keys of the saved record, the lesson's and the won level's stars.
     const auto record = PreferenceStore::parse(r.prefsText, nullptr);
     ASSERT_TRUE(record) << r.prefsText;
+    ASSERT_TRUE(record->count("StarsLevel1")) << r.prefsText;
+    const int stars = record->at("StarsLevel1");
+    EXPECT_GE(stars, 1);
+    EXPECT_LE(stars, 3);
     const std::map<std::string, int> expected = {
         {"HiScoresCity0", 0}, {"HiScoresCity1", 0}, {"HiScoresCity2", 0}, {"HiScoresCity3", 0},
         {"HiScoresCity4", 0}, {"HiScoresCity5", 0}, {"HiScoreChall", hiChall}, {"LevelOpen", 2},
-        {"LastCity", 1},     {"LessonSeen", 1},
+        {"LastCity", 1},     {"LessonSeen", 1}, {"StarsLevel1", stars},
     };
     EXPECT_EQ(*record, expected);
 
