@@ -11,6 +11,7 @@
 #include "content/EmergencyContent.h"
 #include "content/FrontendScenes.h"
 #include "content/LevelCrossing.h"
+#include "content/SettingsScene.h"
 #include "content/Vehicles.h"
 #include "core/LevelCatalogue.h"
 #include "core/sc_ReplayCtrl.h"
@@ -19,6 +20,7 @@
 void registerGameContent(World& w) {
     // The front end first: placeholder menus registered later only fill in missing names.
     registerFrontendScenes(w);
+    registerSettingsScene(w);
     registerDemoScene(w);
     registerCityGameContent(w);
     vehicles::registerVehicles(w);

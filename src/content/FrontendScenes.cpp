@@ -9,6 +9,7 @@
 #include "content/CityPicture.h"
 #include "content/HelpTexts.h"
 #include "content/Procedural.h"
+#include "content/SettingsScene.h"
 #include "core/LevelCatalogue.h"
 #include "core/sc_GameCtrl.h"
 #include "devices/sc_TimerOnOff.h"
@@ -415,6 +416,8 @@ void buildMenu01(World& w) {
     sw->addComponent<UiButton>()->onClick = [ref = Ref<sc_TimerOnOff>(t)] {
         if (ref) ref->ButtonPress();
     };
+
+    addSettingsButton(w);
 }
 
 // ---- level selection ----

@@ -299,6 +299,15 @@ const std::vector<AudioClip>& allClips() {
         {"barwarn", 0.5f},  {"city", 8.0f},       {"accept", 0.2f}, {"refuse", 0.3f},
         {"key", 0.1f},      {"aviso", 0.3f},
     };
+    // The city's own sounds follow the city volume; the rest are interface effects.
+    static const bool marcados = [] {
+        for (auto& c : const_cast<std::vector<AudioClip>&>(clips))
+            for (const char* n : {"pullaway", "crash", "bell", "horn", "train", "siren_ambulance", "siren_fire",
+                                  "siren_police", "city"})
+                if (c.name == n) c.citySound = true;
+        return true;
+    }();
+    (void)marcados;
     return clips;
 }
 

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/Ajustes.h"
 #include "core/GlobalVar.h"
 #include "core/sc_GameCtrl.h"
 #include "core/sc_GravaDados.h"
@@ -37,6 +38,7 @@ void GlobalVar::ResetClassState() {
 
 void resetClassState() {
     GlobalVar::ResetClassState();
+    Ajustes::Repoe();
     sc_GameCtrl::score = 0;
     sc_GameCtrl::emergencyScore = 0;
     sc_GameCtrl::timeBonus = 0;
@@ -113,6 +115,9 @@ void preparaEstadoInicial(World& w) {
     GlobalVar::timerOn = true;
     const std::string lang = w.platform().systemLanguage();
     GlobalVar::idioma = lang == "Portuguese" ? "pt" : lang;
+    // The player's settings last: a language chosen on the settings page wins over the system's.
+    Ajustes::Le(w.prefs());
+    Ajustes::Aplica(w);
 }
 
 EstadoDeClasse guardaEstadoDeClasse() {

@@ -11,6 +11,7 @@
 struct AudioClip {
     std::string name;
     float length = 1.0f;  // seconds
+    bool citySound = false;  // the city's (traffic, sirens, the train), else an interface effect
 };
 using AudioClipRef = std::shared_ptr<const AudioClip>;
 
@@ -55,4 +56,7 @@ public:
     virtual void resume(const AudioSource&) {}
     virtual void volumeChanged(const AudioSource&) {}
     virtual void sourceGone(const AudioSource&) {}
+    // The player's volumes (0..1) of interface effects and of the city's sounds; they scale every
+    // source's own volume.
+    virtual void setGains(float /*effects*/, float /*city*/) {}
 };

@@ -74,6 +74,8 @@ bool SdlAudio::open(const std::vector<AudioClip>& clips, ClipSynthesizer synth, 
     synth_ = std::move(synth);
     Mix_AllocateChannels(kChannels);
     ownerOfChannel_.assign(kChannels, 0);
+    volumeOfChannel_.assign(kChannels, 1.0f);
+    cityChannel_.assign(kChannels, false);
     for (const AudioClip& c : clips) chunkFor(c);
     return true;
 }
@@ -113,7 +115,22 @@ void SdlAudio::play(const AudioSource& s) {
     if (ch < 0) return;  // every channel busy: this sound is skipped
     ownerOfChannel_[static_cast<size_t>(ch)] = s.id();
     channelOfSource_[s.id()] = ch;
-    Mix_Volume(ch, static_cast<int>(std::lround(s.volume() * MIX_MAX_VOLUME)));
+    volumeOfChannel_[static_cast<size_t>(ch)] = s.volume();
+    cityChannel_[static_cast<size_t>(ch)] = s.clip->citySound;
+    applyVolume(ch);
+}
+
+void SdlAudio::applyVolume(int ch) {
+    const float gain = cityChannel_[static_cast<size_t>(ch)] ? cityGain_ : effectsGain_;
+    Mix_Volume(ch, static_cast<int>(std::lround(volumeOfChannel_[static_cast<size_t>(ch)] * gain * MIX_MAX_VOLUME)));
+}
+
+void SdlAudio::setGains(float effects, float city) {
+    effectsGain_ = std::clamp(effects, 0.0f, 1.0f);
+    cityGain_ = std::clamp(city, 0.0f, 1.0f);
+    if (!open_) return;
+    for (int ch = 0; ch < static_cast<int>(ownerOfChannel_.size()); ++ch)
+        if (ownerOfChannel_[static_cast<size_t>(ch)] != 0) applyVolume(ch);
 }
 
 void SdlAudio::stop(const AudioSource& s) {
@@ -133,7 +150,10 @@ void SdlAudio::resume(const AudioSource& s) {
 }
 
 void SdlAudio::volumeChanged(const AudioSource& s) {
-    if (int ch = channelOf(s); ch >= 0) Mix_Volume(ch, static_cast<int>(std::lround(s.volume() * MIX_MAX_VOLUME)));
+    if (int ch = channelOf(s); ch >= 0) {
+        volumeOfChannel_[static_cast<size_t>(ch)] = s.volume();
+        applyVolume(ch);
+    }
 }
 
 void SdlAudio::sourceGone(const AudioSource& s) { stop(s); }

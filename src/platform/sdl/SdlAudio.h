@@ -32,6 +32,7 @@ public:
     void resume(const AudioSource& s) override;
     void volumeChanged(const AudioSource& s) override;
     void sourceGone(const AudioSource& s) override;
+    void setGains(float effects, float city) override;
 
     // Mixer channel playing the source, or -1.
     int channelOf(const AudioSource& s) const;
@@ -42,6 +43,8 @@ private:
         Mix_Chunk* chunk = nullptr;
     };
     Mix_Chunk* chunkFor(const AudioClip& c);
+    // Sets the channel's mixer volume: the source's own volume times its kind's gain.
+    void applyVolume(int channel);
 
     bool open_ = false;
     int rate_ = 44100;
@@ -49,4 +52,7 @@ private:
     std::map<std::string, Clip> clips_;
     std::unordered_map<uint64_t, int> channelOfSource_;
     std::vector<uint64_t> ownerOfChannel_;
+    std::vector<float> volumeOfChannel_;  // the source's own volume
+    std::vector<bool> cityChannel_;       // the source plays a city sound
+    float effectsGain_ = 1.0f, cityGain_ = 1.0f;
 };
