@@ -2,7 +2,7 @@
 # Installs the Debian 12 packages Green Wave needs (sudo when not root).
 #   scripts/install-deps.sh          what building and playing need
 #   scripts/install-deps.sh --test   also the test tools: GoogleTest, Google Benchmark, a virtual
-#                                    X server with Mesa, clang for the fuzz targets, the
+#                                    X server with Mesa, clang for the fuzz targets, clang-format, the
 #                                    desktop-file and AppStream checkers
 set -euo pipefail
 SUDO=""
@@ -18,7 +18,7 @@ case "${1:-}" in
     PACKAGES+=(
       libgtest-dev libgmock-dev libbenchmark-dev
       xvfb xauth libgl1-mesa-dri
-      clang libclang-rt-14-dev
+      clang libclang-rt-14-dev clang-format-14
       python3 dpkg-dev desktop-file-utils appstream
     )
     ;;

@@ -44,6 +44,7 @@ bool parseIntValue(const std::string& s, long long lo, long long hi, long long& 
 using Kind = RunFlag::Kind;
 using V = RunFlag::Value;
 
+// clang-format off
 const std::vector<RunFlag> kFlags = {
     // name                  alias  kind           value   min  max         choices  expects
     {"--help",               "-h",  Kind::Switch,  nullptr, 0, 0,          nullptr, nullptr,
@@ -107,6 +108,7 @@ const std::vector<RunFlag> kFlags = {
      "play a recorded game (a file from the replays folder beside the save) and quit",
      [](RunOptions& o, const V& v) { o.replayFile = v.text; }},
 };
+// clang-format on
 
 // An argument as it goes into a one-line message: control bytes shown as \xNN.
 std::string shown(const std::string& text) {

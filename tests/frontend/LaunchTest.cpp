@@ -2,6 +2,8 @@
 // records the adverts, the store link and the quit.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -16,7 +18,8 @@
 namespace {
 
 std::string tempPath(const std::string& name) {
-    return (testing::TempDir().empty() ? std::string("/tmp/") : testing::TempDir()) + "frontend_launch_" + name;
+    return (testing::TempDir().empty() ? std::string("/tmp/") : testing::TempDir()) + "frontend_launch_" +
+           std::to_string(getpid()) + "_" + name;
 }
 
 std::vector<nlohmann::json> readTrace(const std::string& path) {

@@ -3,6 +3,8 @@
 // confirm, Play; then Escape in the city, the pause screen's Exit, and back to the menu.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -17,8 +19,10 @@
 
 TEST(FrontEndWalk, StartUpToASurvivalGameInTheSecondCityAndBackToTheMenu) {
     const std::string dir = testing::TempDir().empty() ? std::string("/tmp/") : testing::TempDir();
-    const std::string trace = dir + "frontend_walk_trace.jsonl";
-    const std::string prefs = dir + "frontend_walk_prefs.txt";
+    // Other checkouts may run this test on the same machine at the same time.
+    const std::string own = std::to_string(getpid());
+    const std::string trace = dir + "frontend_walk_trace_" + own + ".jsonl";
+    const std::string prefs = dir + "frontend_walk_prefs_" + own + ".txt";
     std::remove(prefs.c_str());
     resetClassState();
     std::ostringstream out, err;

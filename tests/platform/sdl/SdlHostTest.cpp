@@ -6,6 +6,8 @@
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -308,7 +310,7 @@ TEST(SdlHostFont, ADamagedFontGivesAClearErrorInsteadOfACrash) {
     const std::string font = std::string(GW_SOURCE_DIR) + "/content/fonts/DejaVuSans.ttf";
     std::ifstream in(font, std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const std::string broken = testing::TempDir() + "/gw-broken-font.ttf";
+    const std::string broken = testing::TempDir() + "/gw-broken-font-" + std::to_string(getpid()) + ".ttf";
     std::ofstream(broken, std::ios::binary) << bytes.substr(0, 20000);
     SdlConfig cfg;
     cfg.hiddenWindow = true;
