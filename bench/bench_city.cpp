@@ -34,10 +34,7 @@ struct City {
         world.loadSceneNow("Cidade01");
         world.step(1.0f / 60);
         for (const auto& name : closed) {
-            InputEvent e;
-            e.kind = InputEvent::Kind::Tap;
-            e.target = name;
-            world.queueInput(e);
+            world.queueInput(InputEvent::tapOn(name));
         }
         // Long enough for the spawn delays to reach their floors and the queues to fill.
         for (int i = 0; i < 200 * 60; ++i) world.step(1.0f / 60);

@@ -35,19 +35,12 @@ void sc_JogadorAutomatico::Update() {
 // ---- taps ----
 
 void sc_JogadorAutomatico::toca(const std::string& nome, int indice) {
-    InputEvent e;
-    e.kind = InputEvent::Kind::Tap;
-    e.target = nome;
-    e.targetIndex = indice;
-    world().queueInput(e);
+    world().queueInput(InputEvent::tapOn(nome, indice));
     ++sessao->toques;
 }
 
 void sc_JogadorAutomatico::botao(const std::string& nome) {
-    InputEvent e;
-    e.kind = InputEvent::Kind::Button;
-    e.target = nome;
-    world().queueInput(e);
+    world().queueInput(InputEvent::buttonOn(nome));
     ++sessao->toques;
 }
 
@@ -72,27 +65,16 @@ void sc_JogadorAutomatico::jogaMenus() {
                 if (sessao->modoDesejado == 0) toca("PlacaPlayChallenge", 0);
                 else toca("PlacaBackChallenge", 0);
                 break;
-            default: {
-                InputEvent e;
-                e.kind = InputEvent::Kind::Key;
-                e.key = Key::Escape;
-                w.queueInput(e);
-                break;
-            }
+            default: w.queueInput(InputEvent::keyDown(Key::Escape)); break;
         }
     } else if (cena == "MenuLevels") {
         // The highest open level: level k is the k-th level button.
         if (agora > 2.5) toca("Farol(Clone)", std::max(0, GlobalVar::nextLevel - 1));
     } else if (cena == "MenuHelp") {
-        InputEvent e;
-        e.kind = InputEvent::Kind::Key;
-        e.key = Key::Escape;
-        w.queueInput(e);
+        w.queueInput(InputEvent::keyDown(Key::Escape));
     } else {
         // The start-up screen and anything else: a tap on the screen.
-        InputEvent e;
-        e.kind = InputEvent::Kind::Press;
-        w.queueInput(e);
+        w.queueInput(InputEvent::pressAt());
         ++sessao->toques;
     }
 }
@@ -137,9 +119,7 @@ void sc_JogadorAutomatico::jogaCidade() {
             // The win sign: on to the next level, or back to the menus for another Survival game.
             if (w.find("BtNext")) botao(sessao->modoDesejado == 0 ? "BtNext" : "BtBack");
         } else if (sc_GameCtrl::killAudio) {
-            InputEvent e;  // the game-over prompt asks for a tap
-            e.kind = InputEvent::Kind::Press;
-            w.queueInput(e);
+            w.queueInput(InputEvent::pressAt());  // the game-over prompt asks for a tap
             ++sessao->toques;
         }
         return;

@@ -79,7 +79,6 @@ const PaintedList kPaintedLists[] = {
     {"buildings", &Scenery::buildings, Color(0.7f, 0.7f, 0.7f)},
 };
 
-Quat yawRotation(float degrees) { return gwmath::angleAxis(degrees, Vec3(0, 1, 0)); }
 
 }  // namespace
 
@@ -280,7 +279,7 @@ namespace {
 GameObject* addVolume(World& w, GameObject* parent, const std::string& name, const Box& b) {
     GameObject* o = w.createObject(name, parent);
     o->transform().setPosition(b.center);
-    o->transform().setRotation(yawRotation(b.yaw));
+    o->transform().setRotation(gwmath::yaw(b.yaw));
     auto* box = o->addComponent<BoxCollider>();
     box->isTrigger = true;
     box->size = b.size;
@@ -298,7 +297,7 @@ void buildScenery(World& w, const Layout& L) {
     auto slab = [&](const std::string& name, const Box& b, Color c) {
         GameObject* o = w.createObject(name, root);
         o->transform().setPosition(b.center);
-        o->transform().setRotation(yawRotation(b.yaw));
+        o->transform().setRotation(gwmath::yaw(b.yaw));
         proc::MeshBuilder m(1);
         m.box(0, Vec3(0.0f), b.size);
         proc::addMesh(o, m.build(), {c})->castShadows = false;
@@ -310,7 +309,7 @@ void buildScenery(World& w, const Layout& L) {
     // handful of objects however many there are.
     if (!L.scenery.sidewalks.empty()) {
         proc::MeshBuilder m(1);
-        for (const Box& b : L.scenery.sidewalks) m.box(0, b.center, b.size, yawRotation(b.yaw));
+        for (const Box& b : L.scenery.sidewalks) m.box(0, b.center, b.size, gwmath::yaw(b.yaw));
         proc::addMesh(w.createObject("Calcadas", root), m.build(), {Color(0.68f, 0.67f, 0.64f)})->castShadows = false;
     }
     if (!L.scenery.markings.empty()) {
@@ -320,7 +319,7 @@ void buildScenery(World& w, const Layout& L) {
         proc::MeshBuilder m(static_cast<int>(cores.size()));
         for (const auto& mk : L.scenery.markings) {
             const int slot = static_cast<int>(std::find(cores.begin(), cores.end(), mk.color) - cores.begin());
-            m.box(slot, mk.box.center, mk.box.size, yawRotation(mk.box.yaw));
+            m.box(slot, mk.box.center, mk.box.size, gwmath::yaw(mk.box.yaw));
         }
         proc::addMesh(w.createObject("Sinalizacao", root), m.build(), cores)->castShadows = false;
     }
@@ -335,9 +334,9 @@ void buildScenery(World& w, const Layout& L) {
             m.cylinder(0, t.position + Vec3(0, trunk * 0.5f, 0), 0.15f, trunk, 6);
             const float crown = t.height - trunk;
             m.box(slot, t.position + Vec3(0, trunk + crown * 0.45f, 0), Vec3(crown * 0.8f, crown * 0.9f, crown * 0.8f),
-                  gwmath::angleAxis(45, Vec3(0, 1, 0)));
+                  gwmath::yaw(45));
             m.box(slot, t.position + Vec3(0, trunk + crown * 0.55f, 0), Vec3(crown * 0.6f, crown * 0.7f, crown * 0.6f),
-                  gwmath::angleAxis(20, Vec3(0, 1, 0)));
+                  gwmath::yaw(20));
         }
         proc::addMesh(w.createObject("Arvores", root), m.build(), cores);
     }
@@ -345,7 +344,7 @@ void buildScenery(World& w, const Layout& L) {
         GameObject* o = w.createObject("Predio" + std::to_string(i + 1), root);
         const auto& b = L.scenery.buildings[i];
         o->transform().setPosition(b.box.center);
-        o->transform().setRotation(yawRotation(b.box.yaw));
+        o->transform().setRotation(gwmath::yaw(b.box.yaw));
         proc::MeshBuilder m(2);
         m.box(0, Vec3(0.0f), b.box.size);
         m.box(1, Vec3(0, b.box.size.y * 0.5f + 0.05f, 0), Vec3(b.box.size.x * 0.9f, 0.1f, b.box.size.z * 0.9f));
@@ -358,7 +357,7 @@ void buildScenery(World& w, const Layout& L) {
 GameObject* buildTrafficLight(World& w, const TrafficLight& t) {
     GameObject* model = w.createObject(t.model);
     model->transform().setPosition(t.modelPosition);
-    model->transform().setRotation(yawRotation(t.modelYaw));
+    model->transform().setRotation(gwmath::yaw(t.modelYaw));
     model->transform().setLocalScale(Vec3(1.6f));  // lamp heads a player can read from the city camera
     MeshRenderer* render = proc::addMesh(model, trafficLightMesh(),
                                          {Color(0.3f, 0.3f, 0.3f), Color(0.12f, 0.12f, 0.12f), Color(0.3f, 0.05f, 0.05f),
@@ -386,7 +385,7 @@ GameObject* buildTrafficLight(World& w, const TrafficLight& t) {
 
     GameObject* zone = w.createObject("Bloqueio", button);
     zone->transform().setPosition(t.stopZone.center);
-    zone->transform().setRotation(yawRotation(t.stopZone.yaw));
+    zone->transform().setRotation(gwmath::yaw(t.stopZone.yaw));
     auto* zbox = zone->addComponent<BoxCollider>();
     zbox->isTrigger = true;
     zbox->size = t.stopZone.size;
@@ -422,7 +421,7 @@ void buildCity(World& w, const Layout& L) {
 
     GameObject* cc = w.createObject("CarCreator");
     cc->transform().setPosition(L.carCreatorPosition);
-    cc->transform().setRotation(yawRotation(L.carCreatorYaw));
+    cc->transform().setRotation(gwmath::yaw(L.carCreatorYaw));
     auto* spawner = cc->addComponent<sc_CarCreator>();
     cc->addComponent<sc_ChecaTravamento>();
     spawner->carrosParent = Template{vehicles::kHolderTemplate};

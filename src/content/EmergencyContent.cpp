@@ -18,8 +18,6 @@ namespace emergency {
 
 namespace {
 
-constexpr Color kGlass{0.35f, 0.5f, 0.6f, 1};
-constexpr Color kLamp{1.0f, 0.95f, 0.75f, 1};
 constexpr Color kWhite{0.95f, 0.95f, 0.93f, 1};
 constexpr Color kRed{0.85f, 0.08f, 0.06f, 1};
 constexpr Color kBlue{0.1f, 0.2f, 0.75f, 1};
@@ -72,7 +70,7 @@ std::vector<EmergencyBody> makeBodies() {
             m.box(Paint, Vec3(0, 0.3f, 0), Vec3(1.27f, 0.12f, 3.0f));  // bumpers and sill
             headlamps(m, 0.6f, 0.6f, 1.5f);
         };
-        b.spec.colors = {kRed, kGlass, Color(0.08f, 0.08f, 0.08f), kLamp, kWhite};
+        b.spec.colors = vehicles::paleta(kRed, kWhite);
         b.spec.wheels = {0.56f, 1.0f, -1.0f, 0.26f};
         b.extras = [](World& w, GameObject* body) {
             markings(w, body, [](proc::MeshBuilder& m) {
@@ -98,7 +96,7 @@ std::vector<EmergencyBody> makeBodies() {
             m.box(Paint, Vec3(0, 0.3f, 0), Vec3(1.37f, 0.14f, 4.0f));        // bumpers and sill
             headlamps(m, 0.65f, 0.6f, 2.0f);
         };
-        b.spec.colors = {Color(0.9f, 0.9f, 0.9f), kGlass, Color(0.08f, 0.08f, 0.08f), kLamp, kRed};
+        b.spec.colors = vehicles::paleta(Color(0.9f, 0.9f, 0.9f), kRed);
         b.spec.wheels = {0.6f, 1.4f, -1.3f, 0.3f};
         b.extras = [](World& w, GameObject* body) {
             markings(w, body, [](proc::MeshBuilder& m) {
@@ -127,7 +125,7 @@ std::vector<EmergencyBody> makeBodies() {
             m.box(Paint, Vec3(0, 0.45f, -0.05f), Vec3(1.17f, 0.3f, 1.2f));  // the doors
             headlamps(m, 0.57f, 0.5f, 1.4f);
         };
-        b.spec.colors = {kWhite, kGlass, Color(0.08f, 0.08f, 0.08f), kLamp, kNavy};
+        b.spec.colors = vehicles::paleta(kWhite, kNavy);
         b.spec.wheels = {0.52f, 0.9f, -0.9f, 0.23f};
         b.extras = [](World& w, GameObject* body) {
             auto* luzes = body->addComponent<sc_LuzesPolicia>();

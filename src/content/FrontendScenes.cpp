@@ -72,18 +72,8 @@ void addCamera(World& w, const Vec3& pos, const Vec3& target, Color fundo) {
 // A city skyline: blocks of different heights on the city's colour.
 SpriteRef imagemCidade(int cidade) {
     const Color base = kCoresCidade[static_cast<size_t>(cidade - 1)];
-    auto s = std::make_shared<Sprite>();
-    s->name = "Cidade" + std::to_string(cidade);
-    s->width = 96;
-    s->height = 64;
-    s->rgba.assign(static_cast<size_t>(s->width * s->height * 4), 0);
-    auto put = [&](int x, int y, Color c) {
-        const size_t i = static_cast<size_t>((y * s->width + x) * 4);
-        s->rgba[i] = static_cast<uint8_t>(c.r * 255);
-        s->rgba[i + 1] = static_cast<uint8_t>(c.g * 255);
-        s->rgba[i + 2] = static_cast<uint8_t>(c.b * 255);
-        s->rgba[i + 3] = static_cast<uint8_t>(c.a * 255);
-    };
+    auto s = proc::blank("Cidade" + std::to_string(cidade), 96, 64);
+    auto put = [&](int x, int y, Color c) { proc::put(*s, x, y, c); };
     for (int y = 0; y < s->height; ++y)
         for (int x = 0; x < s->width; ++x) put(x, y, Color{0.75f, 0.88f, 0.98f});
     // Rows are stored top first: the ground is at the bottom rows.
@@ -161,10 +151,7 @@ UiImage* uiImagem(World& w, const std::string& nome, Vec2 anchor, Vec2 offset, V
 // The countdown switch's pictures: a clock face, green while the countdown is on, grey and struck
 // through in red while it is off.
 SpriteRef relogioSprite(const std::string& nome, bool ligado) {
-    auto s = std::make_shared<Sprite>();
-    s->name = nome;
-    s->width = s->height = 96;
-    s->rgba.assign(static_cast<size_t>(96 * 96 * 4), 0);
+    auto s = proc::blank(nome, 96, 96);
     const float r = 48.0f;
     const Color face = ligado ? Color{0.15f, 0.72f, 0.25f} : Color{0.55f, 0.55f, 0.58f};
     for (int y = 0; y < 96; ++y)
@@ -177,11 +164,7 @@ SpriteRef relogioSprite(const std::string& nome, bool ligado) {
             if ((std::fabs(dx) < 3.5f && dy < 0 && dy > -30) || (std::fabs(dy) < 3.5f && dx > 0 && dx < 22)) c = kBorda;
             if (d > r - 14 && d < r - 8 && (std::fabs(dx) < 2.5f || std::fabs(dy) < 2.5f)) c = kBorda;
             if (!ligado && std::fabs(dx - dy) < 7.0f && d < r - 2) c = Color{0.85f, 0.12f, 0.12f};
-            const size_t i = static_cast<size_t>((y * 96 + x) * 4);
-            s->rgba[i] = static_cast<uint8_t>(c.r * 255);
-            s->rgba[i + 1] = static_cast<uint8_t>(c.g * 255);
-            s->rgba[i + 2] = static_cast<uint8_t>(c.b * 255);
-            s->rgba[i + 3] = 255;
+            proc::put(*s, x, y, c);
         }
     return s;
 }
@@ -189,10 +172,7 @@ SpriteRef relogioSprite(const std::string& nome, bool ligado) {
 // The start-up screen's "ready" icon: a play triangle on a green disc, which asks for a tap in
 // any language.
 SpriteRef iconePlay() {
-    auto s = std::make_shared<Sprite>();
-    s->name = "IconX";
-    s->width = s->height = 96;
-    s->rgba.assign(static_cast<size_t>(96 * 96 * 4), 0);
+    auto s = proc::blank("IconX", 96, 96);
     for (int y = 0; y < 96; ++y)
         for (int x = 0; x < 96; ++x) {
             const float dx = static_cast<float>(x) + 0.5f - 48.0f, dy = static_cast<float>(y) + 0.5f - 48.0f;
@@ -201,11 +181,7 @@ SpriteRef iconePlay() {
             Color c = d > 43.0f ? kBorda : Color{0.2f, 0.75f, 0.3f};
             // The triangle points right: from x = -14 to +22, half height shrinking to the tip.
             if (dx > -14.0f && dx < 22.0f && std::fabs(dy) < (22.0f - dx) * 0.6f) c = kBorda;
-            const size_t i = static_cast<size_t>((y * 96 + x) * 4);
-            s->rgba[i] = static_cast<uint8_t>(c.r * 255);
-            s->rgba[i + 1] = static_cast<uint8_t>(c.g * 255);
-            s->rgba[i + 2] = static_cast<uint8_t>(c.b * 255);
-            s->rgba[i + 3] = 255;
+            proc::put(*s, x, y, c);
         }
     return s;
 }
@@ -213,17 +189,8 @@ SpriteRef iconePlay() {
 // A locked level: the grey disc with a small padlock at its lower right, clear of the number.
 SpriteRef nivelFechadoSprite() {
     const int n = 64;
-    auto s = std::make_shared<Sprite>();
-    s->name = "NivelFechado";
-    s->width = s->height = n;
-    s->rgba.assign(static_cast<size_t>(n * n * 4), 0);
-    auto put = [&](int x, int y, Color c) {
-        const size_t i = static_cast<size_t>((y * n + x) * 4);
-        s->rgba[i] = static_cast<uint8_t>(c.r * 255);
-        s->rgba[i + 1] = static_cast<uint8_t>(c.g * 255);
-        s->rgba[i + 2] = static_cast<uint8_t>(c.b * 255);
-        s->rgba[i + 3] = static_cast<uint8_t>(c.a * 255);
-    };
+    auto s = proc::blank("NivelFechado", n, n);
+    auto put = [&](int x, int y, Color c) { proc::put(*s, x, y, c); };
     const Color cinza{0.55f, 0.55f, 0.55f}, borda{0.3f, 0.3f, 0.3f}, cadeado{0.95f, 0.8f, 0.2f};
     for (int y = 0; y < n; ++y)
         for (int x = 0; x < n; ++x) {

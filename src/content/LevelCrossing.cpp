@@ -25,8 +25,6 @@ constexpr Color kBranco{0.95f, 0.95f, 0.95f, 1};
 constexpr Color kVermelho{0.85f, 0.08f, 0.08f, 1};
 constexpr Color kCinza{0.35f, 0.35f, 0.37f, 1};
 
-Quat yaw(float degrees) { return gwmath::angleAxis(degrees, Vec3(0, 1, 0)); }
-
 void buildTrack(World& w) {
     GameObject* trilhos = w.createObject("Trilhos");
     const float margem = kTremComprimento * 0.5f + 4.0f;
@@ -98,7 +96,7 @@ Barrier buildBarrier(World& w, const BarrierLayout& l) {
 
     // The arm on its post. The post's yaw makes its local +x the lowered arm's heading.
     b.cancela = w.createObject("Cancela");
-    b.cancela->transform().setPositionAndRotation(l.poste, yaw(l.bracoYaw));
+    b.cancela->transform().setPositionAndRotation(l.poste, gwmath::yaw(l.bracoYaw));
     {
         proc::MeshBuilder m(2);
         m.cylinder(0, Vec3(0, 0.8f, 0), 0.09f, 1.6f, 10);
@@ -163,7 +161,7 @@ Barrier buildBarrier(World& w, const BarrierLayout& l) {
     light->intensity = 1.5f;
 
     GameObject* zona = w.createObject("Bloqueio", b.botao);
-    zona->transform().setPositionAndRotation(l.bloqueioCentro, yaw(l.bloqueioYaw));
+    zona->transform().setPositionAndRotation(l.bloqueioCentro, gwmath::yaw(l.bloqueioYaw));
     auto* gatilho = zona->addComponent<BoxCollider>();
     gatilho->isTrigger = true;
     gatilho->size = l.bloqueioTamanho;

@@ -76,6 +76,8 @@ MeshRenderer* addMesh(GameObject* o, std::shared_ptr<const Mesh> mesh, const std
 
 namespace {
 uint8_t byte(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+}  // namespace
+
 void put(Sprite& s, int x, int y, Color c) {
     const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(s.width) + static_cast<size_t>(x)) * 4;
     s.rgba[i] = byte(c.r);
@@ -91,7 +93,6 @@ std::shared_ptr<Sprite> blank(const std::string& name, int w, int h) {
     s->rgba.assign(static_cast<size_t>(w) * static_cast<size_t>(h) * 4, 0);
     return s;
 }
-}  // namespace
 
 SpriteRef solidSprite(const std::string& name, int w, int h, Color fill, Color border, int borderPx) {
     auto s = blank(name, w, h);

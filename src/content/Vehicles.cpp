@@ -9,9 +9,6 @@ namespace vehicles {
 
 namespace {
 
-constexpr Color kGlass{0.35f, 0.5f, 0.6f, 1};
-constexpr Color kTyre{0.08f, 0.08f, 0.08f, 1};
-constexpr Color kLamp{1.0f, 0.95f, 0.75f, 1};
 constexpr Color kTrim{0.25f, 0.25f, 0.27f, 1};
 
 enum Slot { Paint = kPaintSlot, Glass = 1, Tyre = 2, Lamp = 3, Trim = 4 };
@@ -22,7 +19,7 @@ void headlamps(proc::MeshBuilder& m, float halfWidth, float y, float front) {
 
 std::vector<BodySpec> makeBodies() {
     std::vector<BodySpec> out;
-    const std::vector<Color> palette = {Color(0.8f, 0.1f, 0.1f), kGlass, kTyre, kLamp, kTrim};
+    const std::vector<Color> palette = paleta(Color(0.8f, 0.1f, 0.1f), kTrim);
     {
         BodySpec s;  // a three-box saloon
         s.name = "pref_Sedan";

@@ -28,6 +28,13 @@ struct BodySpec {
 
 inline constexpr int kPaintSlot = 0;
 
+// The colours every body shares, and a body's palette in slot order: the paint, glass, tyre,
+// lamp, and the last slot (trim, or the body's own colour where the paint is only a stripe).
+constexpr Color kVidro{0.35f, 0.5f, 0.6f, 1};
+constexpr Color kPneu{0.08f, 0.08f, 0.08f, 1};
+constexpr Color kFarol{1.0f, 0.95f, 0.75f, 1};
+inline std::vector<Color> paleta(Color pintura, Color ultimo) { return {pintura, kVidro, kPneu, kFarol, ultimo}; }
+
 // Physics layers: the vehicles' sensors only look for vehicle bodies and stop zones, so they
 // never pair with each other nor with the street volumes (spawn areas, street markers, collision
 // areas, timer and street-end volumes), which only look for vehicle bodies.

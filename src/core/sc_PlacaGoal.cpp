@@ -2,15 +2,8 @@
 
 #include "core/GlobalVar.h"
 #include "core/LevelCatalogue.h"
+#include "core/Rotulo.h"
 #include "core/sc_PauseCtrl.h"
-
-namespace {
-void escreveRotulo(GameObject* sign, const char* button, const char* label, const char* texto) {
-    if (GameObject* b = sign->transform().find(button))
-        if (GameObject* l = b->transform().find(label))
-            if (auto* t = l->getComponent<UiText>()) t->text = texto;
-}
-}  // namespace
 
 void sc_PlacaGoal::Awake() {
     UiText* mensagem = getComponentInChildren<UiText>(true);

@@ -2,17 +2,10 @@
 
 #include "core/GlobalVar.h"
 #include "core/LevelCatalogue.h"
+#include "core/Rotulo.h"
 #include "core/sc_GameCtrl.h"
 #include "core/sc_GravaDados.h"
 #include "core/sc_PauseCtrl.h"
-
-namespace {
-void escreveRotulo(GameObject* sign, const char* button, const char* label, const char* texto) {
-    if (GameObject* b = sign->transform().find(button))
-        if (GameObject* l = b->transform().find(label))
-            if (auto* t = l->getComponent<UiText>()) t->text = texto;
-}
-}  // namespace
 
 void sc_PlacaWin::Awake() {
     UiText* mensagem = getComponentInChildren<UiText>(true);

@@ -117,21 +117,21 @@ std::optional<std::vector<TimedInput>> parseInputScript(const std::string& text,
             const size_t a = arg.find_first_not_of(" \t");
             arg = a == std::string::npos ? "" : arg.substr(a);
             while (!arg.empty() && (arg.back() == ' ' || arg.back() == '\t')) arg.pop_back();
-            std::string why;
-            ti.event.kind = verb == "tap" ? InputEvent::Kind::Tap : InputEvent::Kind::Button;
+            std::string why, name;
+            int index = 0;
             if (!validUtf8(arg)) return fail(verb + ": the object name is not UTF-8 text");
-            if (!parseTarget(arg, ti.event.target, ti.event.targetIndex, why)) return fail(verb + ": " + why);
+            if (!parseTarget(arg, name, index, why)) return fail(verb + ": " + why);
+            ti.event = verb == "tap" ? InputEvent::tapOn(name, index) : InputEvent::buttonOn(name, index);
         } else if (verb == "key") {
             ls >> arg;
             if (ls >> extra) return fail("unexpected text after the key name");
             const Key key = keyFromName(arg);
             if (key == Key::Unknown || key == Key::F11)
                 return fail("unknown key '" + arg + "' (escape, up, down, left, right, tab, backtab or enter)");
-            ti.event.kind = InputEvent::Kind::Key;
-            ti.event.key = key;
+            ti.event = InputEvent::keyDown(key);
         } else if (verb == "press") {
             if (ls >> extra) return fail("unexpected text after 'press'");
-            ti.event.kind = InputEvent::Kind::Press;
+            ti.event = InputEvent::pressAt();
         } else if (verb.empty()) {
             return fail("missing event after the time");
         } else {

@@ -22,6 +22,32 @@ struct InputEvent {
     std::string target;     // Tap: object name; Button: on-screen button's object name
     int targetIndex = 0;    // Tap/Button: the k-th active object of that name (0-based)
     std::optional<Vec2> screenPoint;  // Press from a real pointer: pixels, origin top left
+
+    // The events a player makes: a tap on the k-th object of a name, a press of an on-screen
+    // button, a key, a press on the screen (anywhere, or at a point of the view).
+    static InputEvent tapOn(std::string name, int index = 0) { return aimed(Kind::Tap, std::move(name), index); }
+    static InputEvent buttonOn(std::string name, int index = 0) { return aimed(Kind::Button, std::move(name), index); }
+    static InputEvent keyDown(Key k) {
+        InputEvent e;
+        e.kind = Kind::Key;
+        e.key = k;
+        return e;
+    }
+    static InputEvent pressAt(std::optional<Vec2> point = std::nullopt) {
+        InputEvent e;
+        e.kind = Kind::Press;
+        e.screenPoint = point;
+        return e;
+    }
+
+private:
+    static InputEvent aimed(Kind kind, std::string name, int index) {
+        InputEvent e;
+        e.kind = kind;
+        e.target = std::move(name);
+        e.targetIndex = index;
+        return e;
+    }
 };
 
 class Input {

@@ -38,5 +38,7 @@ Quat fromEuler(const Vec3& degrees);
 Quat lookRotation(const Vec3& forward, const Vec3& up = Vec3(0, 1, 0));
 // A rotation of `degrees` about `axis` (need not be unit length).
 Quat angleAxis(float degrees, const Vec3& axis);
+// A turn of `degrees` about +y, the heading of things standing on the ground.
+inline Quat yaw(float degrees) { return angleAxis(degrees, Vec3(0, 1, 0)); }
 
 }  // namespace gwmath

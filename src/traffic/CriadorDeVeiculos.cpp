@@ -61,22 +61,36 @@ void CriadorDeVeiculos::CreateCar(int rua) {
     bloqueiaOutro(r);
 
     const Quat rot = transform().rotation();
-    GameObject* holder = world().instantiate(carrosParent, Vec3(0.0f), rot);
+    GameObject* holder = criaSuporte(world(), carrosParent, rua, faixaEscolhida, criaEmergencia(), caminho, rot);
     if (!holder) return;
-    if (auto* ctrl = holder->getComponent<sc_CarroCTRL>()) {
-        ctrl->numRuaCriado = rua;
-        ctrl->numFaixa = faixaEscolhida;
-        ctrl->emergencyCar = criaEmergencia();
-        ctrl->spline = caminho;
-    }
-    holder->transform().setPosition(caminho->position(0.0f));
 
     Vec3 pos = holder->transform().position();
     pos.x += faixaEscolhida == 1 ? world().random().range(1.0f, 1.2f) : world().random().range(-1.2f, -1.0f);
     const int k = world().random().range(0, static_cast<int>(carros.size()));
-    GameObject* corpo = world().instantiate(carros[static_cast<size_t>(k)], pos, rot);
+    GameObject* corpo = poeCorpo(world(), holder, carros[static_cast<size_t>(k)], pos, rot);
     if (!corpo) return;
-    corpo->transform().setParent(holder, true);
-    if (auto* box = corpo->getComponent<BoxCollider>()) box->setEnabled(true);
     veiculoCriado(rua, a, corpo);
+}
+
+GameObject* CriadorDeVeiculos::criaSuporte(World& w, const Template& suporte, int rua, int faixa, bool emergencia,
+                                           Path* caminho, const Quat& rot) {
+    GameObject* holder = w.instantiate(suporte, Vec3(0.0f), rot);
+    if (!holder) return nullptr;
+    if (auto* ctrl = holder->getComponent<sc_CarroCTRL>()) {
+        ctrl->numRuaCriado = rua;
+        ctrl->numFaixa = faixa;
+        ctrl->emergencyCar = emergencia;
+        ctrl->spline = caminho;
+    }
+    holder->transform().setPosition(caminho->position(0.0f));
+    return holder;
+}
+
+GameObject* CriadorDeVeiculos::poeCorpo(World& w, GameObject* suporte, const Template& corpo, const Vec3& pos,
+                                        const Quat& rot) {
+    GameObject* c = w.instantiate(corpo, pos, rot);
+    if (!c) return nullptr;
+    c->transform().setParent(suporte, true);
+    if (auto* box = c->getComponent<BoxCollider>()) box->setEnabled(true);
+    return c;
 }

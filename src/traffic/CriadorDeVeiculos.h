@@ -34,6 +34,13 @@ public:
     void CreateCar(int rua);
     virtual int SelectSpline(int rua) = 0;
 
+    // The two halves of a vehicle, as every spawner assembles them: the holder at the start of
+    // `caminho`, set for street `rua` and lane `faixa`; then the body template at `pos`, under the
+    // holder, its collider on.
+    static GameObject* criaSuporte(World& w, const Template& suporte, int rua, int faixa, bool emergencia,
+                                   Path* caminho, const Quat& rot);
+    static GameObject* poeCorpo(World& w, GameObject* suporte, const Template& corpo, const Vec3& pos, const Quat& rot);
+
 protected:
     // How a spawner's delays narrow: the floors of both bounds and the time between narrowings.
     struct Ritmo {

@@ -1,6 +1,8 @@
 #include "traffic/sc_CarCreator.h"
 
 #include <algorithm>
+#include <array>
+#include <string_view>
 
 #include "traffic/sc_EmegencyCarCreator.h"
 
@@ -41,23 +43,36 @@ int sc_CarCreator::SelectSpline(int rua) {
     return caminhoDaCidade(nomeCidade, rua, faixaEscolhida, d);
 }
 
+namespace {
+
+// The path a new car takes, by city scene, street and lane, for each draw d = 0, 1, 2 (a draw
+// of 0 is the turn, one time in three). A street of a scene not listed takes path d.
+struct RegraDeCaminho {
+    std::string_view cena;
+    int rua;
+    std::array<std::array<int, 3>, 2> caminho;  // [lane][d]
+};
+// clang-format off
+constexpr RegraDeCaminho kRegrasDeCaminho[] = {
+    //  scene        street   lane 0: d = 0, 1, 2    lane 1: d = 0, 1, 2
+    {"Cidade01",    0,       {{{1, 0, 0},           {0, 0, 0}}}},
+    {"Cidade01",    1,       {{{0, 0, 0},           {1, 0, 0}}}},
+    {"Cidade03",    0,       {{{1, 0, 0},           {0, 0, 0}}}},
+    {"Cidade03",    1,       {{{0, 0, 0},           {1, 0, 0}}}},
+    {"Cidade02",    0,       {{{1, 0, 0},           {0, 0, 0}}}},
+    {"Cidade02",    1,       {{{0, 0, 0},           {1, 0, 0}}}},
+    {"Cidade02",    2,       {{{2, 0, 0},           {1, 0, 0}}}},
+    {"Cidade04",    0,       {{{0, 0, 0},           {1, 0, 0}}}},
+    {"Cidade04",    1,       {{{1, 0, 0},           {0, 0, 0}}}},
+};
+// clang-format on
+
+}  // namespace
+
 int sc_CarCreator::caminhoDaCidade(const std::string& nomeCidade, int rua, int L, int d) {
-    if (nomeCidade == "Cidade01" || nomeCidade == "Cidade03") {
-        if (rua == 0) return (L == 0 && d == 0) ? 1 : 0;
-        if (rua == 1) return (L == 1 && d == 0) ? 1 : 0;
-        return d;
-    }
-    if (nomeCidade == "Cidade02") {
-        if (rua == 0) return (L == 0 && d == 0) ? 1 : 0;
-        if (rua == 1) return (L == 1 && d == 0) ? 1 : 0;
-        if (rua == 2) return L == 1 ? (d == 0 ? 1 : 0) : (d == 0 ? 2 : 0);
-        return d;
-    }
-    if (nomeCidade == "Cidade04") {
-        if (rua == 0) return (L == 1 && d == 0) ? 1 : 0;
-        if (rua == 1) return (L == 0 && d == 0) ? 1 : 0;
-        return d;
-    }
+    for (const RegraDeCaminho& r : kRegrasDeCaminho)
+        if (r.cena == nomeCidade && r.rua == rua)
+            return r.caminho[L == 1 ? 1 : 0][static_cast<size_t>(d >= 0 && d < 3 ? d : 2)];
     return d;
 }
 

@@ -45,6 +45,8 @@ struct CardCase {
     const char* retry;
     const char* prompt;
 };
+// gtest names a case by its name, not by the bytes of the struct.
+void PrintTo(const CardCase& c, std::ostream* os) { *os << c.name; }
 
 class GameOverCard : public ::testing::TestWithParam<CardCase> {};
 
@@ -127,6 +129,8 @@ struct WayCase {
     const char* action;  // a card button, or "press" for a press beside the card
     const char* scene;   // where the player lands
 };
+// gtest names a case by its name, not by the bytes of the struct.
+void PrintTo(const WayCase& c, std::ostream* os) { *os << c.name; }
 
 class GameOverWayOn : public ::testing::TestWithParam<WayCase> {};
 
@@ -146,10 +150,7 @@ TEST_P(GameOverWayOn, LeadsToTheSameGameOrTheMenu) {
     untilPrompt(f);
 
     if (std::string(c.action) == "press") {
-        InputEvent e;
-        e.kind = InputEvent::Kind::Press;
-        e.screenPoint = Vec2(60, 400);  // left of the card, on the city
-        f.world.queueInput(e);
+        f.world.queueInput(InputEvent::pressAt(Vec2(60, 400)));  // left of the card, on the city
     } else {
         f.button(c.action);
     }

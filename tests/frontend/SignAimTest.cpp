@@ -88,10 +88,7 @@ TEST(SignAim, APressOnTheBoardAPlayerSeesReachesThatSign) {
             // All presses in one frame: the first one's action cannot move the poles before the others.
             const std::vector<Vec2> pontos = pontosDaPlaca(t, placa);
             for (const Vec2& pt : pontos) {
-                InputEvent e;
-                e.kind = InputEvent::Kind::Press;
-                e.screenPoint = pt;
-                t.world.queueInput(e);
+                t.world.queueInput(InputEvent::pressAt(pt));
             }
             t.frames(1);
             EXPECT_EQ(alvos(t), std::vector<std::string>(pontos.size(), placa)) << p.nome << ", sign " << placa;

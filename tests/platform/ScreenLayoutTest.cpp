@@ -34,10 +34,7 @@ struct LayoutFixture : ::testing::Test {
         return Vec2(s.x, s.y);
     }
     void pressAt(const Vec2& p) {
-        InputEvent e;
-        e.kind = InputEvent::Kind::Press;
-        e.screenPoint = p;
-        t.world.queueInput(e);
+        t.world.queueInput(InputEvent::pressAt(p));
         t.frames(1);
     }
 };

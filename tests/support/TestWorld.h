@@ -23,30 +23,10 @@ struct TestWorld {
         const double end = world.unscaledTime() + s - 1e-9;
         while (world.unscaledTime() < end) world.step(dt);
     }
-    void tap(const std::string& name, int k = 0) {
-        InputEvent e;
-        e.kind = InputEvent::Kind::Tap;
-        e.target = name;
-        e.targetIndex = k;
-        world.queueInput(e);
-    }
-    void key(Key k = Key::Escape) {
-        InputEvent e;
-        e.kind = InputEvent::Kind::Key;
-        e.key = k;
-        world.queueInput(e);
-    }
-    void press() {
-        InputEvent e;
-        e.kind = InputEvent::Kind::Press;
-        world.queueInput(e);
-    }
-    void button(const std::string& name) {
-        InputEvent e;
-        e.kind = InputEvent::Kind::Button;
-        e.target = name;
-        world.queueInput(e);
-    }
+    void tap(const std::string& name, int k = 0) { world.queueInput(InputEvent::tapOn(name, k)); }
+    void key(Key k = Key::Escape) { world.queueInput(InputEvent::keyDown(k)); }
+    void press() { world.queueInput(InputEvent::pressAt()); }
+    void button(const std::string& name) { world.queueInput(InputEvent::buttonOn(name)); }
 
     HeadlessPlatform platform;
     PreferenceStore prefs;

@@ -317,19 +317,13 @@ private:
     }
 
     static void queueKey(World& w, Key k) {
-        InputEvent ev;
-        ev.kind = InputEvent::Kind::Key;
-        ev.key = k;
-        w.queueInput(ev);
+        w.queueInput(InputEvent::keyDown(k));
     }
 
     void queuePress(World& w, int wx, int wy) {
         Vec2 p;
         if (!windowToView(wx, wy, p)) return;
-        InputEvent ev;
-        ev.kind = InputEvent::Kind::Press;
-        ev.screenPoint = p;
-        w.queueInput(ev);
+        w.queueInput(InputEvent::pressAt(p));
     }
 
     void setFullscreen(bool on) {
