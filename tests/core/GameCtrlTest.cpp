@@ -24,6 +24,8 @@ struct PanelCase {
     const char* emergencyShown;
     const char* hiScoreShown;
 };
+// gtest names a case by its name, not by the bytes of the struct.
+void PrintTo(const PanelCase& c, std::ostream* os) { *os << c.name; }
 
 class ScorePanel : public ::testing::TestWithParam<PanelCase> {};
 

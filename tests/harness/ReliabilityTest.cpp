@@ -121,6 +121,8 @@ TEST(Autoplay, TheBotPlaysOnlyByTapsAndGoesBackIntoTheGameAfterItEnds) {
 
 // The data folder is read-only, or a file-size limit (ulimit -f) stops every write: the game
 // goes on to the menu and into the next game, says so once on stderr, and the old file stays.
+// The games are played from an input file, so that the game's end (the save) does not hang on
+// how well the bot plays.
 // The game runs as its own process: as an unprivileged user when the tests run as root (root
 // ignores a folder's mode), and with the limit only on that process.
 TEST(SaveFailure, AReadOnlyFolderOrAFileSizeLimitLeaveTheGameRunningAndTheOldSave) {
@@ -137,15 +139,17 @@ TEST(SaveFailure, AReadOnlyFolderOrAFileSizeLimitLeaveTheGameRunningAndTheOldSav
             limits.asNobody = true;
         }
         const ChildRun r = runGreenwaveChild({"--headless", "--city", "1", "--mode", "survival", "--scene", "Cidade01",
-                                              "--seed", "2", "--seconds", "420", "--autoplay", "--stats", "--prefs",
-                                              prefs},
+                                              "--seed", "3", "--seconds", "80", "--input",
+                                              std::string(GW_SOURCE_DIR) + "/tests/harness/save-failure.input",
+                                              "--stats", "--prefs", prefs},
                                              limits);
         chmod(dir.c_str(), 0755);
         const char* what = sizeLimit ? "file-size limit" : "read-only folder";
         EXPECT_EQ(r.signal, 0) << what << ": killed by a signal";
         ASSERT_EQ(r.code, 0) << what << ": " << r.err;
         const auto stats = nlohmann::json::parse(r.out);
-        EXPECT_GE(stats["autoplay"]["games"].size(), 2u) << what << ": the game should have gone on";
+        EXPECT_EQ(stats["scene"], "Cidade01") << what << ": the next game should have started";
+        EXPECT_FALSE(stats["gameOver"].get<bool>()) << what << ": the next game should be running";
         EXPECT_NE(r.err.find("could not save"), std::string::npos) << what << ": " << r.err;
         EXPECT_EQ(r.err.find("could not save"), r.err.rfind("could not save")) << what << ", said once: " << r.err;
         if (sizeLimit) {

@@ -11,6 +11,7 @@ public:
     std::vector<double> onceAt, repeatAt;
     std::vector<uint64_t> frameSteps;
     std::vector<double> routineAt;
+    std::vector<double> routineRealAt;  // unscaled time of the same moments
 
     void once(float d) {
         invoke([this] { onceAt.push_back(world().time()); }, d);
@@ -21,6 +22,7 @@ public:
     Task waitThenMark(float s) {
         co_await waitSeconds(s);
         routineAt.push_back(world().time());
+        routineRealAt.push_back(world().unscaledTime());
     }
     Task countFrames(int n) {
         for (int i = 0; i < n; ++i) {
@@ -63,6 +65,20 @@ TEST(Scheduling, PauseFreezesTimedWorkButNotFrameWaits) {
     t.seconds(0.25);
     EXPECT_EQ(s->onceAt.size(), 1u);
     EXPECT_EQ(s->routineAt.size(), 1u);
+}
+
+// A routine's wait is game time: a slowed or hurried game stretches or shortens it in real time.
+TEST(Scheduling, ARoutineWaitsSecondsOfGameTimeAtAnyTimeScale) {
+    for (const float scale : {1.0f, 0.5f, 2.0f}) {
+        TestWorld t;
+        Scripted* s = make(t);
+        t.world.setTimeScale(scale);
+        s->startCoroutine(&Scripted::waitThenMark, 1.0f);
+        t.seconds(2.0 / scale + 0.1);
+        ASSERT_EQ(s->routineAt.size(), 1u) << "scale " << scale;
+        EXPECT_NEAR(s->routineAt[0], 1.0, 1.0 / 60 + 1e-6) << "scale " << scale;
+        EXPECT_NEAR(s->routineRealAt[0], 1.0 / scale, 1.0 / 60 + 1e-6) << "scale " << scale;
+    }
 }
 
 TEST(Scheduling, SchedulesAndRoutinesDieWithTheirObject) {

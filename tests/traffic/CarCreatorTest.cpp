@@ -135,23 +135,25 @@ TEST(CarSpawner, BothLanesFullDrawsTheNextDelayAnyway) {
 }
 
 // The path number each scene's rule gives for street, lane and draw d.
+// The path of a new car in each city: where a street turns, lane by lane, for the draws
+// d = 0, 1, 2. Every street not written here goes along path d.
+struct PathRow {
+    const char* scene;
+    int street, lane;
+    int path[3];
+};
+const PathRow kTurns[] = {
+    {"Cidade01", 0, 0, {1, 0, 0}}, {"Cidade01", 0, 1, {0, 0, 0}}, {"Cidade01", 1, 0, {0, 0, 0}},
+    {"Cidade01", 1, 1, {1, 0, 0}}, {"Cidade03", 0, 0, {1, 0, 0}}, {"Cidade03", 0, 1, {0, 0, 0}},
+    {"Cidade03", 1, 0, {0, 0, 0}}, {"Cidade03", 1, 1, {1, 0, 0}}, {"Cidade02", 0, 0, {1, 0, 0}},
+    {"Cidade02", 0, 1, {0, 0, 0}}, {"Cidade02", 1, 0, {0, 0, 0}}, {"Cidade02", 1, 1, {1, 0, 0}},
+    {"Cidade02", 2, 0, {2, 0, 0}}, {"Cidade02", 2, 1, {1, 0, 0}}, {"Cidade04", 0, 0, {0, 0, 0}},
+    {"Cidade04", 0, 1, {1, 0, 0}}, {"Cidade04", 1, 0, {1, 0, 0}}, {"Cidade04", 1, 1, {0, 0, 0}},
+};
+
 int expectedPath(const std::string& scene, int rua, int L, int d) {
-    if (scene == "Cidade01" || scene == "Cidade03") {
-        if (rua == 0) return L == 0 && d == 0 ? 1 : 0;
-        if (rua == 1) return L == 1 && d == 0 ? 1 : 0;
-        return d;
-    }
-    if (scene == "Cidade02") {
-        if (rua == 0) return L == 0 && d == 0 ? 1 : 0;
-        if (rua == 1) return L == 1 && d == 0 ? 1 : 0;
-        if (rua == 2) return L == 1 ? (d == 0 ? 1 : 0) : (d == 0 ? 2 : 0);
-        return d;
-    }
-    if (scene == "Cidade04") {
-        if (rua == 0) return L == 1 && d == 0 ? 1 : 0;
-        if (rua == 1) return L == 0 && d == 0 ? 1 : 0;
-        return d;
-    }
+    for (const PathRow& r : kTurns)
+        if (scene == r.scene && r.street == rua && r.lane == L) return r.path[d];
     return d;
 }
 

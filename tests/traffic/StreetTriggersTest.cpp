@@ -125,9 +125,10 @@ TEST(StreetTriggers, LeavingOneOfTwoOverlappingAreasClearsTheFlag) {
 struct Meeting : TrafficFixture {
     sc_CarroCTRL* a = nullptr;
     sc_CarroCTRL* b = nullptr;
-    Meeting(int ruaA, int ruaB, bool area, bool bJoinsA = false) {
+    // bEntra: the street whose marker b drives through before the meeting (-1: none).
+    Meeting(int ruaA, int ruaB, bool area, int bEntra = -1) {
         if (area) volume("Area", "AreaDeColisao", Vec3(0, 1, 0), Vec3(9, 3, 9));
-        if (bJoinsA) volume("RuaDeA", "Rua0" + std::to_string(ruaA + 1), Vec3(-3, 1, 0), Vec3(4, 3, 5));
+        if (bEntra >= 0) volume("RuaNova", "Rua0" + std::to_string(bEntra + 1), Vec3(-3, 1, 0), Vec3(4, 3, 5));
         Path* pa = path("PA", Vec3(0, 0, -12), Vec3(0, 0, 12));
         Path* pb = path("PB", Vec3(-12, 0, 0), Vec3(12, 0, 0));
         a = vehicle(pa, ruaA);
@@ -141,16 +142,21 @@ TEST(StreetTriggers, CrashRules) {
     struct Case {
         const char* what;
         int ruaA, ruaB;
-        bool area, bJoinsA, crash;
+        bool area;
+        int bEntra;
+        bool crash;
     };
     const Case cases[] = {
-        {"different streets inside a collision area", 0, 1, true, false, true},
-        {"the same street", 1, 1, true, false, false},
-        {"outside collision areas", 0, 1, false, false, false},
-        {"one has already entered the other's street", 0, 1, true, true, false},
+        {"different streets inside a collision area", 0, 1, true, -1, true},
+        {"the same street", 1, 1, true, -1, false},
+        {"outside collision areas", 0, 1, false, -1, false},
+        {"one has already entered the other's street", 0, 1, true, 0, false},
+        // Both came from street 0; b has turned into street 1 on the way: they are on different
+        // streets now, but one street's traffic never crashes into itself.
+        {"the same street of origin, one turned into another street", 0, 0, true, 1, false},
     };
     for (const Case& c : cases) {
-        Meeting m(c.ruaA, c.ruaB, c.area, c.bJoinsA);
+        Meeting m(c.ruaA, c.ruaB, c.area, c.bEntra);
         m.seconds(2.5);
         EXPECT_EQ(sc_GameCtrl::gameOver, c.crash) << c.what;
         EXPECT_EQ(m.a->colisao, c.crash) << c.what;

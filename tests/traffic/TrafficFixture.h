@@ -47,22 +47,17 @@ struct TrafficFixture : TestWorld {
         return b;
     }
 
-    // A vehicle made the way the spawner makes one, set up by the next frame's Start. The body
+    // A vehicle assembled by the spawners' own code, set up by the next frame's Start. The body
     // sits on the path itself (no lane shift) unless `shift` is given.
     sc_CarroCTRL* vehicle(Path* p, int rua, int faixa = 0, float passedTime = 0, const std::string& body = "pref_Sedan",
                           float shift = 0) {
-        GameObject* holder = world.instantiate(Template{vehicles::kHolderTemplate});
-        auto* c = holder->getComponent<sc_CarroCTRL>();
-        c->numRuaCriado = rua;
-        c->numFaixa = faixa;
-        c->spline = p;
+        const Quat rot(1, 0, 0, 0);
+        GameObject* holder =
+            CriadorDeVeiculos::criaSuporte(world, Template{vehicles::kHolderTemplate}, rua, faixa, false, p, rot);
         holder->getComponent<PathAnimator>()->passedTime = passedTime;
-        holder->transform().setPosition(p->position(0));
-        GameObject* corpo = world.instantiate(Template{body}, holder->transform().position() + Vec3(shift, 0, 0),
-                                              Quat(1, 0, 0, 0));
-        corpo->transform().setParent(holder, true);
-        corpo->getComponent<BoxCollider>()->setEnabled(true);
-        return c;
+        CriadorDeVeiculos::poeCorpo(world, holder, Template{body}, holder->transform().position() + Vec3(shift, 0, 0),
+                                    rot);
+        return holder->getComponent<sc_CarroCTRL>();
     }
 
     static GameObject* body(sc_CarroCTRL* c) { return c->gameObject()->transform().child(0); }
