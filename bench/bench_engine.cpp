@@ -43,7 +43,8 @@ struct Scene {
         for (int k = 0; k < triggers; ++k) {
             GameObject* t = world.createObject("trigger");
             // 20 lanes of 50 volumes, 4 units apart.
-            t->transform().setPosition(Vec3(static_cast<float>(k % 50) * 4.0f + 2.0f, 0, static_cast<float>(k / 50) * 4.0f));
+            t->transform().setPosition(
+                Vec3(static_cast<float>(k % 50) * 4.0f + 2.0f, 0, static_cast<float>(k / 50) * 4.0f));
             auto* c = t->addComponent<BoxCollider>();
             c->isTrigger = true;
             c->size = Vec3(0.5f, 1, 1);

@@ -16,9 +16,9 @@
 #include <algorithm>
 #include <memory>
 
+#include "app/GameHooks.h"
 #include "app/Runner.h"
 #include "autoplay/Autoplay.h"
-#include "app/GameHooks.h"
 #include "content/Vehicles.h"
 #include "core/GameState.h"
 #include "core/sc_GameCtrl.h"
@@ -127,7 +127,15 @@ void BM_VehicleGrid(benchmark::State& state) {
     state.counters["x_realtime"] = benchmark::Counter(kStep, benchmark::Counter::kIsIterationInvariantRate);
     resetClassState();
 }
-BENCHMARK(BM_VehicleGrid)->Arg(50)->Arg(200)->Arg(500)->Arg(1000)->Arg(1500)->Arg(2000)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_VehicleGrid)
+    ->Arg(50)
+    ->Arg(200)
+    ->Arg(500)
+    ->Arg(1000)
+    ->Arg(1500)
+    ->Arg(2000)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 
 }  // namespace
 

@@ -48,15 +48,23 @@ void registerStandIn(World& w) {
             ground.box(1, Vec3(static_cast<float>(i) * 16.0f, 0.0f, 0), Vec3(7, 0.02f, 120));
             ground.box(1, Vec3(0, 0.0f, static_cast<float>(i) * 16.0f), Vec3(120, 0.02f, 7));
             for (int k = -30; k < 30; ++k) {
-                ground.box(2, Vec3(static_cast<float>(i) * 16.0f, 0.02f, static_cast<float>(k) * 2.0f), Vec3(0.15f, 0.02f, 1.0f));
-                ground.box(2, Vec3(static_cast<float>(k) * 2.0f, 0.02f, static_cast<float>(i) * 16.0f), Vec3(1.0f, 0.02f, 0.15f));
+                ground.box(2, Vec3(static_cast<float>(i) * 16.0f, 0.02f, static_cast<float>(k) * 2.0f),
+                           Vec3(0.15f, 0.02f, 1.0f));
+                ground.box(2, Vec3(static_cast<float>(k) * 2.0f, 0.02f, static_cast<float>(i) * 16.0f),
+                           Vec3(1.0f, 0.02f, 0.15f));
             }
         }
         proc::addMesh(world.createObject("Ground"), ground.build(),
                       {Color(0.36f, 0.55f, 0.3f), Color(0.23f, 0.23f, 0.25f), Color(0.95f, 0.95f, 0.9f)});
 
-        auto building = proc::MeshBuilder(2).box(0, Vec3(0, 2, 0), Vec3(4, 4, 4)).box(1, Vec3(0, 4.1f, 0), Vec3(4.2f, 0.3f, 4.2f)).build();
-        auto tree = proc::MeshBuilder(2).cylinder(0, Vec3(0, 0.6f, 0), 0.15f, 1.2f, 6).box(1, Vec3(0, 1.7f, 0), Vec3(1.2f, 1.4f, 1.2f)).build();
+        auto building = proc::MeshBuilder(2)
+                            .box(0, Vec3(0, 2, 0), Vec3(4, 4, 4))
+                            .box(1, Vec3(0, 4.1f, 0), Vec3(4.2f, 0.3f, 4.2f))
+                            .build();
+        auto tree = proc::MeshBuilder(2)
+                        .cylinder(0, Vec3(0, 0.6f, 0), 0.15f, 1.2f, 6)
+                        .box(1, Vec3(0, 1.7f, 0), Vec3(1.2f, 1.4f, 1.2f))
+                        .build();
         int n = 0;
         for (int bx = -3; bx < 3; ++bx)
             for (int bz = -3; bz < 3; ++bz)
@@ -66,7 +74,9 @@ void registerStandIn(World& w) {
                     const float z = static_cast<float>(bz) * 16.0f + 8.0f + (k / 2 ? 2.8f : -2.8f);
                     b->transform().setPosition(Vec3(x, 0, z));
                     b->transform().setLocalScale(Vec3(1, 0.6f + 0.25f * static_cast<float>((n * 7) % 5), 1));
-                    proc::addMesh(b, building, {Color(0.75f - 0.05f * static_cast<float>(n % 4), 0.7f, 0.62f), Color(0.4f, 0.3f, 0.3f)});
+                    proc::addMesh(
+                        b, building,
+                        {Color(0.75f - 0.05f * static_cast<float>(n % 4), 0.7f, 0.62f), Color(0.4f, 0.3f, 0.3f)});
                     GameObject* t = world.createObject("Tree");
                     t->transform().setPosition(Vec3(x + 2.6f, 0, z - 2.6f));
                     proc::addMesh(t, tree, {Color(0.45f, 0.3f, 0.2f), Color(0.2f, 0.5f, 0.2f)});
@@ -81,10 +91,13 @@ void registerStandIn(World& w) {
         for (int i = -2; i <= 2; ++i)
             for (int j = -2; j <= 2; ++j) {
                 GameObject* l = world.createObject("Semaforo");
-                l->transform().setPosition(Vec3(static_cast<float>(i) * 16.0f + 4.0f, 0, static_cast<float>(j) * 16.0f - 4.0f));
-                auto* mr = proc::addMesh(l, lampMesh, {Color(0.15f, 0.15f, 0.15f), Color(0.1f, 0, 0), Color(0, 0.1f, 0)});
+                l->transform().setPosition(
+                    Vec3(static_cast<float>(i) * 16.0f + 4.0f, 0, static_cast<float>(j) * 16.0f - 4.0f));
+                auto* mr =
+                    proc::addMesh(l, lampMesh, {Color(0.15f, 0.15f, 0.15f), Color(0.1f, 0, 0), Color(0, 0.1f, 0)});
                 const bool red = (i + j) % 2 == 0;
-                mr->materials[red ? 1 : 2].setColor("_EmissionColor", red ? Color(1, 0.1f, 0.1f) : Color(0.1f, 1, 0.2f));
+                mr->materials[red ? 1 : 2].setColor("_EmissionColor",
+                                                    red ? Color(1, 0.1f, 0.1f) : Color(0.1f, 1, 0.2f));
                 GameObject* glow = world.createObject("Luz", l);
                 glow->transform().setLocalPosition(Vec3(0, 1, 0));
                 auto* light = glow->addComponent<Light>();
@@ -108,8 +121,10 @@ void registerStandIn(World& w) {
             path->setPoints({{x, 0, -60}, {x, 0, 60}});
             for (int k = 0; k < 14; ++k) {
                 GameObject* c = world.createObject("Carro");
-                proc::addMesh(c, car, {Color(0.2f + 0.15f * static_cast<float>(k % 5), 0.2f, 0.8f - 0.1f * static_cast<float>(k % 6)),
-                                       Color(0.1f, 0.15f, 0.2f), Color(0.05f, 0.05f, 0.05f), Color(1, 1, 0.8f)});
+                proc::addMesh(
+                    c, car,
+                    {Color(0.2f + 0.15f * static_cast<float>(k % 5), 0.2f, 0.8f - 0.1f * static_cast<float>(k % 6)),
+                     Color(0.1f, 0.15f, 0.2f), Color(0.05f, 0.05f, 0.05f), Color(1, 1, 0.8f)});
                 auto* a = c->addComponent<PathAnimator>();
                 a->setPath(path);
                 a->wrapMode = PathAnimator::WrapMode::Loop;
@@ -233,7 +248,8 @@ int main(int argc, char** argv) {
     auto cpuSeconds = [] {
         rusage u{};
         getrusage(RUSAGE_SELF, &u);
-        return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+        return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+               static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
     };
     const double cpu0 = cpuSeconds();
     std::vector<double> ms;
@@ -250,14 +266,19 @@ int main(int argc, char** argv) {
     if (!shot.empty()) {
         int w = 0, h = 0;
         const auto px = host->framePixels(w, h);
-        if (px.empty() || !stbi_write_png(shot.c_str(), w, h, 4, px.data(), w * 4)) std::cerr << "frame_bench: cannot write " << shot << "\n";
+        if (px.empty() || !stbi_write_png(shot.c_str(), w, h, 4, px.data(), w * 4))
+            std::cerr << "frame_bench: cannot write " << shot << "\n";
     }
     rusage ru{};
     getrusage(RUSAGE_SELF, &ru);
     const Resolution r = host->platform().screenSize();
-    std::printf("{\"gameOver\":%s,\"restarts\":%d,\"vehicles\":%d,\"scene\":\"%s\",\"view\":\"%dx%d\",\"frames\":%d,\"objects\":%zu,\"drawCalls\":%d,"
-                "\"simMedianMs\":%.2f,\"medianMs\":%.2f,\"p99Ms\":%.2f,\"maxMs\":%.2f,\"cpuMsPerFrame\":%.2f,\"startupToFirstFrameS\":%.3f,\"peakRssMB\":%.1f}\n",
-                sc_GameCtrl::gameOver ? "true" : "false", restarts, vehiclesAtStart, world.sceneName().c_str(), r.width, r.height, frames, world.objectCount(), draws, percentile(sim, 0.5), percentile(ms, 0.5),
-                percentile(ms, 0.99), percentile(ms, 1.0), cpuMsPerFrame, startup, static_cast<double>(ru.ru_maxrss) / 1024.0);
+    std::printf(
+        "{\"gameOver\":%s,\"restarts\":%d,\"vehicles\":%d,\"scene\":\"%s\",\"view\":\"%dx%d\",\"frames\":%d,"
+        "\"objects\":%zu,\"drawCalls\":%d,"
+        "\"simMedianMs\":%.2f,\"medianMs\":%.2f,\"p99Ms\":%.2f,\"maxMs\":%.2f,\"cpuMsPerFrame\":%.2f,"
+        "\"startupToFirstFrameS\":%.3f,\"peakRssMB\":%.1f}\n",
+        sc_GameCtrl::gameOver ? "true" : "false", restarts, vehiclesAtStart, world.sceneName().c_str(), r.width,
+        r.height, frames, world.objectCount(), draws, percentile(sim, 0.5), percentile(ms, 0.5), percentile(ms, 0.99),
+        percentile(ms, 1.0), cpuMsPerFrame, startup, static_cast<double>(ru.ru_maxrss) / 1024.0);
     return 0;
 }

@@ -42,6 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     stbtt_PackEnd(&pc);
     float x = 0, y = 0;
     stbtt_aligned_quad q;
-    for (int i = 0; i < static_cast<int>(chars.size()); ++i) stbtt_GetPackedQuad(chars.data(), 256, 256, i, &x, &y, &q, 0);
+    for (int i = 0; i < static_cast<int>(chars.size()); ++i)
+        stbtt_GetPackedQuad(chars.data(), 256, 256, i, &x, &y, &q, 0);
     return 0;
 }

@@ -25,15 +25,15 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <memory>
 #include <iostream>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
+#include "app/GameHooks.h"
 #include "app/Runner.h"
 #include "autoplay/Autoplay.h"
-#include "app/GameHooks.h"
 #include "core/GameState.h"
 #include "core/GlobalVar.h"
 #include "core/LevelCatalogue.h"
@@ -94,9 +94,10 @@ double slope(const std::vector<double>& x, const std::vector<double>& y) {
 }
 
 int usage(const std::string& why) {
-    std::cerr << "gw_soak: " << why
-              << "\nusage: gw_soak --city N (--hours H | --minutes M) [--seed S] [--sample-minutes K]"
-                 " [--max-growth-mb-per-hour X] [--max-quiet-seconds Q] [--hold-lights] [--hold-barriers] [--json FILE]\n";
+    std::cerr
+        << "gw_soak: " << why
+        << "\nusage: gw_soak --city N (--hours H | --minutes M) [--seed S] [--sample-minutes K]"
+           " [--max-growth-mb-per-hour X] [--max-quiet-seconds Q] [--hold-lights] [--hold-barriers] [--json FILE]\n";
     return 2;
 }
 
@@ -237,9 +238,11 @@ int main(int argc, char** argv) {
                 s.laneMax = laneMax;
                 s.games = (bot ? bot->partidas.size() : 0);
                 samples.push_back(s);
-                std::printf("t=%6.3f h  rss=%7.1f MB  heap=%6.2f MB  objects=%5zu  vehicles=%3d  lanes=[%d,%d]  games=%zu  scene=%s\n",
-                            s.gameHours, s.rssMb, s.heapMb, s.objects, s.vehicles, laneMin, laneMax, s.games,
-                            world.sceneName().c_str());
+                std::printf(
+                    "t=%6.3f h  rss=%7.1f MB  heap=%6.2f MB  objects=%5zu  vehicles=%3d  lanes=[%d,%d]  games=%zu  "
+                    "scene=%s\n",
+                    s.gameHours, s.rssMb, s.heapMb, s.objects, s.vehicles, laneMin, laneMax, s.games,
+                    world.sceneName().c_str());
                 std::fflush(stdout);
             }
         }

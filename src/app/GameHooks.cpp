@@ -90,7 +90,8 @@ GameHooks gameHooks() {
         s["finalScore"] = ctrl && ctrl->scoreFinal() >= 0 ? nlohmann::json(ctrl->scoreFinal()) : nlohmann::json();
         s["hiScore"] = GlobalVar::hiScore;
         s["hiScoreChallenger"] = GlobalVar::hiScoreChallenger;
-        if (const auto& r = sc_ReplayCtrl::assistido()) s["replay"] = {{"recordedScore", r->score}, {"frames", r->frames}};
+        if (const auto& r = sc_ReplayCtrl::assistido())
+            s["replay"] = {{"recordedScore", r->score}, {"frames", r->frames}};
         if (*bot) s["autoplay"] = (*bot)->json();
     };
     h.addDiagnostics = [](World& w, bool firstWindowedScene, const RunOptions& o) {

@@ -268,10 +268,8 @@ int openWindow(const RunOptions& opt, const GameHooks& hooks, const std::string&
     std::string error;
     host.sdl = SdlHost::create(cfg, error);
     if (!host.sdl) {
-        if (error.find("--headless") != std::string::npos)
-            err << "greenwave: " << error << "\n";
-        else
-            err << "greenwave: cannot open the window: " << error << " (use --headless to run without one)\n";
+        if (error.find("--headless") != std::string::npos) err << "greenwave: " << error << "\n";
+        else err << "greenwave: cannot open the window: " << error << " (use --headless to run without one)\n";
         return 1;
     }
     host.platform = &host.sdl->platform();
@@ -307,7 +305,8 @@ bool sameFile(const std::string& a, const std::string& b) {
 int checkTracePath(const RunOptions& opt, const std::string& prefsPath, std::ostream& err) {
     if (opt.traceFile.empty()) return 0;
     if (sameFile(opt.traceFile, prefsPath)) {
-        err << "greenwave: --trace: '" << shown(opt.traceFile) << "' is the saved-progress file; write the trace elsewhere\n";
+        err << "greenwave: --trace: '" << shown(opt.traceFile)
+            << "' is the saved-progress file; write the trace elsewhere\n";
         return 2;
     }
     if (!opt.inputFile.empty() && sameFile(opt.traceFile, opt.inputFile)) {
@@ -327,7 +326,9 @@ int openTrace(const RunOptions& opt, World& world, PreferenceStore& prefs, Trace
     }
     trace.sink = std::make_unique<JsonLinesTrace>(trace.file, trace.world);
     world.setTrace(trace.sink.get());
-    prefs.onSaved = [&world](const PreferenceStore& p) { world.trace("save", {{"prefs", nlohmann::json(p.values())}}); };
+    prefs.onSaved = [&world](const PreferenceStore& p) {
+        world.trace("save", {{"prefs", nlohmann::json(p.values())}});
+    };
     return 0;
 }
 
@@ -491,7 +492,8 @@ LoopEnd runFrames(const RunOptions& opt, const GameHooks& hooks, World& world, H
     (void)err;
     if (tracing && (opt.traceEvery <= 0 || end.frames % opt.traceEvery != 0)) writeState();
     end.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-    if (const auto heapNow = heapAllocationsSoFar(); heapNow && heapAtStart) end.heapAllocations = *heapNow - *heapAtStart;
+    if (const auto heapNow = heapAllocationsSoFar(); heapNow && heapAtStart)
+        end.heapAllocations = *heapNow - *heapAtStart;
     return end;
 }
 
@@ -535,9 +537,10 @@ const std::vector<RunFlag>& runFlags() { return kFlags; }
 std::string gameVersion() { return GW_VERSION; }
 
 std::string runnerUsage() {
-    std::string u = "Usage: greenwave [options]\n"
-                    "Plays Green Wave. With no options it opens a window and starts on the start-up screen.\n"
-                    "A value follows its flag as '--flag value' or '--flag=value'.\n\n";
+    std::string u =
+        "Usage: greenwave [options]\n"
+        "Plays Green Wave. With no options it opens a window and starts on the start-up screen.\n"
+        "A value follows its flag as '--flag value' or '--flag=value'.\n\n";
     constexpr size_t kHelpColumn = 25;
     const std::string indent(kHelpColumn, ' ');
     for (const RunFlag& f : kFlags) {
@@ -640,7 +643,8 @@ std::optional<RunOptions> parseRunOptions(const std::vector<std::string>& args, 
                 return std::nullopt;
             }
             if (!readValue(*f, text, v)) {
-                error = std::string(f->name) + ": '" + shown(text) + "' is not " + (f->expects ? f->expects : "accepted");
+                error =
+                    std::string(f->name) + ": '" + shown(text) + "' is not " + (f->expects ? f->expects : "accepted");
                 return std::nullopt;
             }
         }

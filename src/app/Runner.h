@@ -62,15 +62,15 @@ struct RunFlag {
         std::string text;
     };
 
-    const char* name;       // "--fps"
-    const char* alias;      // another spelling ("-h"), or nullptr
+    const char* name;   // "--fps"
+    const char* alias;  // another spelling ("-h"), or nullptr
     Kind kind;
     const char* valueName;  // "N", "T", "FILE" in --help; nullptr for a switch
     long long min = 0;
     long long max = 0;
-    const char* choices;    // Text only: the allowed words, "survival|challenge"; nullptr for any
-    const char* expects;    // what a bad value "is not": "a whole number from 1 to 10000"
-    const char* help;       // the --help text; '\n' starts another line of it
+    const char* choices;  // Text only: the allowed words, "survival|challenge"; nullptr for any
+    const char* expects;  // what a bad value "is not": "a whole number from 1 to 10000"
+    const char* help;     // the --help text; '\n' starts another line of it
     void (*apply)(RunOptions&, const Value&);
 };
 
@@ -92,10 +92,10 @@ struct GameHooks {
     // After registerContent: what the game needs but the content lacks, as one line (empty when
     // everything is there). A run with missing content stops before it starts.
     std::function<std::string(const World&)> missingContent;
-    std::string startScene;                          // the scene a player's launch opens
-    std::function<nlohmann::json()> stateJson;       // the "state" trace event
+    std::string startScene;                                 // the scene a player's launch opens
+    std::function<nlohmann::json()> stateJson;              // the "state" trace event
     std::function<void(World&, nlohmann::json&)> addStats;  // extra --stats fields, read at exit
-    std::function<int()> vehiclesAlive;  // vehicles on the streets now, for --stats
+    std::function<int()> vehiclesAlive;                     // vehicles on the streets now, for --stats
     // Enters a game directly as the menus would (--city/--mode/--level), after the start-up
     // state has been set. Returns the scene to load, or an empty string and an error message.
     std::function<std::string(World&, const RunOptions&, std::string& error)> enterDirect;

@@ -18,7 +18,7 @@ public:
         GameObject* objeto = nullptr;
         ObjectHandle handle;
         std::string nome;
-        int indice = 0;            // k-th active object of that name
+        int indice = 0;  // k-th active object of that name
         double ultimoToque = -10;
         bool abertoPedido = true;  // what the bot wants
     };
@@ -38,7 +38,7 @@ private:
     void levantaCena(World& w);
     void atualizaVeiculos(World& w);
 
-    std::vector<Collider*> areas_;  // each junction's box, by junction
+    std::vector<Collider*> areas_;       // each junction's box, by junction
     std::map<uint64_t, double> vistos_;  // vehicle -> when it was last seen
     uint64_t versaoCena_ = 0;
     double proximaVarredura_ = 0;

@@ -19,7 +19,7 @@ Visao decideCruzamento(Quadro& q, int jIndex, double agora) {
     std::map<int, bool>& demanda = visao.demanda;
     std::map<int, float>& ameacaLivre = visao.ameacaLivre;  // uncontrolled group -> the earliest arrival
     std::map<int, float> urgente;                           // group -> the shortest countdown bar waiting in it
-    bool impaciente = false;  // a queue at a light here is running out of patience
+    bool impaciente = false;                                // a queue at a light here is running out of patience
 
     for (auto& [id, v] : q.veiculos) {
         const float d2 = v.distancia2[jIndex];
@@ -85,7 +85,8 @@ Visao decideCruzamento(Quadro& q, int jIndex, double agora) {
                 // goes first, as an emergency vehicle would.
                 if (v.velocidade < 0.5f)
                     for (int k = 0; k < static_cast<int>(q.cruzamentos.size()); ++k)
-                        if (k != jIndex && v.distancia2[k] < kSaida * kSaida) urgencia = std::min(urgencia, kBarraTransbordo);
+                        if (k != jIndex && v.distancia2[k] < kSaida * kSaida)
+                            urgencia = std::min(urgencia, kBarraTransbordo);
                 if (urgencia < 1000) {
                     auto [it, novo] = urgente.try_emplace(grupo, urgencia);
                     if (!novo) it->second = std::min(it->second, urgencia);
@@ -148,10 +149,12 @@ Visao decideCruzamento(Quadro& q, int jIndex, double agora) {
             const float a = static_cast<float>(kGrupoLivre - g) * (3.14159265f / 4.0f);
             const Vec3 rumo(std::cos(a), 0, std::sin(a));
             for (const Luz& d : q.luzes) {
-                if (d.cancela || d.cruzamento == jIndex || d.cruzamento < 0 || produto(d.direcao, rumo) < 0.9f) continue;
+                if (d.cancela || d.cruzamento == jIndex || d.cruzamento < 0 || produto(d.direcao, rumo) < 0.9f)
+                    continue;
                 if (d.paciencia > 0.5f) continue;  // its own queue has waited long enough
                 const Vec3 rel = j.centro - d.parada;
-                if (produto(rel, rumo) > 0 && std::fabs(cruzado(rumo, rel)) < kLargura) q.portoes[d.grupo] = agora + 0.5;
+                if (produto(rel, rumo) > 0 && std::fabs(cruzado(rumo, rel)) < kLargura)
+                    q.portoes[d.grupo] = agora + 0.5;
             }
         }
     auto fechado = [&](int g) {
@@ -160,8 +163,7 @@ Visao decideCruzamento(Quadro& q, int jIndex, double agora) {
     };
     for (auto it = j.esperaDesde.begin(); it != j.esperaDesde.end();)
         it = fechado(it->first) ? j.esperaDesde.erase(it) : std::next(it);
-    for (auto it = urgente.begin(); it != urgente.end();)
-        it = fechado(it->first) ? urgente.erase(it) : std::next(it);
+    for (auto it = urgente.begin(); it != urgente.end();) it = fechado(it->first) ? urgente.erase(it) : std::next(it);
     if (j.verde != -1 && fechado(j.verde)) {
         j.ultimoVerde = j.verde;
         j.verde = -1;
@@ -177,7 +179,8 @@ Visao decideCruzamento(Quadro& q, int jIndex, double agora) {
         const bool firme = agora - j.verdeDesde < kVerdeMinimo;
         const bool vez = agora - j.verdeDesde > kVerdeMaximo && outroEspera && !urgenteAqui;
         const bool vazio = !firme && !demanda.count(j.verde) && outroEspera;
-        const bool cede = !firme && urgenteOutro != -1 && (!urgenteAqui || urgente[urgenteOutro] < urgente[j.verde] - 10);
+        const bool cede =
+            !firme && urgenteOutro != -1 && (!urgenteAqui || urgente[urgenteOutro] < urgente[j.verde] - 10);
         if (livreVem || vez || vazio || cede) {
             j.ultimoVerde = j.verde;
             j.verde = -1;

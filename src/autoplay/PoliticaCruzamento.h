@@ -15,23 +15,23 @@
 namespace politica {
 
 // How the bot judges distances and times (world units, seconds).
-constexpr float kDentro = 2.2f;            // a body this close to a junction's box is in it
-constexpr float kSaida = 7.0f;             // a body this close to a junction it left still holds it
-constexpr float kBarraTransbordo = 25.0f;  // the urgency of a queue that reaches the last junction
-constexpr float kMeioTrilho = 4.5f;        // a vehicle this close to the track is on it
-constexpr float kAlcance = 48.0f;          // how far up a street the bot looks
-constexpr float kLargura = 3.5f;           // half width of a lane's corridor
-constexpr float kPassouParada = -1.0f;     // a body this far before the stop zone can still stop
-constexpr float kHorizonteLivre = 6.5f;    // seconds of warning a street without a light gives
-constexpr double kVerdeMaximo = 7.0;       // green for one approach while others wait
-constexpr double kVerdeMinimo = 2.0;       // a green is not taken back sooner, but for a street without a light
-constexpr double kEsperaPortao = 6.0;      // waiting this long at a junction closes the light upstream
-constexpr float kSaindoRapido = 3.0f;      // a vehicle leaving a junction this fast frees it
-constexpr float kHorizonteApertado = 3.6f; // the gap taken when a queue's patience runs low
-constexpr float kPacienciaApertada = 0.6f; // the share of the patience meter that counts as low
-constexpr float kPacienciaTotal = 60.0f;   // seconds a full patience meter stands for (the help says so)
+constexpr float kDentro = 2.2f;              // a body this close to a junction's box is in it
+constexpr float kSaida = 7.0f;               // a body this close to a junction it left still holds it
+constexpr float kBarraTransbordo = 25.0f;    // the urgency of a queue that reaches the last junction
+constexpr float kMeioTrilho = 4.5f;          // a vehicle this close to the track is on it
+constexpr float kAlcance = 48.0f;            // how far up a street the bot looks
+constexpr float kLargura = 3.5f;             // half width of a lane's corridor
+constexpr float kPassouParada = -1.0f;       // a body this far before the stop zone can still stop
+constexpr float kHorizonteLivre = 6.5f;      // seconds of warning a street without a light gives
+constexpr double kVerdeMaximo = 7.0;         // green for one approach while others wait
+constexpr double kVerdeMinimo = 2.0;         // a green is not taken back sooner, but for a street without a light
+constexpr double kEsperaPortao = 6.0;        // waiting this long at a junction closes the light upstream
+constexpr float kSaindoRapido = 3.0f;        // a vehicle leaving a junction this fast frees it
+constexpr float kHorizonteApertado = 3.6f;   // the gap taken when a queue's patience runs low
+constexpr float kPacienciaApertada = 0.6f;   // the share of the patience meter that counts as low
+constexpr float kPacienciaTotal = 60.0f;     // seconds a full patience meter stands for (the help says so)
 constexpr float kSegundosPorUnidade = 0.3f;  // a countdown bar's unit
-constexpr int kGrupoLivre = -100;          // approach groups without a light: kGrupoLivre - sector
+constexpr int kGrupoLivre = -100;            // approach groups without a light: kGrupoLivre - sector
 
 // Ground-plane helpers: y is dropped.
 inline Vec3 plano(Vec3 v) {
@@ -50,13 +50,13 @@ int setor(const Vec3& rumo);
 
 // A light's (or a barrier's) button as the bot sees it.
 struct Luz {
-    Vec3 parada{0.0f};      // the stop zone's centre
-    Vec3 direcao{0.0f};     // unit, from the stop zone towards its junction
-    int cruzamento = -1;    // the junction it stands at (index in Quadro::cruzamentos), -1 none
-    int grupo = 0;          // the approach group of its street
-    bool cancela = false;   // the level crossing's barrier, not a light
-    bool aberta = true;     // its lamp shows green
-    float paciencia = 0;    // the share of its patience meter that shows (0 while hidden)
+    Vec3 parada{0.0f};     // the stop zone's centre
+    Vec3 direcao{0.0f};    // unit, from the stop zone towards its junction
+    int cruzamento = -1;   // the junction it stands at (index in Quadro::cruzamentos), -1 none
+    int grupo = 0;         // the approach group of its street
+    bool cancela = false;  // the level crossing's barrier, not a light
+    bool aberta = true;    // its lamp shows green
+    float paciencia = 0;   // the share of its patience meter that shows (0 while hidden)
 };
 
 struct Veiculo {

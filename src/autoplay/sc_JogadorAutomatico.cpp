@@ -26,10 +26,8 @@ void sc_JogadorAutomatico::OnDestroy() {
 void sc_JogadorAutomatico::Update() {
     // A game played again takes its taps from the replay.
     if (sc_ReplayCtrl::assistindo) return;
-    if (ehCena(world().sceneName()))
-        jogaCidade();
-    else
-        jogaMenus();
+    if (ehCena(world().sceneName())) jogaCidade();
+    else jogaMenus();
 }
 
 // ---- taps ----
@@ -54,9 +52,7 @@ void sc_JogadorAutomatico::jogaMenus() {
     const std::string& cena = w.sceneName();
     if (cena == "Menu01") {
         switch (sc_MenuCtrl::menuAtual) {
-            case sc_MenuCtrl::Principal:
-                toca(sessao->modoDesejado == 1 ? "PlacaSurvival" : "PlacaChallenge", 0);
-                break;
+            case sc_MenuCtrl::Principal: toca(sessao->modoDesejado == 1 ? "PlacaSurvival" : "PlacaChallenge", 0); break;
             case sc_MenuCtrl::Survival:
                 if (sessao->modoDesejado == 1) toca("PlacaPlaySurvival", 0);
                 else toca("PlacaBackSurvival", 0);

@@ -53,7 +53,8 @@ void linhasDeParada(city::SceneContext& ctx) {
     const float chao = ctx.layout.groundHeight + 0.06f;
     std::vector<GameObject*> zonas;
     for (GameObject* o : w.objects())
-        if (o->name() == "Bloqueio" && o->getComponent<sc_Bloqueio>() && o->getComponent<BoxCollider>()) zonas.push_back(o);
+        if (o->name() == "Bloqueio" && o->getComponent<sc_Bloqueio>() && o->getComponent<BoxCollider>())
+            zonas.push_back(o);
     for (GameObject* zona : zonas) {
         const auto* box = zona->getComponent<BoxCollider>();
         const Vec3 centro = zona->transform().transformPoint(box->center);
@@ -102,7 +103,8 @@ void build(city::SceneContext& ctx) {
 
     GameObject* setas = w.createObject("PiscaSetas");
     auto* ps = setas->addComponent<sc_PiscaSetas>();
-    const SpriteRef lampada = proc::discSprite("Seta", 32, Color(1.0f, 0.62f, 0.05f, 1.0f), Color(1.0f, 0.9f, 0.5f, 1.0f));
+    const SpriteRef lampada =
+        proc::discSprite("Seta", 32, Color(1.0f, 0.62f, 0.05f, 1.0f), Color(1.0f, 0.9f, 0.5f, 1.0f));
     for (int i = 0; i < 64; ++i) {
         auto* sp = w.createObject("Seta", setas)->addComponent<SpriteRenderer>();
         sp->sprite = lampada;

@@ -40,8 +40,8 @@ UiText* texto(GameObject* o, int fontSize, const std::string& t = {}, Color c = 
 // border stays a thin crisp line instead of a blurred frame when it is drawn stretched.
 void fundo(GameObject* o, const char* sprite, Color c, Vec2 size) {
     auto* img = o->addComponent<UiImage>();
-    img->sprite = proc::solidSprite(sprite, static_cast<int>(size.x), static_cast<int>(size.y), c,
-                                    Color{1, 1, 1, 0.9f}, 3);
+    img->sprite =
+        proc::solidSprite(sprite, static_cast<int>(size.x), static_cast<int>(size.y), c, Color{1, 1, 1, 0.9f}, 3);
 }
 
 // A button with its label as a child; the label's text is written by the sign's script.
@@ -77,7 +77,8 @@ GameObject* criaPlacaWin(World& w) {
     auto* s = sign->addComponent<sc_PlacaWin>();
     texto(elemento(w, "Mensagem", sign, Vec2(0.5f, 0.25f), Vec2(0.0f), Vec2(620, 170)), 34, {}, Color::yellow());
     // The stars earned, large, and the time against the level's target under them.
-    texto(elemento(w, "Estrelas", sign, Vec2(0.5f, 0.6f), Vec2(0.0f), Vec2(620, 100)), 30, {}, Color{1.0f, 0.85f, 0.2f, 1});
+    texto(elemento(w, "Estrelas", sign, Vec2(0.5f, 0.6f), Vec2(0.0f), Vec2(620, 100)), 30, {},
+          Color{1.0f, 0.85f, 0.2f, 1});
     Ref<sc_PlacaWin> ref = s;
     botao(w, sign, "BtNext", "TextNext", Vec2(0.73f, 0.86f), kGo)->onClick = [ref] {
         if (ref) ref->Proximo();
@@ -113,7 +114,8 @@ GameObject* criaPlacaFim(World& w) {
     GameObject* card = elemento(w, kTemplatePlacaFim, nullptr, Vec2(0.5f, 0.42f), Vec2(0.0f), tamanho);
     fundo(card, "PlacaFim", kPanel, tamanho);
     auto* s = card->addComponent<sc_PlacaFim>();
-    texto(elemento(w, "Causa", card, Vec2(0.5f, 0.12f), Vec2(0.0f), Vec2(600, 70)), 48, {}, Color{1.0f, 0.45f, 0.35f, 1});
+    texto(elemento(w, "Causa", card, Vec2(0.5f, 0.12f), Vec2(0.0f), Vec2(600, 70)), 48, {},
+          Color{1.0f, 0.45f, 0.35f, 1});
     struct Linha {
         const char* rotulo;
         const char* valor;
@@ -124,9 +126,10 @@ GameObject* criaPlacaFim(World& w) {
                             {"TxtCarros", "Carros", 0.52f},
                             {"TxtEmergencias", "Emergencias", 0.63f}};
     for (const Linha& l : linhas) {
-        texto(elemento(w, l.rotulo, card, Vec2(0.38f, l.y), Vec2(0.0f), Vec2(420, 40)), 26)->align = UiText::Align::Left;
-        texto(elemento(w, l.valor, card, Vec2(0.84f, l.y), Vec2(0.0f), Vec2(160, 40)), 30, "0", Color::yellow())->align =
-            UiText::Align::Right;
+        texto(elemento(w, l.rotulo, card, Vec2(0.38f, l.y), Vec2(0.0f), Vec2(420, 40)), 26)->align =
+            UiText::Align::Left;
+        texto(elemento(w, l.valor, card, Vec2(0.84f, l.y), Vec2(0.0f), Vec2(160, 40)), 30, "0", Color::yellow())
+            ->align = UiText::Align::Right;
     }
     texto(elemento(w, "NovoRecorde", card, Vec2(0.5f, 0.75f), Vec2(0.0f), Vec2(600, 34)), 26, {}, Color::yellow());
     Ref<sc_PlacaFim> ref = s;

@@ -11,12 +11,12 @@
 #include "content/Procedural.h"
 #include "content/SignalSymbol.h"
 #include "content/Vehicles.h"
-#include "platform/ContentDir.h"
 #include "devices/sc_Bloqueio.h"
-#include "traffic/sc_ChecaTravamento.h"
 #include "devices/sc_SemaforosCtrl.h"
+#include "platform/ContentDir.h"
 #include "traffic/sc_AreaCriacao.h"
 #include "traffic/sc_CarCreator.h"
+#include "traffic/sc_ChecaTravamento.h"
 #include "traffic/sc_EmegencyCarCreator.h"
 
 namespace city {
@@ -67,7 +67,7 @@ struct BoxList {
 };
 const BoxList kBoxLists[] = {
     {"sidewalks", &Scenery::sidewalks},
-    {"roads",     &Scenery::roads},
+    {"roads", &Scenery::roads},
 };
 struct PaintedList {
     const char* key;
@@ -75,10 +75,9 @@ struct PaintedList {
     Color fallback;
 };
 const PaintedList kPaintedLists[] = {
-    {"markings",  &Scenery::markings,  Color(0.95f, 0.95f, 0.95f)},
+    {"markings", &Scenery::markings, Color(0.95f, 0.95f, 0.95f)},
     {"buildings", &Scenery::buildings, Color(0.7f, 0.7f, 0.7f)},
 };
-
 
 }  // namespace
 
@@ -131,7 +130,8 @@ Layout parseLayout(const std::string& text, const std::string& file) {
         Street st;
         st.tag = s.text("tag");
         const std::string expected = "Rua0" + std::to_string(i + 1);
-        if (st.tag != expected) s.failAt("tag", "street " + std::to_string(i) + " must carry the tag '" + expected + "'");
+        if (st.tag != expected)
+            s.failAt("tag", "street " + std::to_string(i) + " must carry the tag '" + expected + "'");
         st.spawnArea = readBox(s.child("spawnArea"));
         const json& paths = s.list("paths");
         if (paths.empty()) s.failAt("paths", "a street needs at least one path");
@@ -200,9 +200,11 @@ Layout parseLayout(const std::string& text, const std::string& file) {
             uniqueName(c, "name", cs.name);
             cs.position = c.vec3("position");
             cs.lookAt = c.vec3("lookAt");
-            if (glm::length(cs.lookAt - cs.position) < 1e-3f) c.failAt("lookAt", "the camera looks at its own position");
+            if (glm::length(cs.lookAt - cs.position) < 1e-3f)
+                c.failAt("lookAt", "the camera looks at its own position");
             cs.fieldOfView = c.number("fieldOfView", 60.0f);
-            if (cs.fieldOfView <= 1 || cs.fieldOfView >= 179) c.failAt("fieldOfView", "expected degrees between 1 and 179");
+            if (cs.fieldOfView <= 1 || cs.fieldOfView >= 179)
+                c.failAt("fieldOfView", "expected degrees between 1 and 179");
             cs.enabled = c.boolean("enabled", true);
             L.cameras.push_back(std::move(cs));
         }
@@ -219,7 +221,8 @@ Layout parseLayout(const std::string& text, const std::string& file) {
         for (const BoxList& b : kBoxLists) {
             if (!s.has(b.key)) continue;
             const json& items = s.list(b.key);
-            for (size_t i = 0; i < items.size(); ++i) (L.scenery.*b.list).push_back(readBox(s.item(items[i], b.key, i)));
+            for (size_t i = 0; i < items.size(); ++i)
+                (L.scenery.*b.list).push_back(readBox(s.item(items[i], b.key, i)));
         }
         for (const PaintedList& p : kPaintedLists) {
             if (!s.has(p.key)) continue;
@@ -359,10 +362,10 @@ GameObject* buildTrafficLight(World& w, const TrafficLight& t) {
     model->transform().setPosition(t.modelPosition);
     model->transform().setRotation(gwmath::yaw(t.modelYaw));
     model->transform().setLocalScale(Vec3(1.6f));  // lamp heads a player can read from the city camera
-    MeshRenderer* render = proc::addMesh(model, trafficLightMesh(),
-                                         {Color(0.3f, 0.3f, 0.3f), Color(0.12f, 0.12f, 0.12f), Color(0.3f, 0.05f, 0.05f),
-                                          Color(0.3f, 0.05f, 0.05f), Color(0.05f, 0.3f, 0.05f), Color(0.05f, 0.3f, 0.05f),
-                                          Color(0.35f, 0.3f, 0.05f)});
+    MeshRenderer* render = proc::addMesh(
+        model, trafficLightMesh(),
+        {Color(0.3f, 0.3f, 0.3f), Color(0.12f, 0.12f, 0.12f), Color(0.3f, 0.05f, 0.05f), Color(0.3f, 0.05f, 0.05f),
+         Color(0.05f, 0.3f, 0.05f), Color(0.05f, 0.3f, 0.05f), Color(0.35f, 0.3f, 0.05f)});
 
     GameObject* button = w.createObject(t.button);
     button->transform().setPosition(t.buttonPosition);

@@ -53,7 +53,7 @@ struct TrafficLight {
     Vec3 modelPosition{0.0f};
     float modelYaw = 0;  // the model's lamps face its +z
     Vec3 buttonPosition{0.0f};
-    Box stopZone;        // the child "Bloqueio", in world coordinates
+    Box stopZone;  // the child "Bloqueio", in world coordinates
     bool autoClose = false;
 };
 
@@ -83,7 +83,7 @@ struct Scenery {
     struct Tree {
         Vec3 position{0.0f};  // foot of the trunk
         float height = 3;
-        Color color;          // the crown
+        Color color;  // the crown
     };
     std::vector<Tree> trees;
 };
@@ -109,8 +109,8 @@ struct SceneContext {
     const Layout& layout;
     GameObject* carCreatorObject = nullptr;  // "CarCreator"
     sc_CarCreator* carCreator = nullptr;
-    std::map<std::string, Path*> paths;      // every street path by name
-    std::vector<sc_AreaCriacao*> spawnAreas; // by street index
+    std::map<std::string, Path*> paths;       // every street path by name
+    std::vector<sc_AreaCriacao*> spawnAreas;  // by street index
 };
 
 struct Section {

@@ -33,8 +33,8 @@ void build(city::SceneContext& ctx, const json& section) {
             // The shipped files are checked against their streets by the content test; a path
             // missing here is reported and leaves the street one path short.
             if (it == ctx.paths.end()) {
-                std::cerr << "greenwave: " << ctx.layout.file << ": emergencia.ruas[" << r << "]: no street path named '"
-                          << nome.get<std::string>() << "'\n";
+                std::cerr << "greenwave: " << ctx.layout.file << ": emergencia.ruas[" << r
+                          << "]: no street path named '" << nome.get<std::string>() << "'\n";
                 continue;
             }
             spawner->splines.emplace_back(it->second);
@@ -43,7 +43,8 @@ void build(city::SceneContext& ctx, const json& section) {
         spawner->numSplinesPorRua.push_back(count);
         const JsonReader c(rua.at("cruz"), ctx.layout.file + ": emergencia.ruas[" + std::to_string(r) + "].cruz");
         const std::string nome = c.text("name", "CruzEmergencia0" + std::to_string(r + 1));
-        cruzes.push_back(addCruz(w, nome, c.vec3("sprite"), c.vec3("center"), c.positiveSize("size"), c.number("yaw", 0)));
+        cruzes.push_back(
+            addCruz(w, nome, c.vec3("sprite"), c.vec3("center"), c.positiveSize("size"), c.number("yaw", 0)));
     }
     addCruzOnOff(w, cruzes);
 }

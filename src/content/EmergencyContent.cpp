@@ -35,7 +35,8 @@ void headlamps(proc::MeshBuilder& m, float halfWidth, float y, float front) {
 Light* roofLight(World& w, GameObject* body, const std::string& name, const Vec3& at, Color colour) {
     GameObject* o = w.createObject(name, body);
     o->transform().setLocalPosition(at);
-    MeshRenderer* r = proc::addMesh(o, proc::MeshBuilder(1).box(0, Vec3(0), Vec3(0.3f, 0.14f, 0.22f)).build(), {colour});
+    MeshRenderer* r =
+        proc::addMesh(o, proc::MeshBuilder(1).box(0, Vec3(0), Vec3(0.3f, 0.14f, 0.22f)).build(), {colour});
     r->materials[0].setColor("_EmissionColor", colour);
     auto* l = o->addComponent<Light>();
     l->color = colour;
@@ -73,13 +74,16 @@ std::vector<EmergencyBody> makeBodies() {
         b.spec.colors = vehicles::paleta(kRed, kWhite);
         b.spec.wheels = {0.56f, 1.0f, -1.0f, 0.26f};
         b.extras = [](World& w, GameObject* body) {
-            markings(w, body, [](proc::MeshBuilder& m) {
-                for (float x : {-0.63f, 0.63f}) {
-                    m.box(0, Vec3(x, 1.05f, -0.4f), Vec3(0.02f, 0.6f, 0.18f));
-                    m.box(0, Vec3(x, 1.05f, -0.4f), Vec3(0.02f, 0.18f, 0.6f));
-                    m.box(0, Vec3(x, 0.62f, -0.25f), Vec3(0.02f, 0.1f, 2.5f));
-                }
-            }, kRed);
+            markings(
+                w, body,
+                [](proc::MeshBuilder& m) {
+                    for (float x : {-0.63f, 0.63f}) {
+                        m.box(0, Vec3(x, 1.05f, -0.4f), Vec3(0.02f, 0.6f, 0.18f));
+                        m.box(0, Vec3(x, 1.05f, -0.4f), Vec3(0.02f, 0.18f, 0.6f));
+                        m.box(0, Vec3(x, 0.62f, -0.25f), Vec3(0.02f, 0.1f, 2.5f));
+                    }
+                },
+                kRed);
             auto* luz = body->addComponent<sc_LuzesAmbulancia>();
             luz->luz = roofLight(w, body, "LuzTeto", Vec3(0, 1.67f, 0.7f), kRed);
         };
@@ -90,21 +94,24 @@ std::vector<EmergencyBody> makeBodies() {
         b.spec.name = kBombeiro;
         b.spec.size = Vec3(1.35f, 1.7f, 4.0f);
         b.spec.shape = [](proc::MeshBuilder& m) {
-            m.box(Casco, Vec3(0, 0.95f, 1.45f), Vec3(1.35f, 1.3f, 1.1f));    // cab
-            m.box(Casco, Vec3(0, 0.85f, -0.55f), Vec3(1.35f, 1.1f, 2.9f));   // body
+            m.box(Casco, Vec3(0, 0.95f, 1.45f), Vec3(1.35f, 1.3f, 1.1f));   // cab
+            m.box(Casco, Vec3(0, 0.85f, -0.55f), Vec3(1.35f, 1.1f, 2.9f));  // body
             m.box(Glass, Vec3(0, 1.25f, 2.0f), Vec3(1.2f, 0.45f, 0.06f));
-            m.box(Paint, Vec3(0, 0.3f, 0), Vec3(1.37f, 0.14f, 4.0f));        // bumpers and sill
+            m.box(Paint, Vec3(0, 0.3f, 0), Vec3(1.37f, 0.14f, 4.0f));  // bumpers and sill
             headlamps(m, 0.65f, 0.6f, 2.0f);
         };
         b.spec.colors = vehicles::paleta(Color(0.9f, 0.9f, 0.9f), kRed);
         b.spec.wheels = {0.6f, 1.4f, -1.3f, 0.3f};
         b.extras = [](World& w, GameObject* body) {
-            markings(w, body, [](proc::MeshBuilder& m) {
-                for (float x : {-0.35f, 0.35f}) m.box(0, Vec3(x, 1.48f, -0.55f), Vec3(0.06f, 0.06f, 2.8f));
-                for (int i = 0; i < 7; ++i)
-                    m.box(0, Vec3(0, 1.48f, -1.85f + 0.43f * static_cast<float>(i)), Vec3(0.7f, 0.05f, 0.05f));
-                for (float x : {-0.68f, 0.68f}) m.box(0, Vec3(x, 0.7f, -0.55f), Vec3(0.02f, 0.12f, 2.9f));
-            }, Color(0.85f, 0.85f, 0.8f));
+            markings(
+                w, body,
+                [](proc::MeshBuilder& m) {
+                    for (float x : {-0.35f, 0.35f}) m.box(0, Vec3(x, 1.48f, -0.55f), Vec3(0.06f, 0.06f, 2.8f));
+                    for (int i = 0; i < 7; ++i)
+                        m.box(0, Vec3(0, 1.48f, -1.85f + 0.43f * static_cast<float>(i)), Vec3(0.7f, 0.05f, 0.05f));
+                    for (float x : {-0.68f, 0.68f}) m.box(0, Vec3(x, 0.7f, -0.55f), Vec3(0.02f, 0.12f, 2.9f));
+                },
+                Color(0.85f, 0.85f, 0.8f));
             auto* luzes = body->addComponent<sc_LuzesBombeiro>();
             int k = 0;
             for (float x : {-0.45f, -0.15f, 0.15f, 0.45f}) {

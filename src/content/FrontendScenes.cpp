@@ -10,6 +10,7 @@
 #include "content/HelpTexts.h"
 #include "content/Procedural.h"
 #include "content/SettingsScene.h"
+#include "core/GlobalVar.h"
 #include "core/LevelCatalogue.h"
 #include "core/sc_GameCtrl.h"
 #include "devices/sc_TimerOnOff.h"
@@ -37,7 +38,6 @@
 #include "frontend/sc_PlacaPreviousCid.h"
 #include "frontend/sc_PlacaSelectCid.h"
 #include "frontend/sc_PlacaSurvival.h"
-#include "core/GlobalVar.h"
 #include "platform/Prefs.h"
 #include "platform/World.h"
 
@@ -251,7 +251,8 @@ std::string avisoGravacao(PreferenceStore::Notice n, bool pt) {
     using N = PreferenceStore::Notice;
     switch (n) {
         case N::DamagedMovedAside:
-            return pt ? "O progresso salvo estava danificado: o que pôde ser lido foi mantido, o arquivo danificado foi guardado à parte."
+            return pt ? "O progresso salvo estava danificado: o que pôde ser lido foi mantido, o arquivo danificado "
+                        "foi guardado à parte."
                       : "Your saved progress was damaged: what could be read was kept, the damaged file was set aside.";
         case N::Unreadable:
             return pt ? "O progresso salvo não pode ser lido: ele fica como está e este jogo não será salvo."
@@ -313,7 +314,8 @@ void buildMenu01(World& w) {
     auto* sr = imagem->addComponent<SpriteRenderer>();
     sr->size = Vec2(3.6f, 2.4f);
     imagem->addComponent<sc_MenuCidCTRL>()->spriteCidade = imagensCidades();
-    auto* anterior = placa<sc_PlacaPreviousCid>(w, "PlacaPrevious", cities, Vec3(-1.7f, 3.7f, 0), kPlacaAzul, Vec2(2.8f, 0.8f));
+    auto* anterior =
+        placa<sc_PlacaPreviousCid>(w, "PlacaPrevious", cities, Vec3(-1.7f, 3.7f, 0), kPlacaAzul, Vec2(2.8f, 0.8f));
     anterior->click = proc::addSound(anterior->gameObject(), "click");
     auto* proxima = placa<sc_PlacaNextCid>(w, "PlacaNext", cities, Vec3(1.7f, 3.7f, 0), kPlacaAzul, Vec2(2.8f, 0.8f));
     proxima->click = proc::addSound(proxima->gameObject(), "click");
@@ -377,8 +379,8 @@ void buildMenu01(World& w) {
     auto* timer = sw->addComponent<sc_TimerOnOff>();
     timer->imgBotton = {relogioSprite("TimerOn", true), relogioSprite("TimerOff", false)};
     // Its caption, to the right: says what the switch does and whether the countdown is on.
-    timer->legenda = uiTexto(w, "TimerLegenda", Vec2(0.0f, 1.0f), Vec2(318, -90), Vec2(300, 44), 28, {},
-                             UiText::Align::Left);
+    timer->legenda =
+        uiTexto(w, "TimerLegenda", Vec2(0.0f, 1.0f), Vec2(318, -90), Vec2(300, 44), 28, {}, UiText::Align::Left);
     sc_TimerOnOff* t = timer;
     sw->addComponent<UiButton>()->onClick = [ref = Ref<sc_TimerOnOff>(t)] {
         if (ref) ref->ButtonPress();
@@ -410,8 +412,7 @@ void registerFarol(World& w) {
         te->fontSize = 48;
         te->color = Color{1.0f, 0.85f, 0.2f, 1};
         auto* lv = o->addComponent<sc_Level>();
-        lv->sprite = {nivelFechadoSprite(),
-                      proc::discSprite("NivelAberto", 48, Color::yellow(), kBorda),
+        lv->sprite = {nivelFechadoSprite(), proc::discSprite("NivelAberto", 48, Color::yellow(), kBorda),
                       proc::discSprite("NivelPassado", 48, Color{0.15f, 0.80f, 0.25f}, kBorda)};
         lv->audioClip = {proc::clip("accept"), proc::clip("refuse")};
         return o;
@@ -431,7 +432,8 @@ void buildMenuLevels(World& w) {
     ctrl->background = fundo;
     ctrl->titulo = titulo;
     ctrl->imagesBg = imagensCidades();
-    auto* back = placa<sc_PlacaBack_Level>(w, "PlacaBack", nullptr, Vec3(0, -3.4f, 0), kPlacaVermelha, Vec2(2.6f, 0.8f));
+    auto* back =
+        placa<sc_PlacaBack_Level>(w, "PlacaBack", nullptr, Vec3(0, -3.4f, 0), kPlacaVermelha, Vec2(2.6f, 0.8f));
     back->click = proc::addSound(back->gameObject(), "click");
 }
 
@@ -456,7 +458,8 @@ void buildMenuHelp(World& w) {
             uiTexto(w, "TxtBonus" + std::to_string(i), Vec2(0.5f, 1.0f), Vec2(0, -162), Vec2(1200, 80), 22,
                     helptexts::bonus(i), UiText::Align::Left);
 
-    auto* back = placa<sc_PlacaHelpBack>(w, "PlacaHelpBack", nullptr, Vec3(0, -4.95f, 0), kPlacaVermelha, Vec2(2.4f, 0.7f));
+    auto* back =
+        placa<sc_PlacaHelpBack>(w, "PlacaHelpBack", nullptr, Vec3(0, -4.95f, 0), kPlacaVermelha, Vec2(2.4f, 0.7f));
     back->click = proc::addSound(back->gameObject(), "click");
 }
 

@@ -55,8 +55,7 @@ Vec3 JsonReader::positiveSize(const char* key) const {
 
 Color JsonReader::color(const char* key) const {
     const json& v = need(key);
-    if (!v.is_array() || (v.size() != 3 && v.size() != 4) ||
-        !std::all_of(v.begin(), v.end(), [](const json& x) {
+    if (!v.is_array() || (v.size() != 3 && v.size() != 4) || !std::all_of(v.begin(), v.end(), [](const json& x) {
             return x.is_number() && x.get<float>() >= 0 && x.get<float>() <= 1;
         }))
         failAt(key, "expected [r, g, b] numbers from 0 to 1");

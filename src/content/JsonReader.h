@@ -32,7 +32,9 @@ public:
     JsonReader(const nlohmann::json& j, std::string where) : JsonReader(j, std::move(where), false) {}
 
     [[noreturn]] void fail(const std::string& what) const { throw CityError(where_ + ": " + what); }
-    [[noreturn]] void failAt(const std::string& key, const std::string& what) const { throw CityError(at(key) + ": " + what); }
+    [[noreturn]] void failAt(const std::string& key, const std::string& what) const {
+        throw CityError(at(key) + ": " + what);
+    }
     // The name of a field of this object.
     std::string at(const std::string& key) const { return where_ + (raiz_ ? ": " : ".") + key; }
     const std::string& where() const { return where_; }
@@ -47,14 +49,14 @@ public:
 
     float number(const char* key) const { return numberOf(need(key), at(key)); }
     float number(const char* key, float fallback) const { return has(key) ? number(key) : fallback; }
-    float positive(const char* key) const;             // above 0
+    float positive(const char* key) const;  // above 0
     float positive(const char* key, float fallback) const { return has(key) ? positive(key) : fallback; }
     bool boolean(const char* key, bool fallback) const;
-    std::string text(const char* key) const;           // a non-empty text
+    std::string text(const char* key) const;  // a non-empty text
     std::string text(const char* key, const std::string& fallback) const { return has(key) ? text(key) : fallback; }
     Vec3 vec3(const char* key) const { return vec3Of(need(key), at(key)); }
-    Vec3 positiveSize(const char* key) const;          // every extent above 0
-    Color color(const char* key) const;                // [r, g, b] or [r, g, b, a], each 0..1
+    Vec3 positiveSize(const char* key) const;  // every extent above 0
+    Color color(const char* key) const;        // [r, g, b] or [r, g, b, a], each 0..1
     Color color(const char* key, const Color& fallback) const { return has(key) ? color(key) : fallback; }
     const nlohmann::json& list(const char* key) const;
     const nlohmann::json& nonEmptyList(const char* key) const;

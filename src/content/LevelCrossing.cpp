@@ -44,7 +44,8 @@ void buildTrack(World& w) {
         const char* nome;
         float portal, fim, face;
     };
-    for (const Tunel& t : {Tunel{"TunelNorte", dentroNorte, z1 + 2.0f, -1.0f}, Tunel{"TunelSul", dentroSul, z0 - 2.0f, 1.0f}}) {
+    for (const Tunel& t :
+         {Tunel{"TunelNorte", dentroNorte, z1 + 2.0f, -1.0f}, Tunel{"TunelSul", dentroSul, z0 - 2.0f, 1.0f}}) {
         proc::MeshBuilder tm(2);
         const float comp = std::fabs(t.fim - t.portal), centro = (t.fim + t.portal) * 0.5f;
         tm.box(0, Vec3(kTrilhoX, 2.6f, centro), Vec3(8.0f, 5.2f, comp));

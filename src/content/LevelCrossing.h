@@ -26,7 +26,7 @@ inline constexpr float kTrilhoX = 17.53f;
 inline constexpr float kTremAltura = 1.89f;
 inline constexpr float kTrilhoInicioZ = 55.0f;
 inline constexpr float kTrilhoFimZ = -36.0f;
-inline constexpr float kTremLargura = 2.6f;      // across the track (world x)
+inline constexpr float kTremLargura = 2.6f;       // across the track (world x)
 inline constexpr float kTremComprimento = 22.0f;  // along the track (world z)
 
 // Where one barrier's pieces stand, in world coordinates.
@@ -38,14 +38,14 @@ struct BarrierLayout {
     // 90: along world -z). The raised arm stands upright.
     float bracoYaw = 0;
     float bracoComprimento = 6;
-    Vec3 bloqueioCentro{0.0f};     // the stop zone, in the lane before the track
+    Vec3 bloqueioCentro{0.0f};      // the stop zone, in the lane before the track
     Vec3 bloqueioTamanho{4, 2, 2};  // its full size along world x, y, z before bloqueioYaw
     float bloqueioYaw = 0;          // degrees about world y
     Vec3 sino{0.0f};                // the bell
 };
 
 struct Barrier {
-    GameObject* botao = nullptr;  // carries sc_CancelaCtrl, children "Farol" and "Bloqueio"
+    GameObject* botao = nullptr;    // carries sc_CancelaCtrl, children "Farol" and "Bloqueio"
     GameObject* cancela = nullptr;  // the post with sc_Cancela; its child "Braco" is the pivot
     sc_CancelaCtrl* ctrl = nullptr;
     sc_Cancela* braco = nullptr;

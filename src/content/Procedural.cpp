@@ -118,8 +118,8 @@ SpriteRef discSprite(const std::string& name, int size, Color fill, Color edge) 
             Color c = fill;
             if (edge.a > 0) {
                 const float k = std::clamp(d - (r - ring) + 0.5f, 0.0f, 1.0f);
-                c = Color(fill.r + (edge.r - fill.r) * k, fill.g + (edge.g - fill.g) * k, fill.b + (edge.b - fill.b) * k,
-                          fill.a + (edge.a - fill.a) * k);
+                c = Color(fill.r + (edge.r - fill.r) * k, fill.g + (edge.g - fill.g) * k,
+                          fill.b + (edge.b - fill.b) * k, fill.a + (edge.a - fill.a) * k);
             }
             c.a *= inside;
             put(*s, x, y, c);
@@ -203,7 +203,8 @@ SpriteRef plusDisc(const std::string& name, Color face, Color rim, float rimPx, 
             const float d = std::hypot(dx, dy);
             if (d > r) continue;
             Color c = d > r - rimPx ? rim : face;
-            if ((std::fabs(dx) < arm && std::fabs(dy) < reach) || (std::fabs(dy) < arm && std::fabs(dx) < reach)) c = plus;
+            if ((std::fabs(dx) < arm && std::fabs(dy) < reach) || (std::fabs(dy) < arm && std::fabs(dx) < reach))
+                c = plus;
             put(*sp, x, y, c);
         }
     return SpriteRef(sp);
@@ -212,7 +213,8 @@ SpriteRef plusDisc(const std::string& name, Color face, Color rim, float rimPx, 
 
 SpriteRef bonusButtonSprite() {
     // A blue face with a white rim and a white plus.
-    static const SpriteRef s = plusDisc("bonus_button", Color(0.1f, 0.45f, 0.95f, 1), Color::white(), 5, Color::white(), 5, 20);
+    static const SpriteRef s =
+        plusDisc("bonus_button", Color(0.1f, 0.45f, 0.95f, 1), Color::white(), 5, Color::white(), 5, 20);
     return s;
 }
 
@@ -276,7 +278,8 @@ SpriteRef shadowSprite() {
         auto sp = blank("shadow", n, n);
         for (int y = 0; y < n; ++y)
             for (int x = 0; x < n; ++x) {
-                const float dx = (static_cast<float>(x) + 0.5f) / n * 2 - 1, dy = (static_cast<float>(y) + 0.5f) / n * 2 - 1;
+                const float dx = (static_cast<float>(x) + 0.5f) / n * 2 - 1,
+                            dy = (static_cast<float>(y) + 0.5f) / n * 2 - 1;
                 const float d = std::sqrt(dx * dx + dy * dy);
                 if (d < 1) put(*sp, x, y, Color(0, 0, 0, 0.5f * std::min(1.0f, (1 - d) * 3)));
             }
@@ -287,18 +290,17 @@ SpriteRef shadowSprite() {
 
 SpriteRef warningCrossSprite() {
     // A white face with a dark rim and a red cross.
-    static const SpriteRef s = plusDisc("warning_cross", Color::white(), Color(0.2f, 0.2f, 0.2f, 1), 4,
-                                        Color(0.9f, 0.05f, 0.05f, 1), 7, 22);
+    static const SpriteRef s =
+        plusDisc("warning_cross", Color::white(), Color(0.2f, 0.2f, 0.2f, 1), 4, Color(0.9f, 0.05f, 0.05f, 1), 7, 22);
     return s;
 }
 
 const std::vector<AudioClip>& allClips() {
     static const std::vector<AudioClip> clips = {
-        {"click", 0.08f},   {"pullaway", 1.2f},   {"crash", 1.0f},  {"gameover", 2.0f},
-        {"bell", 0.6f},     {"horn", 1.0f},       {"train", 4.0f},  {"siren_ambulance", 1.6f},
-        {"siren_fire", 1.6f}, {"siren_police", 1.2f}, {"page", 0.25f}, {"star", 0.5f},
-        {"barwarn", 0.5f},  {"city", 8.0f},       {"accept", 0.2f}, {"refuse", 0.3f},
-        {"key", 0.1f},      {"aviso", 0.3f},
+        {"click", 0.08f}, {"pullaway", 1.2f}, {"crash", 1.0f},           {"gameover", 2.0f},   {"bell", 0.6f},
+        {"horn", 1.0f},   {"train", 4.0f},    {"siren_ambulance", 1.6f}, {"siren_fire", 1.6f}, {"siren_police", 1.2f},
+        {"page", 0.25f},  {"star", 0.5f},     {"barwarn", 0.5f},         {"city", 8.0f},       {"accept", 0.2f},
+        {"refuse", 0.3f}, {"key", 0.1f},      {"aviso", 0.3f},
     };
     // The city's own sounds follow the city volume; the rest are interface effects.
     static const bool marcados = [] {

@@ -35,7 +35,8 @@ MeshRenderer* addMesh(GameObject* o, std::shared_ptr<const Mesh> mesh, const std
 // A clear w x h picture to paint on, and one pixel of it (rows top first; colours clamped to 0..1).
 std::shared_ptr<Sprite> blank(const std::string& name, int w, int h);
 void put(Sprite& s, int x, int y, Color c);
-SpriteRef solidSprite(const std::string& name, int w, int h, Color fill, Color border = Color::clear(), int borderPx = 0);
+SpriteRef solidSprite(const std::string& name, int w, int h, Color fill, Color border = Color::clear(),
+                      int borderPx = 0);
 // A disc (filled circle) sprite.
 SpriteRef discSprite(const std::string& name, int size, Color fill, Color edge = Color::clear());
 // A cross ("+") sprite.

@@ -56,7 +56,8 @@ SpriteRef engrenagem() {
         sp->rgba.assign(static_cast<size_t>(n * n * 4), 0);
         for (int y = 0; y < n; ++y)
             for (int x = 0; x < n; ++x) {
-                const float dx = (static_cast<float>(x) + 0.5f) / n * 2 - 1, dy = (static_cast<float>(y) + 0.5f) / n * 2 - 1;
+                const float dx = (static_cast<float>(x) + 0.5f) / n * 2 - 1,
+                            dy = (static_cast<float>(y) + 0.5f) / n * 2 - 1;
                 const float r = std::sqrt(dx * dx + dy * dy), a = std::atan2(dy, dx);
                 const bool dente = std::cos(a * 8.0f) > 0.3f;
                 const bool cheio = (r < 0.68f || (dente && r < 0.92f)) && r > 0.3f;
@@ -89,7 +90,7 @@ void buildMenuAjustes(World& w) {
         const char* valorNome;
         Ref<UiText>* rotulo;
         Ref<UiText>* valor;
-        Acao troca;  // toggles only
+        Acao troca;        // toggles only
         Acao menos, mais;  // volumes only
     };
     const float y0 = 170, passo = 78;
@@ -112,14 +113,16 @@ void buildMenuAjustes(World& w) {
             *l.valor = botao(w, l.valorNome, Vec2(110, y), Vec2(250, 60), kBotao, ref, l.troca);
         } else {
             *l.valor = texto(rect(w, l.valorNome, Vec2(0.5f, 0.0f), Vec2(110, y), Vec2(120, 60)), 34);
-            botao(w, std::string("Bt") + l.nome + "Menos", Vec2(-10, y), Vec2(64, 60), kBotao, ref, l.menos)->text = "-";
+            botao(w, std::string("Bt") + l.nome + "Menos", Vec2(-10, y), Vec2(64, 60), kBotao, ref, l.menos)->text =
+                "-";
             botao(w, std::string("Bt") + l.nome + "Mais", Vec2(230, y), Vec2(64, 60), kBotao, ref, l.mais)->text = "+";
         }
     }
     const float yFim = y0 + passo * 5 + 30;
-    ctrl->textoApagar = botao(w, "BtApagar", Vec2(-160, yFim), Vec2(300, 64), kBotaoPerigo, ref,
-                              [](sc_Ajustes& a) { a.PedeApagar(); });
-    ctrl->textoVoltar = botao(w, "BtVoltar", Vec2(160, yFim), Vec2(300, 64), kBotao, ref, [](sc_Ajustes& a) { a.Voltar(); });
+    ctrl->textoApagar =
+        botao(w, "BtApagar", Vec2(-160, yFim), Vec2(300, 64), kBotaoPerigo, ref, [](sc_Ajustes& a) { a.PedeApagar(); });
+    ctrl->textoVoltar =
+        botao(w, "BtVoltar", Vec2(160, yFim), Vec2(300, 64), kBotao, ref, [](sc_Ajustes& a) { a.Voltar(); });
     ctrl->aviso = texto(rect(w, "Aviso", Vec2(0.5f, 0.0f), Vec2(0, yFim + 70), Vec2(800, 50)), 28);
 
     // The question over the page: a dark panel with its two answers.

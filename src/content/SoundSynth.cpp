@@ -75,8 +75,9 @@ void pullaway(Ctx& c) {
     Noise nz;
     const float L = c.length();
     float lp = 0;
-    sweep(c, [&](float t) { return 55.0f + 95.0f * (t / L) * (t / L) + 6.0f * std::sin(kTau * 7.0f * t); }, saw,
-          [&](float t) { return std::min(1.0f, t * 6.0f) * (1.0f - 0.5f * t / L); }, 0.55f);
+    sweep(
+        c, [&](float t) { return 55.0f + 95.0f * (t / L) * (t / L) + 6.0f * std::sin(kTau * 7.0f * t); }, saw,
+        [&](float t) { return std::min(1.0f, t * 6.0f) * (1.0f - 0.5f * t / L); }, 0.55f);
     for (size_t i = 0; i < c.n(); ++i) {
         lp += 0.08f * (nz.next() - lp);
         c.out[i] += 0.5f * lp;
@@ -124,7 +125,8 @@ void bell(Ctx& c) {
 
 void horn(Ctx& c) {
     for (float f : {311.1f, 370.0f, 466.2f})
-        sweep(c, [f](float) { return f; }, saw, [](float) { return 1.0f; }, 0.22f);
+        sweep(
+            c, [f](float) { return f; }, saw, [](float) { return 1.0f; }, 0.22f);
     // soften the buzz a little
     float lp = 0;
     for (float& s : c.out) lp = s = lp + 0.35f * (s - lp);
@@ -148,8 +150,10 @@ void train(Ctx& c) {
 }
 
 void siren(Ctx& c, const std::function<float(float)>& f) {
-    sweep(c, f, tri, [](float) { return 1.0f; }, 0.6f);
-    sweep(c, [&](float t) { return 2.0f * f(t); }, tri, [](float) { return 1.0f; }, 0.15f);
+    sweep(
+        c, f, tri, [](float) { return 1.0f; }, 0.6f);
+    sweep(
+        c, [&](float t) { return 2.0f * f(t); }, tri, [](float) { return 1.0f; }, 0.15f);
 }
 
 void page(Ctx& c) {
@@ -211,13 +215,15 @@ void city(Ctx& c) {
 
 void accept(Ctx& c) {
     const float half = c.length() / 2.0f;
-    sweep(c, [half](float t) { return t < half ? 660.0f : 990.0f; }, [](float p) { return std::sin(kTau * p); },
-          [half](float t) { return std::exp(-std::fmod(t, half) * 12.0f); }, 0.6f);
+    sweep(
+        c, [half](float t) { return t < half ? 660.0f : 990.0f; }, [](float p) { return std::sin(kTau * p); },
+        [half](float t) { return std::exp(-std::fmod(t, half) * 12.0f); }, 0.6f);
     edges(c, 0.002f, 0.02f);
 }
 
 void refuse(Ctx& c) {
-    sweep(c, [](float t) { return 220.0f - 120.0f * t; }, square, [](float t) { return std::exp(-t * 5.0f); }, 0.35f);
+    sweep(
+        c, [](float t) { return 220.0f - 120.0f * t; }, square, [](float t) { return std::exp(-t * 5.0f); }, 0.35f);
     edges(c, 0.002f, 0.03f);
 }
 
@@ -232,7 +238,8 @@ void aviso(Ctx& c) {
 }
 
 void beep(Ctx& c) {
-    sweep(c, [](float) { return 440.0f; }, [](float p) { return std::sin(kTau * p); }, [](float) { return 0.5f; });
+    sweep(
+        c, [](float) { return 440.0f; }, [](float p) { return std::sin(kTau * p); }, [](float) { return 0.5f; });
     edges(c, 0.01f, 0.05f);
 }
 

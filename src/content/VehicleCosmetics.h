@@ -7,7 +7,7 @@
 namespace cosmetics {
 
 struct WheelLayout {
-    float halfTrack = 0.5f;  // x of the wheel centres
+    float halfTrack = 0.5f;   // x of the wheel centres
     float axleFront = 0.85f;  // z of the front axle
     float axleRear = -0.85f;  // z of the rear axle
     float radius = 0.22f;

@@ -22,7 +22,7 @@ struct BodySpec {
     // Writes the model; slot kPaintSlot is the paint (random colour per vehicle), the others are
     // free for glass, tyres, lamps and trim.
     std::function<void(proc::MeshBuilder&)> shape;
-    std::vector<Color> colors;    // one per material slot
+    std::vector<Color> colors;      // one per material slot
     cosmetics::WheelLayout wheels;  // the spinning wheels the builder adds
 };
 

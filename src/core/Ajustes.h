@@ -18,7 +18,7 @@ public:
     static int volumeCidade;   // 0..kVolumeMax, the city's: traffic, sirens, the train
     static bool mudo;
     static bool ecraInteiro;
-    static int idioma;         // Idioma
+    static int idioma;  // Idioma
 
     // The keys in the preference store.
     static constexpr const char* kChaveEfeitos = "SfxVolume";

@@ -107,7 +107,8 @@ void preparaEstadoInicial(World& w) {
     sc_GravaDados::Le(w.prefs());
     if (GlobalVar::nextLevel <= 0) GlobalVar::nextLevel = 1;
     // A stored city outside 1..6 would index past the hi-score table: start on city 1.
-    if (GlobalVar::numCidadeAtual < 1 || GlobalVar::numCidadeAtual > GlobalVar::numCidades) GlobalVar::numCidadeAtual = 1;
+    if (GlobalVar::numCidadeAtual < 1 || GlobalVar::numCidadeAtual > GlobalVar::numCidades)
+        GlobalVar::numCidadeAtual = 1;
     GlobalVar::levelNum = 1;
     GlobalVar::pausaOn = false;
     GlobalVar::numCarsLevel = 0;

@@ -1,9 +1,9 @@
 #include "core/Replay.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cinttypes>
-#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -94,17 +94,17 @@ std::string formatReplay(const Replay& r) {
     char rng[40];
     std::snprintf(rng, sizeof rng, "%08" PRIx32 "%08" PRIx32 "%08" PRIx32 "%08" PRIx32, r.rng.s[0], r.rng.s[1],
                   r.rng.s[2], r.rng.s[3]);
-    o << kMagic << " version=" << r.version << " scene=" << r.scene << " mode=" << (r.gameMode == 0 ? "challenge" : "survival")
-      << " city=" << r.city << " level=" << r.level << " timer=" << (r.timerOn ? 1 : 0) << " fps=" << r.fps
-      << " rng=" << rng << " frame0=" << r.clock.frame << " time0=" << exact(r.clock.time)
-      << " realtime0=" << exact(r.clock.unscaledTime) << " physics0=" << exact(r.clock.physicsAccumulator)
-      << " scale0=" << exact(r.clock.timeScale) << " frames=" << r.frames << " score=" << r.score << "\n";
+    o << kMagic << " version=" << r.version << " scene=" << r.scene
+      << " mode=" << (r.gameMode == 0 ? "challenge" : "survival") << " city=" << r.city << " level=" << r.level
+      << " timer=" << (r.timerOn ? 1 : 0) << " fps=" << r.fps << " rng=" << rng << " frame0=" << r.clock.frame
+      << " time0=" << exact(r.clock.time) << " realtime0=" << exact(r.clock.unscaledTime)
+      << " physics0=" << exact(r.clock.physicsAccumulator) << " scale0=" << exact(r.clock.timeScale)
+      << " frames=" << r.frames << " score=" << r.score << "\n";
     for (const ReplayEvent& e : r.events) {
         o << e.frame << ' ' << kindWord(e.kind);
         if (e.kind == ReplayEvent::Kind::Tap || e.kind == ReplayEvent::Kind::Button)
             o << ' ' << e.target << '#' << (e.index + 1);
-        else if (e.kind == ReplayEvent::Kind::Key)
-            o << " escape";
+        else if (e.kind == ReplayEvent::Kind::Key) o << " escape";
         o << '\n';
     }
     return o.str();
@@ -128,7 +128,8 @@ std::optional<Replay> parseReplay(const std::string& text, std::string& error) {
             std::istringstream hs(line);
             std::string magic, field;
             hs >> magic;
-            if (magic != kMagic) return fail("not a Green Wave replay (it must begin with '" + std::string(kMagic) + "')");
+            if (magic != kMagic)
+                return fail("not a Green Wave replay (it must begin with '" + std::string(kMagic) + "')");
             std::map<std::string, std::string> kv;
             while (hs >> field) {
                 const size_t eq = field.find('=');
@@ -142,15 +143,17 @@ std::optional<Replay> parseReplay(const std::string& text, std::string& error) {
             if (r.version != replayVersionAtual())
                 return fail("recorded by Green Wave " + r.version.substr(0, 40) + ", this is " + replayVersionAtual() +
                             "; a replay plays only in the version that recorded it");
-            for (const char* key : {"scene", "mode", "city", "level", "timer", "fps", "rng", "frame0", "time0", "realtime0",
-                                    "physics0", "scale0", "frames", "score"})
+            for (const char* key : {"scene", "mode", "city", "level", "timer", "fps", "rng", "frame0", "time0",
+                                    "realtime0", "physics0", "scale0", "frames", "score"})
                 if (!kv.count(key)) return fail(std::string("the header has no ") + key);
             r.scene = kv["scene"];
-            if (r.scene.empty() || r.scene.size() > 64 ||
-                !std::all_of(r.scene.begin(), r.scene.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }))
+            if (r.scene.empty() || r.scene.size() > 64 || !std::all_of(r.scene.begin(), r.scene.end(), [](char c) {
+                    return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+                }))
                 return fail("scene is not a scene name (letters, digits and _)");
             const std::string& mode = kv["mode"];
-            if (mode != "survival" && mode != "challenge") return fail("mode '" + mode.substr(0, 40) + "' is not survival or challenge");
+            if (mode != "survival" && mode != "challenge")
+                return fail("mode '" + mode.substr(0, 40) + "' is not survival or challenge");
             r.gameMode = mode == "challenge" ? 0 : 1;
             int timer = 0;
             double scale = 0;
@@ -164,11 +167,14 @@ std::optional<Replay> parseReplay(const std::string& text, std::string& error) {
             if (!readRng(kv["rng"], r.rng)) return fail("rng is not 32 lowercase hex digits (not all zero)");
             if (!readU64(kv["frame0"], kMaxFrames * 1000, r.clock.frame)) return fail("frame0 is not a frame number");
             if (!readDouble(kv["time0"], 0, 1e9, r.clock.time)) return fail("time0 is not a time in seconds");
-            if (!readDouble(kv["realtime0"], 0, 1e9, r.clock.unscaledTime)) return fail("realtime0 is not a time in seconds");
-            if (!readDouble(kv["physics0"], 0, 1, r.clock.physicsAccumulator)) return fail("physics0 is not from 0 to 1");
+            if (!readDouble(kv["realtime0"], 0, 1e9, r.clock.unscaledTime))
+                return fail("realtime0 is not a time in seconds");
+            if (!readDouble(kv["physics0"], 0, 1, r.clock.physicsAccumulator))
+                return fail("physics0 is not from 0 to 1");
             if (!readDouble(kv["scale0"], 0, 100, scale)) return fail("scale0 is not a time scale from 0 to 100");
             r.clock.timeScale = static_cast<float>(scale);
-            if (!readU64(kv["frames"], kMaxFrames, r.frames) || r.frames == 0) return fail("frames is not a number of frames from 1");
+            if (!readU64(kv["frames"], kMaxFrames, r.frames) || r.frames == 0)
+                return fail("frames is not a number of frames from 1");
             if (!readInt(kv["score"], -1, 1000000, r.score)) return fail("score is not a number from -1");
             haveHeader = true;
             continue;
@@ -179,7 +185,8 @@ std::optional<Replay> parseReplay(const std::string& text, std::string& error) {
         std::string frameText, verb;
         ls >> frameText >> verb;
         ReplayEvent e;
-        if (!readU64(frameText, kMaxFrames, e.frame) || e.frame == 0) return fail("'" + frameText.substr(0, 40) + "' is not a frame number from 1");
+        if (!readU64(frameText, kMaxFrames, e.frame) || e.frame == 0)
+            return fail("'" + frameText.substr(0, 40) + "' is not a frame number from 1");
         if (e.frame < lastFrame) return fail("frame " + frameText + " comes before the frame above it");
         if (e.frame > r.frames) return fail("frame " + frameText + " is after the game's last frame");
         lastFrame = e.frame;
@@ -194,7 +201,8 @@ std::optional<Replay> parseReplay(const std::string& text, std::string& error) {
             e.target = rest.substr(0, hash);
             if (e.target.size() > kMaxName) return fail("object name longer than " + std::to_string(kMaxName));
             int k = 0;
-            if (!readInt(rest.substr(hash + 1), 1, 1000000, k)) return fail("the index after '#' is not a number from 1");
+            if (!readInt(rest.substr(hash + 1), 1, 1000000, k))
+                return fail("the index after '#' is not a number from 1");
             e.index = k - 1;
         } else if (verb == "key") {
             if (rest != "escape") return fail("unknown key (only 'escape')");

@@ -21,17 +21,17 @@ struct ReplayEvent {
 };
 
 struct Replay {
-    std::string version;      // the game version that recorded it
-    std::string scene;        // the city scene it was played in
-    int gameMode = 1;         // 0 Challenge, 1 Survival (GlobalVar::gameMode)
-    int city = 1;             // 1..6
-    int level = 0;            // Challenge: 1..24; Survival: 0
-    bool timerOn = true;      // the emergency countdown switch
-    int fps = 60;             // frames per second of game time at time scale 1
-    Random::State rng{};      // the generator when the scene began to build
-    World::ClockState clock;  // the clock at the same moment
-    uint64_t frames = 0;      // frames the game ran, first to last
-    int score = -1;           // its final score, -1 when it had none yet
+    std::string version;              // the game version that recorded it
+    std::string scene;                // the city scene it was played in
+    int gameMode = 1;                 // 0 Challenge, 1 Survival (GlobalVar::gameMode)
+    int city = 1;                     // 1..6
+    int level = 0;                    // Challenge: 1..24; Survival: 0
+    bool timerOn = true;              // the emergency countdown switch
+    int fps = 60;                     // frames per second of game time at time scale 1
+    Random::State rng{};              // the generator when the scene began to build
+    World::ClockState clock;          // the clock at the same moment
+    uint64_t frames = 0;              // frames the game ran, first to last
+    int score = -1;                   // its final score, -1 when it had none yet
     std::vector<ReplayEvent> events;  // in frame order
 };
 

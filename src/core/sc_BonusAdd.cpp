@@ -25,5 +25,6 @@ void sc_BonusAdd::OnMouseDown() {
     // The sound also answers a tap on a full bar: the player sees the tap was taken.
     if (auto* som = getComponent<AudioSource>()) som->play();
     if (world().tracing())
-        world().trace("bonus", {{"amount", amount}, {"atualTime", bar->atualTime}, {"timeBonus", sc_GameCtrl::timeBonus}});
+        world().trace("bonus",
+                      {{"amount", amount}, {"atualTime", bar->atualTime}, {"timeBonus", sc_GameCtrl::timeBonus}});
 }

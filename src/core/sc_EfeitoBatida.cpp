@@ -41,7 +41,8 @@ void sc_EfeitoBatida::inicia() {
                     Vec3 fora = corpo->transform().position() - trem->transform().position();
                     fora -= rumo * glm::dot(fora, rumo);
                     fora.y = 0;
-                    lado = glm::length(fora) > 1e-3f ? glm::normalize(fora) : glm::normalize(glm::cross(rumo, Vec3(0, 1, 0)));
+                    lado = glm::length(fora) > 1e-3f ? glm::normalize(fora)
+                                                     : glm::normalize(glm::cross(rumo, Vec3(0, 1, 0)));
                 }
                 rb->isKinematic = false;
                 rb->velocity = lado * 7.0f + Vec3(0, 5.0f, 0);
@@ -98,7 +99,8 @@ void sc_EfeitoBatida::anima() {
         } else {
             const float k = amplitudeTremor * (1.0f - t / duracaoTremor);
             const Transform& ct = cam->transform();
-            cam->transform().setPosition(cameraBase_ + ct.right() * (k * std::sin(t * 71.0f)) + ct.up() * (k * std::sin(t * 53.0f + 1.0f)));
+            cam->transform().setPosition(cameraBase_ + ct.right() * (k * std::sin(t * 71.0f)) +
+                                         ct.up() * (k * std::sin(t * 53.0f + 1.0f)));
         }
     }
 }

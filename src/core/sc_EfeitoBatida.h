@@ -10,11 +10,11 @@
 
 class sc_EfeitoBatida : public Behaviour {
 public:
-    Ref<SpriteRenderer> clarao;                // the flash (billboard)
-    std::vector<Ref<SpriteRenderer>> fumaca;   // the smoke puffs (billboards)
-    Ref<SpriteRenderer> anel;                  // the ring on the road
-    float duracaoTremor = 0.6f;                // seconds of camera shake
-    float amplitudeTremor = 0.6f;              // world units at its start
+    Ref<SpriteRenderer> clarao;               // the flash (billboard)
+    std::vector<Ref<SpriteRenderer>> fumaca;  // the smoke puffs (billboards)
+    Ref<SpriteRenderer> anel;                 // the ring on the road
+    float duracaoTremor = 0.6f;               // seconds of camera shake
+    float amplitudeTremor = 0.6f;             // world units at its start
 
     void Update() override;
 

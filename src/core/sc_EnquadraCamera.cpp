@@ -14,7 +14,8 @@ bool aceitaToques(World& w, GameObject& o) {
 void cantos(const BoxCollider& box, float folga, std::vector<Vec3>& out) {
     const Vec3 h = box.size * 0.5f + Vec3(folga, 0.0f, folga);
     for (int i = 0; i < 8; ++i)
-        out.push_back(box.transform().transformPoint(box.center + Vec3(i & 1 ? h.x : -h.x, i & 2 ? h.y : -h.y, i & 4 ? h.z : -h.z)));
+        out.push_back(box.transform().transformPoint(box.center +
+                                                     Vec3(i & 1 ? h.x : -h.x, i & 2 ? h.y : -h.y, i & 4 ? h.z : -h.z)));
 }
 
 }  // namespace
@@ -56,7 +57,8 @@ void sc_EnquadraCamera::Enquadra(const std::vector<Vec3>& pontos) {
     const float tanV = std::tan(gwmath::radians(cam->fieldOfView) * 0.5f);
     const float tanH = tanV * 16.0f / 9.0f;
     // Visible share of each half of the view: x to either side, y up (under the panel) and down.
-    const float sx = tanH * (1.0f - 2.0f * margem), sUp = tanV * (1.0f - 2.0f * margemTopo), sDown = tanV * (1.0f - 2.0f * margem);
+    const float sx = tanH * (1.0f - 2.0f * margem), sUp = tanV * (1.0f - 2.0f * margemTopo),
+                sDown = tanV * (1.0f - 2.0f * margem);
     struct Ponto {
         float x, y, z;
     };

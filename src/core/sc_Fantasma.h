@@ -6,9 +6,9 @@
 
 class sc_Fantasma : public Behaviour {
 public:
-    Vec3 dest{0.0f};   // world point it flies to
-    Vec3 size{0.0f};   // its local scale
-    float alpha = 1;   // opacity
+    Vec3 dest{0.0f};  // world point it flies to
+    Vec3 size{0.0f};  // its local scale
+    float alpha = 1;  // opacity
     Ref<SpriteRenderer> sprite;
 
     void Awake() override;

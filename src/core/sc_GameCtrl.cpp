@@ -237,7 +237,8 @@ void sc_GameCtrl::GameWin() {
     if (!ganhou) return;
     gameWin = true;
     gameOver = true;
-    estrelas_ = LevelCatalogue::Estrelas(GlobalVar::levelNum, true, segundosDeJogo(), menorContagem, GlobalVar::timerOn);
+    estrelas_ =
+        LevelCatalogue::Estrelas(GlobalVar::levelNum, true, segundosDeJogo(), menorContagem, GlobalVar::timerOn);
     if (const int i = GlobalVar::levelNum - 1; i >= 0 && i < static_cast<int>(GlobalVar::estrelasNivel.size()))
         GlobalVar::estrelasNivel[i] = std::max(GlobalVar::estrelasNivel[i], estrelas_);
     if (world().tracing())

@@ -10,11 +10,11 @@
 
 class sc_GameCtrl : public Behaviour {
 public:
-    static inline int score = 0;           // vehicles through (an emergency vehicle counts twice)
-    static inline int emergencyScore = 0;  // emergency vehicles through
-    static inline int timeBonus = 0;       // time-bonus pool, 0..99
-    static inline bool gameOver = false;   // the game has ended (crash, expired countdown or goal)
-    static inline bool killAudio = false;  // the game-over prompt is up
+    static inline int score = 0;            // vehicles through (an emergency vehicle counts twice)
+    static inline int emergencyScore = 0;   // emergency vehicles through
+    static inline int timeBonus = 0;        // time-bonus pool, 0..99
+    static inline bool gameOver = false;    // the game has ended (crash, expired countdown or goal)
+    static inline bool killAudio = false;   // the game-over prompt is up
     static inline int menorContagem = 100;  // the lowest any emergency countdown went in this game
 
     // Why a game was lost. Every rule that ends a game names its cause here and in the table in
@@ -62,7 +62,7 @@ public:
     bool gameWin = false;        // this game was won
     float delayGameOver = 3.0f;  // seconds left while the game-over message grows
 
-    void Awake() override;    // the game start
+    void Awake() override;     // the game start
     void OnEnable() override;  // the city sound starts
     void Update() override;
     void OnGUI(const GuiEvent& e) override;

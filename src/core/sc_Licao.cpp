@@ -23,8 +23,9 @@ const Texto kTrafego{"Cars of crossing streets crash in a junction:\nclose one s
                      "Carros de ruas que se cruzam batem no cruzamento:\nfeche uma rua enquanto a outra passa."};
 const Texto kEmergencia{"An emergency vehicle! Keep its way open and\nlet it through before its bar runs out.",
                         "Um veículo de emergência! Deixe o caminho livre\ne deixe-o passar antes que a barra acabe."};
-const Texto kBarreira{"Where a railway crosses the streets: when the bell\nrings, tap the barrier's button to lower it.",
-                      "Onde a ferrovia cruza as ruas: quando o sino tocar,\ntoque no botão da cancela para baixá-la."};
+const Texto kBarreira{
+    "Where a railway crosses the streets: when the bell\nrings, tap the barrier's button to lower it.",
+    "Onde a ferrovia cruza as ruas: quando o sino tocar,\ntoque no botão da cancela para baixá-la."};
 
 const char* em(const Texto& t) { return GlobalVar::portugues() ? t.pt : t.en; }
 
@@ -114,7 +115,8 @@ void sc_Licao::vai(Passo p) {
             luz = b ? b->getComponent<sc_SemaforosCtrl>() : nullptr;
             if (!luz)
                 for (GameObject* o : world().objects())
-                    if (auto* c = o->getComponent<sc_SemaforosCtrl>(); c && o->activeInHierarchy() && !o->destroyPending()) {
+                    if (auto* c = o->getComponent<sc_SemaforosCtrl>();
+                        c && o->activeInHierarchy() && !o->destroyPending()) {
                         luz = c;
                         break;
                     }

@@ -13,7 +13,7 @@ public:
     enum class Passo { Espera, Fechar, Abrir, Trafego, Emergencia, Barreira, Fim };
 
     // Set by the template.
-    Ref<UiText> texto;      // the step's words
+    Ref<UiText> texto;         // the step's words
     Ref<GameObject> marcador;  // the ring over what the step is about (a UiRect and UiImage)
     Ref<GameObject> btOk;      // the last step's OK button
     Ref<UiText> textoPular;    // the skip button's label

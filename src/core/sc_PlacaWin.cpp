@@ -18,7 +18,8 @@ void sc_PlacaWin::Awake() {
         if (GameObject* next = transform().find("BtNext")) next->setActive(false);
     } else {
         if (mensagem)
-            mensagem->text = pt ? "Parabéns!!!\nVocê alcançou\no objetivo." : "Congratulations!!!\nYou have reached\nthe goal.";
+            mensagem->text =
+                pt ? "Parabéns!!!\nVocê alcançou\no objetivo." : "Congratulations!!!\nYou have reached\nthe goal.";
         escreveRotulo(gameObject(), "BtNext", "TextNext", pt ? "Próximo" : "Next");
     }
     escreveRotulo(gameObject(), "BtBack", "TextBack", pt ? "Voltar" : "Back");
@@ -38,9 +39,8 @@ void sc_PlacaWin::EscreveEstrelas(bool pt) {
     const LevelRow* nivel = LevelCatalogue::row(GlobalVar::levelNum);
     if (!t || !ctrl || !nivel) return;
     const int segundos = static_cast<int>(ctrl->segundosDeJogo() + 0.5);
-    t->text = LevelCatalogue::textoEstrelas(ctrl->estrelas()) + "\n" +
-              (pt ? "em " : "in ") + std::to_string(segundos) + " s (" + (pt ? "alvo " : "target ") +
-              std::to_string(nivel->tempoAlvo) + " s)";
+    t->text = LevelCatalogue::textoEstrelas(ctrl->estrelas()) + "\n" + (pt ? "em " : "in ") + std::to_string(segundos) +
+              " s (" + (pt ? "alvo " : "target ") + std::to_string(nivel->tempoAlvo) + " s)";
 }
 
 void sc_PlacaWin::Proximo() {

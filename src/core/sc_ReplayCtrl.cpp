@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
-#include <nlohmann/json.hpp>
 #include <iostream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "core/GlobalVar.h"
@@ -156,8 +156,7 @@ void sc_ReplayCtrl::FimDeJogo(World& w, const sc_GameCtrl& ctrl) {
                          gravacao_.score > inicio_.hiScore[cidade - 1];
     const bool vitoria = gravacao_.gameMode == 0 && ctrl.gameWin;
     if (!recorde && !vitoria) return;
-    const std::string path =
-        vitoria ? arquivoNivel(w.prefs(), gravacao_.level) : arquivoCidade(w.prefs(), cidade);
+    const std::string path = vitoria ? arquivoNivel(w.prefs(), gravacao_.level) : arquivoCidade(w.prefs(), cidade);
     if (path.empty()) return;
     Replay guardado = gravacao_;
     guardado.events.erase(std::remove_if(guardado.events.begin(), guardado.events.end(),

@@ -80,7 +80,7 @@ private:
 
     static inline Replay gravacao_;
     static inline bool gravando_ = false;
-    static inline EstadoDeClasse inicio_{};   // class state when the recorded game began
+    static inline EstadoDeClasse inicio_{};  // class state when the recorded game began
     static inline uint64_t sequenciaInicio_ = 0;
     // The end of the recorded game: its frame, where it happened and who was in it.
     static inline uint64_t quadroFim_ = 0;
@@ -89,8 +89,8 @@ private:
     static inline bool perdido_ = false;
 
     static inline Fase fase_ = Fase::Nenhuma;
-    static inline bool restaurar_ = false;         // the next scene build starts the played game
-    static inline uint64_t quadroRetorno_ = 0;      // the crash replay ends on this frame
+    static inline bool restaurar_ = false;      // the next scene build starts the played game
+    static inline uint64_t quadroRetorno_ = 0;  // the crash replay ends on this frame
     static inline uint64_t quadroFimMostra_ = 0;
     static inline EstadoDeClasse estadoRetorno_{};  // the class state when Replay was pressed
     static inline bool pular_ = false;

@@ -23,5 +23,6 @@ void sc_StarsBonus::AnimStar() {
         return;
     }
     ++frame;
-    if (atualSprite && frame < static_cast<int>(sprite.size())) atualSprite->sprite = sprite[static_cast<size_t>(frame)];
+    if (atualSprite && frame < static_cast<int>(sprite.size()))
+        atualSprite->sprite = sprite[static_cast<size_t>(frame)];
 }

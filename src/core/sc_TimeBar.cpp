@@ -83,12 +83,9 @@ void sc_TimeBar::Update() {
 
 void sc_TimeBar::colorChange() {
     if (!spriteRender) return;
-    if (atualTime >= 75)
-        spriteRender->color = Color::green();
-    else if (atualTime >= 25)
-        spriteRender->color = Color::yellow();
-    else
-        spriteRender->color = Color::red();
+    if (atualTime >= 75) spriteRender->color = Color::green();
+    else if (atualTime >= 25) spriteRender->color = Color::yellow();
+    else spriteRender->color = Color::red();
 }
 
 void sc_TimeBar::PiscaCarro() {

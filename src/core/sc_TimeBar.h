@@ -7,17 +7,17 @@
 
 class sc_TimeBar : public Behaviour {
 public:
-    Template fantasma;              // the ghost released when an ambulance's bar runs out
+    Template fantasma;  // the ghost released when an ambulance's bar runs out
     Ref<SpriteRenderer> spriteRender;
-    Ref<AudioSource> audio;         // played once, 0.5 s after the bar comes up
+    Ref<AudioSource> audio;  // played once, 0.5 s after the bar comes up
     int maxTime = 100;
-    int atualTime = 100;            // units left
-    float timeDelay = 0.3f;         // seconds per unit
-    float delay = 0.3f;             // seconds until the next unit goes
-    float delayAudio = 0.5f;        // seconds until the sound; -1 once played
-    bool pisca = false;             // the body's next active state while blinking
-    int piscaCont = 15;             // blink steps left
-    bool stopTimer = true;          // the countdown stands still (street triggers switch it)
+    int atualTime = 100;      // units left
+    float timeDelay = 0.3f;   // seconds per unit
+    float delay = 0.3f;       // seconds until the next unit goes
+    float delayAudio = 0.5f;  // seconds until the sound; -1 once played
+    bool pisca = false;       // the body's next active state while blinking
+    int piscaCont = 15;       // blink steps left
+    bool stopTimer = true;    // the countdown stands still (street triggers switch it)
     Vec3 scale{0.0f};
 
     void Awake() override;

@@ -11,13 +11,13 @@ public:
     static constexpr int kPassos = 45;       // frames of one movement
     static constexpr float kGrausPasso = 2;  // degrees per frame: 45 x 2 = 90
 
-    bool down = false;        // requested position, true = lowered (written by the button)
-    bool isDown = false;      // position last commanded to the arm
-    bool isFlashing = false;  // the lamp flashing is scheduled
+    bool down = false;                        // requested position, true = lowered (written by the button)
+    bool isDown = false;                      // position last commanded to the arm
+    bool isFlashing = false;                  // the lamp flashing is scheduled
     std::array<Ref<MeshRenderer>, 2> farois;  // the two warning lamps
-    int faroisId = 0;         // the lamp that lights at the next flash
-    Ref<GameObject> bracoCancela;  // pivot of the arm, turned about its own z axis
-    float angulo = 0;         // steps done by the current movement, 0..45
+    int faroisId = 0;                         // the lamp that lights at the next flash
+    Ref<GameObject> bracoCancela;             // pivot of the arm, turned about its own z axis
+    float angulo = 0;                         // steps done by the current movement, 0..45
 
     void Awake() override;
     void Update() override;
@@ -36,7 +36,7 @@ private:
     void IniciaMovimento(bool fechaBraco);
     void giraBraco(bool fechaBraco, float passos);
 
-    int movimento_ = 0;   // number of the movement under way; an older routine stops on a mismatch
+    int movimento_ = 0;  // number of the movement under way; an older routine stops on a mismatch
     bool movendo_ = false;
     bool sentido_ = false;  // direction of the movement under way (true = lowering)
 };

@@ -13,8 +13,8 @@ public:
 
     static inline bool tremOn = false;  // a train is running through the crossing
 
-    Ref<Light> ltButton;              // light beside the button: green raised, red lowered
-    Ref<sc_Cancela> cancela;          // the arm this button drives
+    Ref<Light> ltButton;      // light beside the button: green raised, red lowered
+    Ref<sc_Cancela> cancela;  // the arm this button drives
     FarolStatus status = aberto;
     Ref<AudioSource> audioArrancada;  // pull-away sound, played when the barrier is raised
     Ref<AudioSource> sinoCancela;     // the crossing bell

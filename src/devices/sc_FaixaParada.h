@@ -9,14 +9,14 @@
 
 class sc_FaixaParada : public Behaviour {
 public:
-    Ref<sc_Bloqueio> bloqueio;       // the stop zone whose flag the line shows
-    Ref<SpriteRenderer> barra;       // lies on the road across the lanes, at the line
-    Ref<SpriteRenderer> faixas;      // lies on the lanes before the line
-    float largura = 4.0f;            // across the lanes, world units
+    Ref<sc_Bloqueio> bloqueio;   // the stop zone whose flag the line shows
+    Ref<SpriteRenderer> barra;   // lies on the road across the lanes, at the line
+    Ref<SpriteRenderer> faixas;  // lies on the lanes before the line
+    float largura = 4.0f;        // across the lanes, world units
     float grossuraFechado = 1.0f;
     float grossuraAberto = 0.35f;
-    float tempoDestaque = 1.2f;      // seconds the lanes stay lit after a change
-    float destaque = 0.0f;           // seconds left of it
+    float tempoDestaque = 1.2f;  // seconds the lanes stay lit after a change
+    float destaque = 0.0f;       // seconds left of it
 
     void Start() override;
     void Update() override;

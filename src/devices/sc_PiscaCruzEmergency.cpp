@@ -13,10 +13,8 @@ void sc_PiscaCruzEmergency::Update() {
     wasOn_ = liga;
     SpriteRenderer* sp = spRend.get();
     if (!sp) return;
-    if (liga)
-        pisca -= deltaTime();
-    else
-        sp->setEnabled(false);
+    if (liga) pisca -= deltaTime();
+    else sp->setEnabled(false);
     if (pisca <= 0) {
         sp->setEnabled(!sp->enabled());
         pisca = 0.5f;

@@ -6,7 +6,7 @@
 
 class sc_PiscaCruzEmergency : public Behaviour {
 public:
-    float pisca = 0;  // seconds until the next flip
+    float pisca = 0;    // seconds until the next flip
     bool liga = false;  // blinking
     Ref<SpriteRenderer> spRend;
 

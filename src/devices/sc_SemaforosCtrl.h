@@ -18,9 +18,9 @@ public:
     static constexpr size_t kPrincipalVerde = 5;
     static constexpr size_t kPrincipalAmarela = 6;
 
-    Ref<Light> ltButton;                 // set by the scene
-    Ref<MeshRenderer> semaforoRender;    // set by the scene
-    bool autoClose = false;              // set by the scene
+    Ref<Light> ltButton;               // set by the scene
+    Ref<MeshRenderer> semaforoRender;  // set by the scene
+    bool autoClose = false;            // set by the scene
     float autoCloseDelay = 0;
     FarolStatus status = aberto;
     float delayRed = 0;

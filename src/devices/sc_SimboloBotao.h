@@ -6,7 +6,7 @@
 
 class sc_SimboloBotao : public Behaviour {
 public:
-    SpriteRef simboloAberto;   // set by the content
+    SpriteRef simboloAberto;  // set by the content
     SpriteRef simboloFechado;
     Ref<SpriteRenderer> sprite;
 

@@ -29,9 +29,7 @@ void sc_TimerOnOff::MostraEstado() {
     if (btImageSc) btImageSc->sprite = imgBotton[GlobalVar::timerOn ? 0 : 1];
     if (legenda) {
         const bool pt = GlobalVar::idioma == "pt";
-        if (GlobalVar::timerOn)
-            legenda->text = pt ? "Contagem: LIGADA" : "Countdown: ON";
-        else
-            legenda->text = pt ? "Contagem: DESLIGADA" : "Countdown: OFF";
+        if (GlobalVar::timerOn) legenda->text = pt ? "Contagem: LIGADA" : "Countdown: ON";
+        else legenda->text = pt ? "Contagem: DESLIGADA" : "Countdown: OFF";
     }
 }

@@ -9,14 +9,14 @@ class sc_TremCtrl : public Behaviour {
 public:
     Vec3 startPosition{17.53f, 1.89f, 55.0f};  // every run starts here
     Vec3 endPosition{17.53f, 1.89f, -36.0f};   // a run ends once the train's z is below this z
-    float maxDelay = 35;      // upper bound of the next wait, s
-    float minDelay = 25;      // lower bound of the next wait, s
-    float timeNewDelay = 40;  // waiting time left until the bounds tighten, s
-    float tremDelay = 0;      // waiting time left until the next run, s
-    float tremSpeed = 6;      // units per second along the train's own -y
-    bool tremOn = false;      // this train is running
-    Ref<AudioSource> audioTrem;   // rolling sound
-    Ref<AudioSource> buzinaTrem;  // horn
+    float maxDelay = 35;                       // upper bound of the next wait, s
+    float minDelay = 25;                       // lower bound of the next wait, s
+    float timeNewDelay = 40;                   // waiting time left until the bounds tighten, s
+    float tremDelay = 0;                       // waiting time left until the next run, s
+    float tremSpeed = 6;                       // units per second along the train's own -y
+    bool tremOn = false;                       // this train is running
+    Ref<AudioSource> audioTrem;                // rolling sound
+    Ref<AudioSource> buzinaTrem;               // horn
 
     void Awake() override;
     void Update() override;

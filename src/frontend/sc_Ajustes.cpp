@@ -26,10 +26,8 @@ void sc_Ajustes::Awake() {
 void sc_Ajustes::Update() {
     if (!world().input().getKeyDown(Key::Escape)) return;
     // The back key closes the question first, then the page.
-    if (confirmacao && confirmacao->activeSelf())
-        ConfirmaApagar(false);
-    else
-        Voltar();
+    if (confirmacao && confirmacao->activeSelf()) ConfirmaApagar(false);
+    else Voltar();
 }
 
 void sc_Ajustes::Escreve() {

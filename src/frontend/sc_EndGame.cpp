@@ -2,7 +2,9 @@
 
 std::string sc_EndGame::linkLoja() { return std::string("market://details?id=") + GW_STORE_APP_ID; }
 
-void sc_EndGame::Awake() { invoke([this] { SetExit(); }, kEsperaSaida); }
+void sc_EndGame::Awake() {
+    invoke([this] { SetExit(); }, kEsperaSaida);
+}
 
 void sc_EndGame::Update() {
     if (canExit && world().input().getKeyDown(Key::Escape)) {

@@ -8,8 +8,8 @@
 
 class sc_EndGame : public Behaviour {
 public:
-    bool canExit = false;     // the back key may leave
-    Ref<AudioSource> auKey;   // key sound
+    bool canExit = false;    // the back key may leave
+    Ref<AudioSource> auKey;  // key sound
 
     static constexpr float kEsperaSaida = 1.5f;
     static constexpr float kEsperaLoja = 1.5f;

@@ -19,7 +19,8 @@ void sc_Level::Awake() {
     if (GameObject* e = transform().find("Estrelas"))
         if (auto* t = e->getComponent<TextMesh>()) {
             const int i = farolLevelNum - 1;
-            const int n = i >= 0 && i < static_cast<int>(GlobalVar::estrelasNivel.size()) ? GlobalVar::estrelasNivel[i] : 0;
+            const int n =
+                i >= 0 && i < static_cast<int>(GlobalVar::estrelasNivel.size()) ? GlobalVar::estrelasNivel[i] : 0;
             t->text = n > 0 ? LevelCatalogue::textoEstrelas(n) : "";
         }
 }

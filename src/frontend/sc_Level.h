@@ -8,10 +8,10 @@
 
 class sc_Level : public Behaviour {
 public:
-    int farolLevelNum = 0;               // the level 1..24, set right after the copy is made
-    std::array<SpriteRef, 3> sprite;     // 0 locked, 1 the highest open level, 2 passed
+    int farolLevelNum = 0;                  // the level 1..24, set right after the copy is made
+    std::array<SpriteRef, 3> sprite;        // 0 locked, 1 the highest open level, 2 passed
     std::array<AudioClipRef, 2> audioClip;  // 0 accepted, 1 refused
-    Ref<AudioSource> click;              // the button's own audio source
+    Ref<AudioSource> click;                 // the button's own audio source
 
     void Awake() override;
     void OnMouseDown() override;

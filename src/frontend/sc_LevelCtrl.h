@@ -8,10 +8,10 @@
 
 class sc_LevelCtrl : public Behaviour {
 public:
-    Template farol;                    // the level button
-    Ref<UiImage> background;           // the background picture
-    Ref<UiText> titulo;                // the title
-    std::vector<SpriteRef> imagesBg;   // six backgrounds, index = city - 1
+    Template farol;                   // the level button
+    Ref<UiImage> background;          // the background picture
+    Ref<UiText> titulo;               // the title
+    std::vector<SpriteRef> imagesBg;  // six backgrounds, index = city - 1
 
     // Index of imagesBg shown for a highest open level (any value maps to a picture).
     static int indiceFundo(int nextLevel);

@@ -60,7 +60,7 @@ void sc_MenuCtrl::MudaMenu(bool priVez) {
     // The pole on screen now, and its scale: the one mid-shrink or mid-grow, else the last page's.
     int naTela = posteDaPagina(lastMenu);
     Vec3 escala = naTela >= 0 && naTela < static_cast<int>(posteSize.size()) ? posteSize[static_cast<size_t>(naTela)]
-                                                                              : Vec3(0.0f);
+                                                                             : Vec3(0.0f);
     if (reduzPoste) {
         naTela = numPosteReduz;
         escala = size;

@@ -11,11 +11,11 @@ public:
     using menu = PaginaMenu::menu;
     using enum PaginaMenu::menu;
 
-    std::vector<Ref<GameObject>> posteMenu;   // the poles, by pole index (set by the scene)
+    std::vector<Ref<GameObject>> posteMenu;             // the poles, by pole index (set by the scene)
     static inline menu& menuAtual = PaginaMenu::atual;  // the current page; the signs write it
-    menu lastMenu = Principal;                 // the page last laid out or animated to
-    std::vector<Vec3> posteSize;               // each pole's full local scale
-    Vec3 size{0.0f};                           // the animated scale, shared by shrink and grow
+    menu lastMenu = Principal;                          // the page last laid out or animated to
+    std::vector<Vec3> posteSize;                        // each pole's full local scale
+    Vec3 size{0.0f};                                    // the animated scale, shared by shrink and grow
     int numPosteReduz = 0;
     int numPosteCresce = 0;
     bool reduzPoste = false;

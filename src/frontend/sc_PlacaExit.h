@@ -9,7 +9,7 @@ class sc_PlacaExit : public sc_Placa {
 public:
     static inline bool canExit = false;  // the back key may now quit from the main menu
 
-    static constexpr int kOrdem = -10;   // last of the menu's Escape handlers
+    static constexpr int kOrdem = -10;  // last of the menu's Escape handlers
     static constexpr float kEsperaSaida = 1.5f;
     static constexpr float kEsperaAnuncio = 1.0f;
     int executionOrder() const override { return kOrdem; }

@@ -10,7 +10,7 @@
 // A named clip; the backend synthesises its samples from the name at start-up.
 struct AudioClip {
     std::string name;
-    float length = 1.0f;  // seconds
+    float length = 1.0f;     // seconds
     bool citySound = false;  // the city's (traffic, sirens, the train), else an interface effect
 };
 using AudioClipRef = std::shared_ptr<const AudioClip>;
@@ -21,7 +21,7 @@ public:
     bool loop = false;
     bool playOnAwake = false;
 
-    void play();     // from the beginning
+    void play();  // from the beginning
     void stop();
     void pause();    // only a playing source
     void unPause();  // only a paused source

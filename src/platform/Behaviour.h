@@ -82,7 +82,6 @@ void markHooks(Behaviour* b) {
     b->takesTaps_ = !std::is_same_v<decltype(&T::OnMouseDown), void (Behaviour::*)()>;
 }
 
-
 // Routines need the complete Behaviour (the promise converts its owner to Behaviour&).
 #include "platform/Task.h"
 

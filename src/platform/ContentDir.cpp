@@ -59,7 +59,8 @@ std::optional<ContentChoice> findContentDir(const ContentSearch& s, std::string&
     }
     std::string tried;
     if (!s.executableDir.empty()) {
-        const std::string installed = (fs::path(s.executableDir) / ".." / "share" / "greenwave").lexically_normal().string();
+        const std::string installed =
+            (fs::path(s.executableDir) / ".." / "share" / "greenwave").lexically_normal().string();
         if (usable(installed)) return ContentChoice{installed, "install"};
         tried = installed;
     }

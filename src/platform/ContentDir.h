@@ -9,10 +9,10 @@
 #include <vector>
 
 struct ContentSearch {
-    std::string flagDir;      // --content DIR (empty: not given)
-    std::string envDir;       // GREENWAVE_CONTENT (empty: not set)
+    std::string flagDir;        // --content DIR (empty: not given)
+    std::string envDir;         // GREENWAVE_CONTENT (empty: not set)
     std::string executableDir;  // the folder of the running program (empty: unknown)
-    std::string sourceDir;    // the source tree's content folder of a development build
+    std::string sourceDir;      // the source tree's content folder of a development build
 };
 
 struct ContentChoice {

@@ -106,8 +106,7 @@ bool checkCmapSubtable(const Reader& r, std::size_t at, std::size_t len, std::si
             }
             return true;
         }
-        default:
-            return fail(why, "the character map has a format (" + std::to_string(format) + ") that is not read");
+        default: return fail(why, "the character map has a format (" + std::to_string(format) + ") that is not read");
     }
 }
 
@@ -160,7 +159,7 @@ bool checkTrueTypeFont(const unsigned char* data, std::size_t size, std::string&
     const Reader r(data, size);
     if (!data || size < 12) return fail(why, "too short to be a font");
     const uint32_t tag = r.u32(0);
-    if (tag == 0x74746366) return fail(why, "a font collection, not a single font");          // 'ttcf'
+    if (tag == 0x74746366) return fail(why, "a font collection, not a single font");           // 'ttcf'
     if (tag == 0x4F54544F) return fail(why, "a font with PostScript outlines, not TrueType");  // 'OTTO'
     if (tag != 0x00010000 && tag != 0x74727565) return fail(why, "not a TrueType font");       // 1.0, 'true'
     const std::size_t numTables = r.u16(4);

@@ -149,8 +149,8 @@ struct KeyName {
     const char* name;
 };
 constexpr KeyName kKeyNames[] = {
-    {Key::Escape, "escape"}, {Key::F11, "f11"},   {Key::Up, "up"},         {Key::Down, "down"},   {Key::Left, "left"},
-    {Key::Right, "right"},   {Key::Tab, "tab"},   {Key::BackTab, "backtab"}, {Key::Enter, "enter"},
+    {Key::Escape, "escape"}, {Key::F11, "f11"}, {Key::Up, "up"},           {Key::Down, "down"},   {Key::Left, "left"},
+    {Key::Right, "right"},   {Key::Tab, "tab"}, {Key::BackTab, "backtab"}, {Key::Enter, "enter"},
 };
 }  // namespace
 

@@ -19,8 +19,8 @@ struct InputEvent {
     enum class Kind { Key, Press, Tap, Button };
     Kind kind = Kind::Press;
     Key key = Key::Unknown;
-    std::string target;     // Tap: object name; Button: on-screen button's object name
-    int targetIndex = 0;    // Tap/Button: the k-th active object of that name (0-based)
+    std::string target;               // Tap: object name; Button: on-screen button's object name
+    int targetIndex = 0;              // Tap/Button: the k-th active object of that name (0-based)
     std::optional<Vec2> screenPoint;  // Press from a real pointer: pixels, origin top left
 
     // The events a player makes: a tap on the k-th object of a name, a press of an on-screen

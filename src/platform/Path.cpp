@@ -102,7 +102,8 @@ void PathAnimator::place() {
     }
     Transform& tr = transform();
     const uint32_t tBits = std::bit_cast<uint32_t>(t);
-    if (p == placedPath_ && p->version() == placedPathVersion_ && tBits == placedAt_ && tr.changeStamp() == placedStamp_)
+    if (p == placedPath_ && p->version() == placedPathVersion_ && tBits == placedAt_ &&
+        tr.changeStamp() == placedStamp_)
         return;
     tr.setPositionAndRotation(p->position(t), p->orientation(t));
     placedPath_ = p;

@@ -55,7 +55,7 @@ struct NativeCollider {
     std::unique_ptr<btCollisionShape> shape;
     bool inWorld = false;
     int group = 0;
-    uint64_t lastStamp = 0;     // transform stamp last synced
+    uint64_t lastStamp = 0;  // transform stamp last synced
     Vec3 lastCenter{std::numeric_limits<float>::quiet_NaN()};
     Vec3 lastSize{std::numeric_limits<float>::quiet_NaN()};
 };
@@ -425,7 +425,8 @@ void PhysicsWorld::step(float dt) {
         }
         const int bodyId = rb ? static_cast<int>(rb->gameObject()->handle().index) : -1;
         const int layer = c->layer & 31;
-        if (n->inWorld && (n->group != group || n->object.getUserIndex2() != bodyId || n->object.getUserIndex() != layer)) {
+        if (n->inWorld &&
+            (n->group != group || n->object.getUserIndex2() != bodyId || n->object.getUserIndex() != layer)) {
             native_->world.removeCollisionObject(&n->object);
             n->inWorld = false;
         }
@@ -466,7 +467,8 @@ void PhysicsWorld::step(float dt) {
     for (int i = 0; i < disp->getNumManifolds(); ++i) {
         btPersistentManifold* m = disp->getManifoldByIndexInternal(i);
         bool touching = false;
-        for (int k = 0; k < m->getNumContacts() && !touching; ++k) touching = m->getContactPoint(k).getDistance() <= 0.0f;
+        for (int k = 0; k < m->getNumContacts() && !touching; ++k)
+            touching = m->getContactPoint(k).getDistance() <= 0.0f;
         if (!touching) continue;
         auto* a = static_cast<Collider*>(static_cast<const btCollisionObject*>(m->getBody0())->getUserPointer());
         auto* b = static_cast<Collider*>(static_cast<const btCollisionObject*>(m->getBody1())->getUserPointer());
@@ -476,8 +478,9 @@ void PhysicsWorld::step(float dt) {
     }
     world_.profilePhase(FrameProfile::Events);
     std::sort(now.begin(), now.end(), [](const PairState& x, const PairState& y) { return x.key < y.key; });
-    now.erase(std::unique(now.begin(), now.end(), [](const PairState& x, const PairState& y) { return x.key == y.key; }),
-              now.end());
+    now.erase(
+        std::unique(now.begin(), now.end(), [](const PairState& x, const PairState& y) { return x.key == y.key; }),
+        now.end());
 
     using Ev = PairEvent;
     std::vector<PendingEvent>& events = events_;

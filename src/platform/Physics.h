@@ -85,8 +85,8 @@ public:
     // direction is taken from `center` lowered by `upwardsModifier`, so bodies lift. Applied as
     // a force over one fixed step. Kinematic bodies are not moved.
     void addExplosionForce(float force, const Vec3& center, float radius, float upwardsModifier);
-    void addForce(const Vec3& force);          // over one fixed step
-    void addImpulse(const Vec3& impulse);      // at once
+    void addForce(const Vec3& force);      // over one fixed step
+    void addImpulse(const Vec3& impulse);  // at once
 
 protected:
     void onAttached() override;
@@ -98,7 +98,7 @@ private:
 };
 
 struct Collision {
-    Collider* collider = nullptr;   // the other collider
+    Collider* collider = nullptr;  // the other collider
     GameObject* gameObject = nullptr;
     Vec3 point{0.0f};
 };

@@ -14,7 +14,7 @@ std::string languageNameFromCode(const std::string& code) {
         const char* name;
     };
     static const Entry table[] = {
-        {"pt", "Portuguese"}, {"en", "English"}, {"es", "Spanish"}, {"fr", "French"},  {"de", "German"},
+        {"pt", "Portuguese"}, {"en", "English"}, {"es", "Spanish"}, {"fr", "French"},   {"de", "German"},
         {"it", "Italian"},    {"nl", "Dutch"},   {"ru", "Russian"}, {"ja", "Japanese"}, {"zh", "Chinese"},
         {"ko", "Korean"},     {"pl", "Polish"},  {"tr", "Turkish"}, {"sv", "Swedish"},  {"ar", "Arabic"},
     };

@@ -178,8 +178,8 @@ bool PreferenceStore::takeLock() {
         ::close(fd);
         if (e != EWOULDBLOCK) return true;  // no locks on this file system: go on unguarded
         savingOff_ = true;
-        tell(Notice::InUse, "the saved progress '" + path_ +
-                                "' is in use by another Green Wave; this one plays without saving");
+        tell(Notice::InUse,
+             "the saved progress '" + path_ + "' is in use by another Green Wave; this one plays without saving");
         return false;
     }
     lockFd_ = fd;
@@ -295,7 +295,8 @@ void PreferenceStore::load() {
     // name, so there is no moment without a save.
     std::string aside = target_ + ".corrupt";
     struct stat ast {};
-    for (int n = 1; ::lstat(aside.c_str(), &ast) == 0 && n < 1000; ++n) aside = target_ + ".corrupt-" + std::to_string(n);
+    for (int n = 1; ::lstat(aside.c_str(), &ast) == 0 && n < 1000; ++n)
+        aside = target_ + ".corrupt-" + std::to_string(n);
     const bool keep = !lines.values.empty();
     bool kept = false;
     if (keep && ::link(target_.c_str(), aside.c_str()) == 0) {

@@ -55,7 +55,8 @@ Vec3 Camera::worldToScreenPoint(const Vec3& w) const {
     const float tanHalf = std::tan(gwmath::radians(fieldOfView) * 0.5f);
     const float ndcX = glm::dot(d, t.right()) / (z * tanHalf * aspect());
     const float ndcY = glm::dot(d, t.up()) / (z * tanHalf);
-    return Vec3((ndcX + 1.0f) * 0.5f * static_cast<float>(r.width), (ndcY + 1.0f) * 0.5f * static_cast<float>(r.height), z);
+    return Vec3((ndcX + 1.0f) * 0.5f * static_cast<float>(r.width), (ndcY + 1.0f) * 0.5f * static_cast<float>(r.height),
+                z);
 }
 
 Ray Camera::screenPointToRay(const Vec2& s) const {

@@ -15,8 +15,8 @@
 
 struct Material {
     std::string name;
-    Color color = Color::white();        // "_Color"
-    Color emission = Color::black();     // "_EmissionColor"; black = no glow
+    Color color = Color::white();     // "_Color"
+    Color emission = Color::black();  // "_EmissionColor"; black = no glow
     void setColor(std::string_view property, const Color& c);
     Color getColor(std::string_view property) const;
 };

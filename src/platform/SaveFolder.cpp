@@ -32,7 +32,8 @@ SaveFolder resolveSaveFolder(const SaveEnvironment& e) {
         f.dir = e.xdgDataHome + "/greenwave";
         return f;
     }
-    if (!e.xdgDataHome.empty()) why = "XDG_DATA_HOME is not an absolute path ('" + e.xdgDataHome + "'), so it is ignored";
+    if (!e.xdgDataHome.empty())
+        why = "XDG_DATA_HOME is not an absolute path ('" + e.xdgDataHome + "'), so it is ignored";
     if (absolute(e.home)) {
         f.dir = e.home + "/.local/share/greenwave";
         f.usual = why.empty();

@@ -13,9 +13,9 @@ struct SaveEnvironment {
 };
 
 struct SaveFolder {
-    std::string dir;   // empty: no folder at all (progress is kept for this session only)
+    std::string dir;    // empty: no folder at all (progress is kept for this session only)
     bool usual = true;  // false: the player should be told where the save goes (note)
-    std::string note;  // one line, when !usual
+    std::string note;   // one line, when !usual
 };
 
 // The environment of this process (getenv and getpwuid_r).

@@ -99,8 +99,10 @@ Rect textMeshRect(const Camera& cam, const TextMesh& tm, Resolution view, bool& 
 void collectUiTexts(GameObject& o, Resolution view, std::vector<ScreenText>& out) {
     if (o.destroyPending() || !o.activeSelf()) return;
     if (auto* rect = o.getComponent<UiRect>(); rect && rect->enabled())
-        if (auto* txt = o.getComponent<UiText>(); txt && txt->enabled() && !txt->text.empty() && txt->material.color.a > 0)
-            if (const Rect r = rect->screenRect(view.width, view.height); hasArea(r)) out.push_back(ScreenText{txt->text, r});
+        if (auto* txt = o.getComponent<UiText>();
+            txt && txt->enabled() && !txt->text.empty() && txt->material.color.a > 0)
+            if (const Rect r = rect->screenRect(view.width, view.height); hasArea(r))
+                out.push_back(ScreenText{txt->text, r});
     for (GameObject* c : o.transform().children()) collectUiTexts(*c, view, out);
 }
 
@@ -117,11 +119,13 @@ Vec3 projectToView(const Camera& cam, const Vec3& worldPoint, Resolution view) {
     const Vec3 d = worldPoint - t.position();
     const float z = glm::dot(d, t.forward());
     if (z < 1e-6f) return Vec3(0, 0, z);
-    const float aspect = view.height > 0 ? static_cast<float>(view.width) / static_cast<float>(view.height) : 16.0f / 9.0f;
+    const float aspect =
+        view.height > 0 ? static_cast<float>(view.width) / static_cast<float>(view.height) : 16.0f / 9.0f;
     const float tanHalf = std::tan(gwmath::radians(cam.fieldOfView) * 0.5f);
     const float ndcX = glm::dot(d, t.right()) / (z * tanHalf * aspect);
     const float ndcY = glm::dot(d, t.up()) / (z * tanHalf);
-    return Vec3((ndcX + 1.0f) * 0.5f * static_cast<float>(view.width), (1.0f - ndcY) * 0.5f * static_cast<float>(view.height), z);
+    return Vec3((ndcX + 1.0f) * 0.5f * static_cast<float>(view.width),
+                (1.0f - ndcY) * 0.5f * static_cast<float>(view.height), z);
 }
 
 Rect growToMinimum(const Rect& r, float minSide) {
@@ -158,7 +162,8 @@ std::vector<ScreenText> visibleTexts(World& w, Resolution view) {
     const float fy = screen.height > 0 ? static_cast<float>(view.height) / static_cast<float>(screen.height) : 1.0f;
     for (const Gui::Field& f : w.gui().fields())
         if (!f.text.empty() && f.style.textColor.a > 0)
-            out.push_back(ScreenText{f.text, Rect{f.rect.x * fx, f.rect.y * fy, f.rect.width * fx, f.rect.height * fy}});
+            out.push_back(
+                ScreenText{f.text, Rect{f.rect.x * fx, f.rect.y * fy, f.rect.width * fx, f.rect.height * fy}});
     return out;
 }
 

@@ -31,8 +31,8 @@ public:
         enum class Wait { None, Seconds, Frame };
         Behaviour* owner = nullptr;
         Wait wait = Wait::None;
-        double resumeAt = 0;        // game time, for Wait::Seconds
-        uint64_t resumeAfter = 0;   // frame number, for Wait::Frame
+        double resumeAt = 0;       // game time, for Wait::Seconds
+        uint64_t resumeAfter = 0;  // frame number, for Wait::Frame
 
         // A routine without arguments finds its owner in the object it is called on. Routines
         // with arguments are started through Behaviour::startCoroutine, which names the owner
@@ -40,7 +40,7 @@ public:
         // GCC 12 only matches the object argument against a template parameter, which it
         // deduces as a reference type: hence the template and remove_cvref.
         template <class Self>
-            requires std::derived_from<std::remove_cvref_t<Self>, Behaviour>
+        requires std::derived_from<std::remove_cvref_t<Self>, Behaviour>
         explicit promise_type(Self& self) : owner(&self) {}
         promise_type() : owner(taskdetail::currentOwner) {
             if (!owner) taskdetail::noOwner();

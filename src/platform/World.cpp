@@ -116,7 +116,9 @@ std::vector<GameObject*> World::findAllWithTag(std::string_view tag) const {
 
 // ---- templates ----
 
-void World::registerTemplate(const std::string& name, TemplateFactory factory) { templates_[name] = std::move(factory); }
+void World::registerTemplate(const std::string& name, TemplateFactory factory) {
+    templates_[name] = std::move(factory);
+}
 
 void World::registerFolder(const std::string& folder, std::vector<std::string> names) {
     folders_[folder] = std::move(names);
@@ -265,10 +267,10 @@ void World::step(float realDt) {
     gameTime_ += deltaTime_;
 
     profilePhase(FrameProfile::Input);
-    processInput();                                   // 1
+    processInput();  // 1
     profilePhase(FrameProfile::Starts);
-    runStarts();                                      // 2
-    if (timeScale_ > 0) {                             // 3
+    runStarts();           // 2
+    if (timeScale_ > 0) {  // 3
         physicsAccumulator_ += deltaTime_;
         const double fixed = physics_->fixedDeltaTime;
         int steps = 0;
@@ -280,16 +282,16 @@ void World::step(float realDt) {
         if (steps == 8) physicsAccumulator_ = 0;  // never spiral after a long hitch
     }
     profilePhase(FrameProfile::Updates);
-    runUpdates();                                     // 4
+    runUpdates();  // 4
     profilePhase(FrameProfile::Schedules);
-    runSchedules();                                   // 5
+    runSchedules();  // 5
     runRoutines();
     profilePhase(FrameProfile::Destroys);
-    flushDestroys();                                  // 6
+    flushDestroys();  // 6
     if (!pendingScene_.empty()) loadSceneNow(pendingScene_);
     profilePhase(FrameProfile::Gui);
     advanceAudio();
-    runGui();                                         // 7
+    runGui();  // 7
     profilePhase(FrameProfile::Render);
     if (renderer_) renderer_->render(*this);
     if (profiling_) {
@@ -336,7 +338,8 @@ void World::processInput() {
                 input_.keyDown(e.key);
                 if (inputObserver_ && e.key == Key::Escape) inputObserver_(e);
                 if (e.key == Key::Escape || e.key == Key::F11 || e.key == Key::Unknown) {
-                    if (trace_) trace("input", {{"kind", "key"}, {"target", e.key == Key::Escape ? "escape" : "other"}});
+                    if (trace_)
+                        trace("input", {{"kind", "key"}, {"target", e.key == Key::Escape ? "escape" : "other"}});
                     break;
                 }
                 // Focus moves change nothing in the game; what Enter taps is observed as a tap.
@@ -571,8 +574,9 @@ void World::runSchedules() {
         op();
         (void)seq;
     }
-    schedules_.erase(std::remove_if(schedules_.begin(), schedules_.end(), [](const Scheduled& s) { return s.cancelled; }),
-                     schedules_.end());
+    schedules_.erase(
+        std::remove_if(schedules_.begin(), schedules_.end(), [](const Scheduled& s) { return s.cancelled; }),
+        schedules_.end());
 }
 
 void World::addRoutine(Behaviour& owner, std::coroutine_handle<> h, void* promise) {
@@ -667,8 +671,9 @@ void World::flushDestroys() {
         guiListDirty_ = true;
         awakeQueue_.erase(std::remove_if(awakeQueue_.begin(), awakeQueue_.end(), [](Behaviour* b) { return b->dead_; }),
                           awakeQueue_.end());
-        objects_.erase(std::remove_if(objects_.begin(), objects_.end(), [](GameObject* o) { return o->destroyPending_; }),
-                       objects_.end());
+        objects_.erase(
+            std::remove_if(objects_.begin(), objects_.end(), [](GameObject* o) { return o->destroyPending_; }),
+            objects_.end());
         for (GameObject* o : all) {
             const uint32_t idx = o->handle_.index;
             slots_[idx].object.reset();
@@ -721,7 +726,9 @@ void World::runGui() {
 Camera* World::mainCamera() const {
     Camera* tagged = nullptr;
     Camera* first = nullptr;
-    auto earlier = [](const Camera* a, const Camera* b) { return !b || a->gameObject()->sequence_ < b->gameObject()->sequence_; };
+    auto earlier = [](const Camera* a, const Camera* b) {
+        return !b || a->gameObject()->sequence_ < b->gameObject()->sequence_;
+    };
     for (Camera* c : cameras_) {
         GameObject* o = c->gameObject();
         if (o->destroyPending_ || !c->enabled() || !o->activeInHierarchy()) continue;
@@ -732,7 +739,9 @@ Camera* World::mainCamera() const {
     return tagged ? tagged : first;
 }
 
-void World::cameraRemoved(Camera* c) { cameras_.erase(std::remove(cameras_.begin(), cameras_.end(), c), cameras_.end()); }
+void World::cameraRemoved(Camera* c) {
+    cameras_.erase(std::remove(cameras_.begin(), cameras_.end(), c), cameras_.end());
+}
 
 void World::quit() {
     if (!quitRequested_ && trace_) trace("quit", nlohmann::json::object());

@@ -20,8 +20,8 @@
 #include "platform/Audio.h"
 #include "platform/Behaviour.h"
 #include "platform/GameObject.h"
-#include "platform/KeyboardFocus.h"
 #include "platform/Input.h"
+#include "platform/KeyboardFocus.h"
 #include "platform/Path.h"
 #include "platform/Physics.h"
 #include "platform/Platform.h"
@@ -72,7 +72,7 @@ public:
     GameObject* createObject(std::string name, GameObject* parent = nullptr);
     // Deferred to the end of the frame; the children go with it.
     void destroy(GameObject* o);
-    GameObject* find(std::string_view name) const;                 // first active object
+    GameObject* find(std::string_view name) const;  // first active object
     GameObject* findIncludingInactive(std::string_view name) const;
     // The k-th (0-based) active object of that name, in creation order.
     GameObject* findNth(std::string_view name, int k) const;
@@ -118,7 +118,9 @@ public:
     bool sceneLoadPending() const { return !pendingScene_.empty(); }
     // Runs when a scene load has cleared the old scene and before the new one is built: what is
     // set here is what the new scene's scripts first see.
-    void setSceneLoadingHook(std::function<void(World&, const std::string&)> hook) { sceneLoadingHook_ = std::move(hook); }
+    void setSceneLoadingHook(std::function<void(World&, const std::string&)> hook) {
+        sceneLoadingHook_ = std::move(hook);
+    }
     // Runs after every scene build, inside it (the runner adds its diagnostic overlays here).
     void setSceneLoadedHook(std::function<void(World&)> hook) { sceneLoadedHook_ = std::move(hook); }
     const std::function<void(World&)>& sceneLoadedHook() const { return sceneLoadedHook_; }

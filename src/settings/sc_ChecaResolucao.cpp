@@ -18,6 +18,6 @@ void sc_ChecaResolucao::OnGUI(const GuiEvent&) {
     // The current line sits two list spacings per entry below the top.
     const Resolution now = world().screenSize();
     const float y = 10.0f + 60.0f * static_cast<float>(res.size());
-    gui.textField(Rect{10, y, 1000, 25},
-                  "Res Atual = " + std::to_string(now.width) + "x" + std::to_string(now.height), style);
+    gui.textField(Rect{10, y, 1000, 25}, "Res Atual = " + std::to_string(now.width) + "x" + std::to_string(now.height),
+                  style);
 }

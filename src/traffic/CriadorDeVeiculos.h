@@ -12,10 +12,10 @@ class CriadorDeVeiculos : public Behaviour {
 public:
     static constexpr int kNenhumCaminho = 99;  // SelectSpline's answer when no vehicle may come
 
-    Template carrosParent;                       // the vehicle holder template
-    std::vector<Ref<Path>> splines;              // every street's paths, street by street
+    Template carrosParent;           // the vehicle holder template
+    std::vector<Ref<Path>> splines;  // every street's paths, street by street
     std::vector<std::vector<Ref<Path>>> ruaSplines;
-    std::vector<Template> carros;                // the body templates of the spawner's folder
+    std::vector<Template> carros;  // the body templates of the spawner's folder
     int faixaEscolhida = 0;
     int numRuas = 0;
     std::vector<int> numSplinesPorRua;

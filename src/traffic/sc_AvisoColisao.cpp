@@ -91,7 +91,8 @@ void sc_AvisoColisao::Update() {
                 const std::vector<Vec3>& pb = previsao(j);
                 if (pa.empty() || pb.empty() || !seEncontram(pa, pb, quando, onde)) continue;
                 const ObjectHandle ha = carros[i]->gameObject()->handle(), hb = carros[j]->gameObject()->handle();
-                auto it = std::find_if(pares_.begin(), pares_.end(), [&](const Par& p) { return p.ha == ha && p.hb == hb; });
+                auto it =
+                    std::find_if(pares_.begin(), pares_.end(), [&](const Par& p) { return p.ha == ha && p.hb == hb; });
                 if (it != pares_.end()) {
                     it->visto = agora;
                     continue;
@@ -100,10 +101,13 @@ void sc_AvisoColisao::Update() {
                 // A pair newly on course to meet: one beep, and a line in the trace.
                 if (AudioSource* s = bip.get()) s->play();
                 if (world().tracing())
-                    world().trace("aviso", {{"em", std::round(quando * 100.0) / 100.0},
-                                            {"pos", {std::round(onde.x * 10.0) / 10.0, std::round(onde.z * 10.0) / 10.0}}});
+                    world().trace("aviso",
+                                  {{"em", std::round(quando * 100.0) / 100.0},
+                                   {"pos", {std::round(onde.x * 10.0) / 10.0, std::round(onde.z * 10.0) / 10.0}}});
             }
-        std::erase_if(pares_, [&](const Par& p) { return !p.a || !p.b || p.a->colisao || p.b->colisao || agora - p.visto > espera; });
+        std::erase_if(pares_, [&](const Par& p) {
+            return !p.a || !p.b || p.a->colisao || p.b->colisao || agora - p.visto > espera;
+        });
         for (const Par& p : pares_)
             for (sc_CarroCTRL* c : {p.a.get(), p.b.get()})
                 if (std::find(avisados_.begin(), avisados_.end(), c->gameObject()) == avisados_.end())

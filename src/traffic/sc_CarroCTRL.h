@@ -10,21 +10,21 @@ class sc_CarroCTRL : public Behaviour {
 public:
     enum carroStatus : int { Parado = 0, Acelerando = 1, Andando = 2, Freiando = 3 };
 
-    Ref<Path> spline;                // filled by the spawner
+    Ref<Path> spline;  // filled by the spawner
     Ref<PathAnimator> spAnim;
     Ref<sc_CarCreator> carCreator;
-    bool emergencyCar = false;       // filled by the spawner
-    float maxSpeed = 0;              // world units per second
-    float baseSpeed = 0;             // world units per second along the path
-    float carSpeed = 0;              // path parameter per second, as handed to the animator
+    bool emergencyCar = false;  // filled by the spawner
+    float maxSpeed = 0;         // world units per second
+    float baseSpeed = 0;        // world units per second along the path
+    float carSpeed = 0;         // path parameter per second, as handed to the animator
     float aceleracao = 0;
-    int numFaixa = 0;                // filled by the spawner
+    int numFaixa = 0;  // filled by the spawner
     bool areaDeColisao = false;
     bool colisao = false;
-    bool colisaoTrem = false;        // the crash was with the train
+    bool colisaoTrem = false;  // the crash was with the train
     float nivelFreio = 0;
     bool carroFrente = false;
-    int numRuaCriado = 0;            // filled by the spawner
+    int numRuaCriado = 0;  // filled by the spawner
     int numRuaAtual = 0;
     carroStatus status = Andando;
 

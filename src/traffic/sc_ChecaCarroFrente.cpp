@@ -11,8 +11,7 @@ void sc_ChecaCarroFrente::Start() {
         p.z = pf->transform().position().z - 0.3f;
         transform().setPosition(p);
     }
-    if (corpo && corpo->transform().parent())
-        esteCarroCtrl = corpo->transform().parent()->getComponent<sc_CarroCTRL>();
+    if (corpo && corpo->transform().parent()) esteCarroCtrl = corpo->transform().parent()->getComponent<sc_CarroCTRL>();
 }
 
 void sc_ChecaCarroFrente::Update() {

@@ -1,6 +1,8 @@
 #include "traffic/sc_LuzesAmbulancia.h"
 
-void sc_LuzesAmbulancia::Awake() { invokeRepeating([this] { PiscaLuzes(); }, 0.0f, 0.05f); }
+void sc_LuzesAmbulancia::Awake() {
+    invokeRepeating([this] { PiscaLuzes(); }, 0.0f, 0.05f);
+}
 
 void sc_LuzesAmbulancia::PiscaLuzes() {
     if (world().random().range(0, 4) != 0) return;

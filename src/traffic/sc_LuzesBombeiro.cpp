@@ -1,6 +1,8 @@
 #include "traffic/sc_LuzesBombeiro.h"
 
-void sc_LuzesBombeiro::Awake() { invokeRepeating([this] { PiscaLuzes(); }, 0.0f, 0.05f); }
+void sc_LuzesBombeiro::Awake() {
+    invokeRepeating([this] { PiscaLuzes(); }, 0.0f, 0.05f);
+}
 
 void sc_LuzesBombeiro::PiscaLuzes() {
     if (luzes.empty()) return;

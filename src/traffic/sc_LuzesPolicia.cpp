@@ -1,6 +1,8 @@
 #include "traffic/sc_LuzesPolicia.h"
 
-void sc_LuzesPolicia::Awake() { invokeRepeating([this] { PiscaLuzes(); }, 0.0f, 0.05f); }
+void sc_LuzesPolicia::Awake() {
+    invokeRepeating([this] { PiscaLuzes(); }, 0.0f, 0.05f);
+}
 
 void sc_LuzesPolicia::PiscaLuzes() {
     const int i = world().random().range(0, 2);

@@ -40,7 +40,8 @@ std::vector<sc_PiscaSetas::Curva> sc_PiscaSetas::CurvasDoCaminho(const Path& p) 
         const int sinal = g > 0 ? 1 : -1;
         int j = i;
         float total = 0;
-        while (j < n && giro[static_cast<size_t>(j)] * static_cast<float>(sinal) >= limiar) total += giro[static_cast<size_t>(j++)];
+        while (j < n && giro[static_cast<size_t>(j)] * static_cast<float>(sinal) >= limiar)
+            total += giro[static_cast<size_t>(j++)];
         if (std::fabs(total) > gwmath::radians(40.0f)) {
             // Heading measured as atan2(x, z) grows when turning from +z towards +x, which is the
             // vehicle's right (+x of a vehicle facing +z).

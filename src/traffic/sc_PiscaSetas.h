@@ -19,9 +19,9 @@ public:
         int lado = 0;  // +1 towards the vehicle's +x (its right), -1 towards its left
     };
 
-    float antecedencia = 2.0f;        // seconds of driving before the turn that the lamps start
-    float distanciaMinima = 6.0f;     // world units: a vehicle standing at a light still signals
-    float frequencia = 1.5f;          // blinks a second
+    float antecedencia = 2.0f;                  // seconds of driving before the turn that the lamps start
+    float distanciaMinima = 6.0f;               // world units: a vehicle standing at a light still signals
+    float frequencia = 1.5f;                    // blinks a second
     std::vector<Ref<SpriteRenderer>> lampadas;  // the lamps, two per vehicle signalling
 
     // After the path animators, so that the lamps sit where the vehicles are this frame.

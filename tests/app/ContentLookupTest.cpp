@@ -4,8 +4,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/Runner.h"
 #include "app/GameHooks.h"
+#include "app/Runner.h"
 #include "core/GameState.h"
 #include "platform/ContentDir.h"
 #include "support/TestWorld.h"
@@ -112,8 +112,9 @@ TEST_F(ContentFolders, AMissingOrDamagedCityFileStopsTheGameWithALineNamingIt) {
                 fs::remove(file);
             }
             std::ostringstream out, err;
-            const int code = runGreenwave({"--headless", "--content", dir, "--prefs", (root_ / "prefs.txt").string(), "--seconds", "1"}, gameHooks(),
-                                          out, err);
+            const int code = runGreenwave(
+                {"--headless", "--content", dir, "--prefs", (root_ / "prefs.txt").string(), "--seconds", "1"},
+                gameHooks(), out, err);
             resetClassState();
             const std::string what = std::string(c.file) + (damaged ? " damaged" : " removed");
             EXPECT_EQ(code, 1) << what;
@@ -129,8 +130,8 @@ TEST_F(ContentFolders, AMissingOrDamagedCityFileStopsTheGameWithALineNamingIt) {
 TEST_F(ContentFolders, TheCompleteContentCopiedElsewherePlays) {
     const std::string dir = copyOfContent("whole");
     std::ostringstream out, err;
-    const int code = runGreenwave({"--headless", "--content", dir, "--prefs", (root_ / "prefs.txt").string(), "--scene", "Cidade02", "--city", "4",
-                                   "--mode", "survival", "--seconds", "2"},
+    const int code = runGreenwave({"--headless", "--content", dir, "--prefs", (root_ / "prefs.txt").string(), "--scene",
+                                   "Cidade02", "--city", "4", "--mode", "survival", "--seconds", "2"},
                                   gameHooks(), out, err);
     EXPECT_EQ(code, 0) << err.str();
     EXPECT_EQ(contentDir(), dir);

@@ -46,9 +46,8 @@ std::vector<nlohmann::json> eventos(const std::vector<nlohmann::json>& trace, co
 class ReplayRuns : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("gw-replay-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir_ = fs::temp_directory_path() / ("gw-replay-" + std::to_string(::getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir_);
         fs::create_directories(dir_);
     }
@@ -62,8 +61,8 @@ protected:
 };
 
 // City 1, seed 6, nobody touching a light: two cars meet in the junction at frame 1291.
-const std::vector<std::string> kJogoPerdido = {"--headless", "--scene", "Cidade01", "--city", "1",
-                                               "--mode", "survival", "--seed", "6"};
+const std::vector<std::string> kJogoPerdido = {"--headless", "--scene",  "Cidade01", "--city", "1",
+                                               "--mode",     "survival", "--seed",   "6"};
 
 }  // namespace
 

@@ -98,8 +98,8 @@ TEST(Runner, ATraceOnTheSaveOrTheInputIsRefusedAndBothAreKept) {
     std::ofstream(input) << "1 press\n";
     symlink("prefs.txt", (dir + "/link.txt").c_str());
     for (const std::string& trace : {prefs, dir + "/./prefs.txt", dir + "/link.txt", input}) {
-        const RunResult r = run({"--headless", "--scene", "Demo", "--frames", "2", "--prefs", prefs, "--input", input,
-                                 "--trace", trace});
+        const RunResult r = run(
+            {"--headless", "--scene", "Demo", "--frames", "2", "--prefs", prefs, "--input", input, "--trace", trace});
         EXPECT_EQ(r.code, 2) << trace;
         EXPECT_NE(r.err.find("--trace"), std::string::npos) << r.err;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
@@ -135,8 +135,8 @@ TEST(Runner, FlagTimesAndInputFileTimesAcceptTheSameTexts) {
     const struct {
         const char* text;
         bool ok;
-    } cases[] = {{"0", true},     {"2.5", true},   {"1e3", true},  {"-1", false}, {"nan", false},
-                 {"inf", false},  {"1e400", false}, {"2s", false}, {"", false}};
+    } cases[] = {{"0", true},    {"2.5", true},    {"1e3", true}, {"-1", false}, {"nan", false},
+                 {"inf", false}, {"1e400", false}, {"2s", false}, {"", false}};
     for (const auto& c : cases) {
         std::string error;
         const auto flags = parseRunOptions({"--seconds", c.text}, error);
@@ -159,14 +159,15 @@ TEST(Runner, AMalformedInputFileNamesItsLine) {
 TEST(Runner, StatsAndTraceOfAHeadlessRun) {
     const std::string trace = writeTemp("");
     const std::string input = writeTemp("0.5 tap Gate\n0.6 tap Nobody\n1 key escape\n");
-    const RunResult r = run({"--headless", "--scene", "Demo", "--seconds", "2", "--stats", "--trace", trace, "--input", input,
-                       "--trace-every", "30", "--prefs", trace + ".prefs"});
+    const RunResult r = run({"--headless", "--scene", "Demo", "--seconds", "2", "--stats", "--trace", trace, "--input",
+                             input, "--trace-every", "30", "--prefs", trace + ".prefs"});
     ASSERT_EQ(r.code, 0) << r.err;
     const auto stats = nlohmann::json::parse(r.out);
     EXPECT_EQ(stats["frames"], 120);
     EXPECT_EQ(stats["scene"], "Demo");
     EXPECT_NEAR(stats["gameTime"].get<double>(), 2.0, 1e-4);
-    for (const char* k : {"wallSeconds", "framesPerWallSecond", "objectsAlive", "vehicleUpdatesPerSecond", "heapAllocationsPerFrame"})
+    for (const char* k :
+         {"wallSeconds", "framesPerWallSecond", "objectsAlive", "vehicleUpdatesPerSecond", "heapAllocationsPerFrame"})
         EXPECT_TRUE(stats.contains(k)) << k;
     // The phases of the profile share out the time of the frames: none negative, together no more
     // than the whole run.

@@ -5,12 +5,12 @@
 #include <unistd.h>
 
 #include <fstream>
-#include <set>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
 
-#include "app/Runner.h"
 #include "app/GameHooks.h"
+#include "app/Runner.h"
 #include "core/GameState.h"
 #include "platform/ScreenLayout.h"
 
@@ -69,9 +69,8 @@ void checkLayouts(const std::vector<Sample>& samples, const std::string& what, i
                 << what << " " << samples[i].scene << " at " << samples[i].t << ": " << taps[a].dump();
             for (size_t b = a + 1; b < taps.size(); ++b) {
                 if (taps[a]["name"] == "BtBonus" || taps[b]["name"] == "BtBonus") continue;
-                EXPECT_FALSE(overlap(ra, taps[b]["rect"]))
-                    << what << " " << samples[i].scene << " at " << samples[i].t << ": " << taps[a].dump() << " and "
-                    << taps[b].dump();
+                EXPECT_FALSE(overlap(ra, taps[b]["rect"])) << what << " " << samples[i].scene << " at " << samples[i].t
+                                                           << ": " << taps[a].dump() << " and " << taps[b].dump();
             }
         }
     }
@@ -117,7 +116,8 @@ TEST(UiEvent, EveryMenuPageGivesEveryTappableAFingertipAreaOfItsOwn) {
 }
 
 TEST(UiEvent, TheScorePanelsTextsAreListedWhereTheyStand) {
-    const auto samples = uiSamples({"--scene", "Cidade01", "--city", "1", "--mode", "survival", "--seconds", "2"}, "ui_texts");
+    const auto samples =
+        uiSamples({"--scene", "Cidade01", "--city", "1", "--mode", "survival", "--seconds", "2"}, "ui_texts");
     ASSERT_FALSE(samples.empty());
     bool found = false;
     for (const auto& t : samples.back().ui["texts"]) {

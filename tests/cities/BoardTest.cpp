@@ -81,7 +81,8 @@ TEST(Tabuleiro, EveryStopLineShowsItsLightsStateAndATapLightsItsLanes) {
         World& w = t.world;
         int linhas = 0;
         for (GameObject* botao : std::vector<GameObject*>(w.objects())) {
-            if (!botao->activeInHierarchy() || (botao->name().rfind("BotaoSemaforo", 0) != 0 && botao->name().rfind("BotaoCancela", 0) != 0))
+            if (!botao->activeInHierarchy() ||
+                (botao->name().rfind("BotaoSemaforo", 0) != 0 && botao->name().rfind("BotaoCancela", 0) != 0))
                 continue;
             SCOPED_TRACE(botao->name());
             GameObject* linha = w.find("FaixaParada" + botao->name());
@@ -94,7 +95,9 @@ TEST(Tabuleiro, EveryStopLineShowsItsLightsStateAndATapLightsItsLanes) {
             // The bar stands at the edge of the stop zone and spans it.
             const Vec3 barra = f->barra->transform().position();
             EXPECT_TRUE(zona->getComponent<BoxCollider>()->distanceSquared(barra) < 0.5f) << "bar off its stop zone";
-            EXPECT_LT(glm::length(Vec3(barra.x - botao->transform().position().x, 0, barra.z - botao->transform().position().z)), 9.0f)
+            EXPECT_LT(glm::length(Vec3(barra.x - botao->transform().position().x, 0,
+                                       barra.z - botao->transform().position().z)),
+                      9.0f)
                 << "the button stands away from its stop line";
             // A barrier only answers a tap while a train comes; the lights do at any time.
             if (botao->name().rfind("BotaoSemaforo", 0) != 0) continue;

@@ -8,8 +8,8 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "app/Runner.h"
 #include "app/GameHooks.h"
+#include "app/Runner.h"
 #include "content/Content.h"
 #include "core/GameState.h"
 #include "core/GlobalVar.h"
@@ -71,7 +71,8 @@ TEST(Cidades, EachCityLoadsInBothModesWithItsOwnLightsAndCamera) {
     int antes = 0;  // lights plus barriers of the city before
     for (const Cidade& c : kCidades)
         for (int modo : {0, 1}) {
-            SCOPED_TRACE(std::string(c.cena) + " city " + std::to_string(c.numero) + (modo ? " survival" : " challenge"));
+            SCOPED_TRACE(std::string(c.cena) + " city " + std::to_string(c.numero) +
+                         (modo ? " survival" : " challenge"));
             TestWorld t;
             entra(t, c, modo);
             World& w = t.world;
@@ -108,9 +109,14 @@ struct Corrida {
 Corrida joga(const Cidade& c, int seed) {
     char dir[] = "/tmp/gwcidadesXXXXXX";
     const std::string d = mkdtemp(dir);
-    std::vector<std::string> args = {"--headless", "--autoplay", "--scene", c.cena, "--city", std::to_string(c.numero),
-                                     "--mode", "survival", "--seed", std::to_string(seed), "--seconds", "180",
-                                     "--prefs", d + "/prefs.txt", "--stats"};
+    std::vector<std::string> args = {"--headless", "--autoplay",
+                                     "--scene",    c.cena,
+                                     "--city",     std::to_string(c.numero),
+                                     "--mode",     "survival",
+                                     "--seed",     std::to_string(seed),
+                                     "--seconds",  "180",
+                                     "--prefs",    d + "/prefs.txt",
+                                     "--stats"};
     std::ostringstream out, err;
     Corrida r;
     r.code = runGreenwave(args, gameHooks(), out, err);

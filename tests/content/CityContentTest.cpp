@@ -12,10 +12,10 @@
 #include "support/TestWorld.h"
 #include "traffic/sc_AreaCriacao.h"
 #include "traffic/sc_CarCreator.h"
+#include "traffic/sc_CarroCTRL.h"
 #include "traffic/sc_ChecaCarroFrente.h"
 #include "traffic/sc_ChecaColisao.h"
 #include "traffic/sc_ChecaSinal.h"
-#include "traffic/sc_CarroCTRL.h"
 
 namespace {
 
@@ -134,14 +134,14 @@ TEST(CityContent, EveryPathKeepsTheStreetContract) {
             for (const CityPath& b : paths) {
                 if (a.street == b.street) continue;
                 for (const Vec3& p : a.samples) {
-                    const auto q = std::min_element(b.samples.begin(), b.samples.end(), [&](const Vec3& x, const Vec3& y) {
-                        return glm::length(x - p) < glm::length(y - p);
-                    });
+                    const auto q = std::min_element(
+                        b.samples.begin(), b.samples.end(),
+                        [&](const Vec3& x, const Vec3& y) { return glm::length(x - p) < glm::length(y - p); });
                     if (glm::length(*q - p) > kMeet) continue;
                     if (insideWhich(colisao, p) >= 0 || insideWhich(colisao, *q) >= 0) continue;
                     const std::string sa = streetAt(w, p), sb = streetAt(w, *q);
-                    EXPECT_TRUE(!sa.empty() && sa == sb) << a.name << " meets " << b.name << " at (" << p.x << ", " << p.z
-                                                         << ") outside any collision area";
+                    EXPECT_TRUE(!sa.empty() && sa == sb) << a.name << " meets " << b.name << " at (" << p.x << ", "
+                                                         << p.z << ") outside any collision area";
                 }
             }
 
@@ -291,7 +291,8 @@ TEST(CityLoader, EveryPartOfAFileKeepsTheSameRulesForNumbersAndKeys) {
     const std::vector<Case> cases = {
         {"a street point", [](json& j) { j["streets"][0]["paths"][0]["points"][1][0] = 1e308; },
          "Teste.json: streets[0].paths[0].points[1][0]: number out of range"},
-        {"a volume's size", [](json& j) { j["volumes"][0]["size"][2] = -1e6; }, "volumes[0].size[2]: number out of range"},
+        {"a volume's size", [](json& j) { j["volumes"][0]["size"][2] = -1e6; },
+         "volumes[0].size[2]: number out of range"},
         {"a camera's field of view", [](json& j) { j["cameras"][0]["fieldOfView"] = 1e300; },
          "cameras[0].fieldOfView: number out of range"},
         {"a building", [](json& j) { j["scenery"]["buildings"][0]["center"][0] = 100001; },
@@ -300,7 +301,10 @@ TEST(CityLoader, EveryPartOfAFileKeepsTheSameRulesForNumbersAndKeys) {
          "Teste.json: emergencia.ruas[0].cruz.center[1]: number out of range"},
         {"a barrier's arm", [](json& j) { j["levelCrossing"]["barriers"][0]["armHeading"] = -1e200; },
          "Teste.json: levelCrossing.barriers[0].armHeading: number out of range"},
-        {"a key in the scenery", [](json& j) { j["scenery"]["buildings"][0]["colour"] = {1, 0, 0}; },
+        {"a key in the scenery",
+         [](json& j) {
+             j["scenery"]["buildings"][0]["colour"] = {1, 0, 0};
+         },
          "scenery.buildings[0].colour: unknown key"},
         {"a key in an emergency street", [](json& j) { j["emergencia"]["ruas"][1]["cruz"]["heading"] = 0; },
          "emergencia.ruas[1].cruz.heading: unknown key"},
@@ -331,18 +335,31 @@ TEST(CityLoader, NamesTheFileAndTheBadField) {
     const std::vector<Case> cases = {
         {"unknown top-level key", [](json& j) { j["streetz"] = 1; }, "Teste.json: streetz: unknown key"},
         {"missing scene", [](json& j) { j.erase("scene"); }, "Teste.json: scene: missing"},
-        {"a bad point", [](json& j) { j["streets"][0]["paths"][1]["points"][2] = json::array({1, "a", 3}); },
+        {"a bad point",
+         [](json& j) {
+             j["streets"][0]["paths"][1]["points"][2] = json::array({1, "a", 3});
+         },
          "Teste.json: streets[0].paths[1].points[2][1]: expected a number, found string"},
-        {"a one-point path", [](json& j) { j["streets"][1]["paths"][0]["points"] = json::array({json::array({0, 0, 0})}); },
+        {"a one-point path",
+         [](json& j) {
+             j["streets"][1]["paths"][0]["points"] = json::array({json::array({0, 0, 0})});
+         },
          "streets[1].paths[0].points: a path needs at least two points"},
-        {"an unknown volume tag", [](json& j) { j["volumes"][3]["tag"] = "Rua04"; }, "volumes[3].tag: 'Rua04' is not one of"},
-        {"a name used twice", [](json& j) { j["volumes"][1]["name"] = j["volumes"][0]["name"]; }, "volumes[1].name: the name"},
+        {"an unknown volume tag", [](json& j) { j["volumes"][3]["tag"] = "Rua04"; },
+         "volumes[3].tag: 'Rua04' is not one of"},
+        {"a name used twice", [](json& j) { j["volumes"][1]["name"] = j["volumes"][0]["name"]; },
+         "volumes[1].name: the name"},
         {"streets out of order", [](json& j) { std::swap(j["streets"][0], j["streets"][1]); },
          "streets[0].tag: street 0 must carry the tag 'Rua01'"},
-        {"a flat volume", [](json& j) { j["volumes"][0]["size"] = json::array({1, 0, 1}); },
+        {"a flat volume",
+         [](json& j) {
+             j["volumes"][0]["size"] = json::array({1, 0, 1});
+         },
          "volumes[0].size: every size must be above 0"},
-        {"an unknown key in a light", [](json& j) { j["lights"][2]["colour"] = "red"; }, "lights[2].colour: unknown key"},
-        {"a stop zone that is not a box", [](json& j) { j["lights"][0]["stopZone"] = 3; }, "lights[0].stopZone: expected an object"},
+        {"an unknown key in a light", [](json& j) { j["lights"][2]["colour"] = "red"; },
+         "lights[2].colour: unknown key"},
+        {"a stop zone that is not a box", [](json& j) { j["lights"][0]["stopZone"] = 3; },
+         "lights[0].stopZone: expected an object"},
         {"a number that is text", [](json& j) { j["groundHeight"] = "0"; }, "groundHeight: expected a number"},
         {"four streets", [](json& j) { j["streets"].push_back(j["streets"][0]); }, "streets: at most three streets"},
     };
@@ -363,29 +380,31 @@ TEST(CityLoader, RegisteredSectionsAreReadAndChecked) {
     j["passagemDeNivel"] = {{"x", 1}};
     EXPECT_NE(errorOf(j.dump()).find("passagemDeNivel: unknown key"), std::string::npos);
     int built = 0;
-    city::registerCitySection("passagemDeNivel", city::Section{
-        [](const json& s, const std::string& where) {
-            if (!s.contains("x")) throw city::CityError(where + ".x: missing");
-        },
-        [&built](city::SceneContext& ctx, const json&) {
-            ++built;
-            EXPECT_NE(ctx.carCreatorObject, nullptr);
-            EXPECT_EQ(ctx.spawnAreas.size(), 3u);
-        }});
+    city::registerCitySection("passagemDeNivel", city::Section{[](const json& s, const std::string& where) {
+                                                                   if (!s.contains("x"))
+                                                                       throw city::CityError(where + ".x: missing");
+                                                               },
+                                                               [&built](city::SceneContext& ctx, const json&) {
+                                                                   ++built;
+                                                                   EXPECT_NE(ctx.carCreatorObject, nullptr);
+                                                                   EXPECT_EQ(ctx.spawnAreas.size(), 3u);
+                                                               }});
     EXPECT_EQ(errorOf(j.dump()), "");
     j["passagemDeNivel"] = json::object();
     EXPECT_EQ(errorOf(j.dump()), "Teste.json: passagemDeNivel.x: missing");
     j["passagemDeNivel"] = {{"x", 1}};
     TestWorld t;
     registerGameContent(t.world);
-    t.world.registerScene("Teste", [L = city::parseLayout(j.dump(), "Teste.json")](World& w) { city::buildCity(w, L); });
+    t.world.registerScene("Teste",
+                          [L = city::parseLayout(j.dump(), "Teste.json")](World& w) { city::buildCity(w, L); });
     t.world.loadSceneNow("Teste");
     EXPECT_EQ(built, 1);
     city::registerCitySection("passagemDeNivel", city::Section{});
 }
 
 TEST(CityLoader, ABrokenFileIsReportedAndLeftOut) {
-    const auto dir = std::filesystem::temp_directory_path() / ("gw-cities-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("gw-cities-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
     std::filesystem::create_directories(dir);
     {
         std::ofstream(dir / "Boa.json") << shippedCity();

@@ -6,9 +6,9 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "app/GameHooks.h"
 #include "app/Runner.h"
 #include "content/CityGameContent.h"
-#include "app/GameHooks.h"
 #include "content/Content.h"
 #include "core/GameState.h"
 #include "core/GlobalVar.h"
@@ -59,8 +59,8 @@ TEST(ChallengeEntry, ALevelIsEnteredAsItsButtonWouldWithItsGoalAndCity) {
         SCOPED_TRACE(c.level);
         const std::string prefs = tempFile("");
         const std::string trace = prefs + ".trace";
-        const RunResult r = run({"--headless", "--mode", "challenge", "--level", std::to_string(c.level), "--frames", "2",
-                                 "--prefs", prefs, "--stats", "--trace", trace});
+        const RunResult r = run({"--headless", "--mode", "challenge", "--level", std::to_string(c.level), "--frames",
+                                 "2", "--prefs", prefs, "--stats", "--trace", trace});
         ASSERT_EQ(r.code, 0) << r.err;
         EXPECT_EQ(r.stats["scene"], c.scene);
         EXPECT_EQ(r.stats["gameWin"], false);

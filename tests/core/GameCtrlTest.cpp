@@ -56,19 +56,18 @@ TEST_P(ScorePanel, WritesLabelsValuesAndGoalProgress) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ScorePanel,
-    ::testing::Values(
-        PanelCase{"carGoalPt", "pt", 0, 1, 12, 0, 6, "Total de Carros", "Carros de Emergência", "Bonus de Tempo", "Recorde",
-                  "12 / 50", "0", "77"},
-        PanelCase{"carGoalEn", "English", 0, 1, 12, 0, 6, "Total of Cars", "Emergency Cars", "Time Bonus", "HiScore", "12 / 50",
-                  "0", "77"},
-        PanelCase{"emergencyGoalEn", "English", 0, 2, 9, 3, 18, "Total of Cars", "Emergency Cars", "Time Bonus", "HiScore", "9",
-                  "3 / 10", "77"},
-        // Survival: no goal, and the hi-score of the current city (city 2 here).
-        PanelCase{"survivalPt", "pt", 1, 0, 12, 4, 0, "Total de Carros", "Carros de Emergência", "Bonus de Tempo", "Recorde",
-                  "12", "4", "22"},
-        // Any language other than "pt" reads English.
-        PanelCase{"survivalOther", "Spanish", 1, 0, 5, 0, 99, "Total of Cars", "Emergency Cars", "Time Bonus", "HiScore", "5",
-                  "0", "22"}),
+    ::testing::Values(PanelCase{"carGoalPt", "pt", 0, 1, 12, 0, 6, "Total de Carros", "Carros de Emergência",
+                                "Bonus de Tempo", "Recorde", "12 / 50", "0", "77"},
+                      PanelCase{"carGoalEn", "English", 0, 1, 12, 0, 6, "Total of Cars", "Emergency Cars", "Time Bonus",
+                                "HiScore", "12 / 50", "0", "77"},
+                      PanelCase{"emergencyGoalEn", "English", 0, 2, 9, 3, 18, "Total of Cars", "Emergency Cars",
+                                "Time Bonus", "HiScore", "9", "3 / 10", "77"},
+                      // Survival: no goal, and the hi-score of the current city (city 2 here).
+                      PanelCase{"survivalPt", "pt", 1, 0, 12, 4, 0, "Total de Carros", "Carros de Emergência",
+                                "Bonus de Tempo", "Recorde", "12", "4", "22"},
+                      // Any language other than "pt" reads English.
+                      PanelCase{"survivalOther", "Spanish", 1, 0, 5, 0, 99, "Total of Cars", "Emergency Cars",
+                                "Time Bonus", "HiScore", "5", "0", "22"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- game start ---------------------------------------------------------------------------------
@@ -133,9 +132,8 @@ TEST(GameCtrl, CidadeOneAdaptsToTheCity) {
         CityFixture f;
         f.survival(c.city);
         for (const char* l : lights) {
-            const bool hidden = std::find_if(c.hidden.begin(), c.hidden.end(), [&](const char* h) {
-                                    return std::string(h) == l;
-                                }) != c.hidden.end();
+            const bool hidden = std::find_if(c.hidden.begin(), c.hidden.end(),
+                                             [&](const char* h) { return std::string(h) == l; }) != c.hidden.end();
             EXPECT_EQ(f.object(l)->activeSelf(), !hidden) << l;
         }
         for (const char* cam : {"CameraCid01", "CameraCid02", "CameraCid03"})
@@ -248,9 +246,9 @@ struct WinCase {
 
 TEST(GameCtrl, WinCheckOnBothGoalKinds) {
     const WinCase cases[] = {
-        {1, 49, 0, false}, {1, 50, 0, true},  {1, 63, 0, true},
-        {2, 60, 9, false},  // plenty of cars do not win an emergency level
-        {2, 20, 10, true},  {4, 0, 20, true},
+        {1, 49, 0, false}, {1, 50, 0, true},
+        {1, 63, 0, true},  {2, 60, 9, false},  // plenty of cars do not win an emergency level
+        {2, 20, 10, true}, {4, 0, 20, true},
     };
     for (const WinCase& c : cases) {
         SCOPED_TRACE("level " + std::to_string(c.level) + " score " + std::to_string(c.score) + " emergency " +

@@ -71,10 +71,8 @@ TEST_P(GameOverCard, SaysWhyTheGameEndedAndWhatItScoredInThePlayersLanguage) {
 
     ASSERT_NE(f.object(kCard), nullptr);
     EXPECT_EQ(f.textAt(kCard, "Causa"), c.cause);
-    const char* rows[4][2] = {{"TxtPontos", "Pontos"},
-                              {"TxtRecorde", "Recorde"},
-                              {"TxtCarros", "Carros"},
-                              {"TxtEmergencias", "Emergencias"}};
+    const char* rows[4][2] = {
+        {"TxtPontos", "Pontos"}, {"TxtRecorde", "Recorde"}, {"TxtCarros", "Carros"}, {"TxtEmergencias", "Emergencias"}};
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(f.textAt(kCard, rows[i][0]), c.labels[i]);
         EXPECT_EQ(f.textAt(kCard, rows[i][1]), c.values[i]) << rows[i][1];
@@ -94,23 +92,62 @@ TEST_P(GameOverCard, SaysWhyTheGameEndedAndWhatItScoredInThePlayersLanguage) {
     EXPECT_EQ(cards, 1) << "one card per game";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, GameOverCard,
-    ::testing::Values(
-        // 6 cars and 2 emergency vehicles: score 10 (an emergency vehicle counts twice), final 12.
-        CardCase{"crashEn", "English", 1, Causa::Batida, 10, 2, 20, "Crash",
-                 {"Score", "Record", "Cars through", "Emergency vehicles through"}, {"12", "20", "6", "2"}, "", "Retry",
-                 "TAP TO CONTINUE"},
-        CardCase{"countdownPt", "pt", 1, Causa::Contagem, 30, 3, 20, "O tempo acabou",
-                 {"Pontos", "Recorde", "Carros que passaram", "Emergências atendidas"}, {"33", "33", "24", "3"},
-                 "Novo recorde!", "Tentar de novo", "TOQUE PARA CONTINUAR"},
-        CardCase{"trainChallengeEn", "English", 0, Causa::Trem, 8, 0, 5, "Train",
-                 {"Score", "Record", "Cars through", "Emergency vehicles through"}, {"8", "8", "8", "0"}, "New record!",
-                 "Retry", "TAP TO CONTINUE"},
-        CardCase{"trainPt", "pt", 1, Causa::Trem, 0, 0, 0, "Trem",
-                 {"Pontos", "Recorde", "Carros que passaram", "Emergências atendidas"}, {"0", "0", "0", "0"}, "",
-                 "Tentar de novo", "TOQUE PARA CONTINUAR"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, GameOverCard,
+                         ::testing::Values(
+                             // 6 cars and 2 emergency vehicles: score 10 (an emergency vehicle counts twice), final 12.
+                             CardCase{"crashEn",
+                                      "English",
+                                      1,
+                                      Causa::Batida,
+                                      10,
+                                      2,
+                                      20,
+                                      "Crash",
+                                      {"Score", "Record", "Cars through", "Emergency vehicles through"},
+                                      {"12", "20", "6", "2"},
+                                      "",
+                                      "Retry",
+                                      "TAP TO CONTINUE"},
+                             CardCase{"countdownPt",
+                                      "pt",
+                                      1,
+                                      Causa::Contagem,
+                                      30,
+                                      3,
+                                      20,
+                                      "O tempo acabou",
+                                      {"Pontos", "Recorde", "Carros que passaram", "Emergências atendidas"},
+                                      {"33", "33", "24", "3"},
+                                      "Novo recorde!",
+                                      "Tentar de novo",
+                                      "TOQUE PARA CONTINUAR"},
+                             CardCase{"trainChallengeEn",
+                                      "English",
+                                      0,
+                                      Causa::Trem,
+                                      8,
+                                      0,
+                                      5,
+                                      "Train",
+                                      {"Score", "Record", "Cars through", "Emergency vehicles through"},
+                                      {"8", "8", "8", "0"},
+                                      "New record!",
+                                      "Retry",
+                                      "TAP TO CONTINUE"},
+                             CardCase{"trainPt",
+                                      "pt",
+                                      1,
+                                      Causa::Trem,
+                                      0,
+                                      0,
+                                      0,
+                                      "Trem",
+                                      {"Pontos", "Recorde", "Carros que passaram", "Emergências atendidas"},
+                                      {"0", "0", "0", "0"},
+                                      "",
+                                      "Tentar de novo",
+                                      "TOQUE PARA CONTINUAR"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(GameOverCard, AWonGameShowsTheWinSignAndNoCard) {
     CityFixture f;

@@ -128,15 +128,13 @@ TEST(Lesson, SkipEndsItAtAnyStepAndItIsNotShownAgain) {
 TEST(Lesson, ShowsOnlyOnTheFirstChallengeLevelUntilSeen) {
     struct Case {
         const char* name;
-        int level;         // 0: Survival
-        int savedSeen;     // -1: no key in the save
+        int level;      // 0: Survival
+        int savedSeen;  // -1: no key in the save
         bool shown;
     };
     const Case cases[] = {
-        {"firstLevelFreshSave", 1, -1, true},
-        {"oldSaveWithoutTheKey", 1, -1, true},
-        {"seenInTheSave", 1, 1, false},
-        {"secondLevel", 2, -1, false},
+        {"firstLevelFreshSave", 1, -1, true}, {"oldSaveWithoutTheKey", 1, -1, true},
+        {"seenInTheSave", 1, 1, false},       {"secondLevel", 2, -1, false},
         {"survival", 0, -1, false},
     };
     for (const Case& c : cases) {

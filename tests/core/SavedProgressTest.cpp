@@ -12,8 +12,8 @@
 #include <random>
 #include <sstream>
 
-#include "app/Runner.h"
 #include "app/GameHooks.h"
+#include "app/Runner.h"
 #include "core/GameState.h"
 #include "core/GlobalVar.h"
 #include "core/sc_GravaDados.h"
@@ -54,9 +54,9 @@ TEST(SavedProgress, GravaWritesExactlyTheNineKeysAndLeReadsThemBack) {
     sc_GravaDados::Grava(t.prefs);
     EXPECT_EQ(saves, 1);
     const std::map<std::string, int> expected = {
-        {"HiScoresCity0", 10}, {"HiScoresCity1", 11}, {"HiScoresCity2", 12}, {"HiScoresCity3", 13},
-        {"HiScoresCity4", 14}, {"HiScoresCity5", 15}, {"HiScoreChall", 99},  {"LevelOpen", 7},
-        {"LastCity", 2},
+        {"HiScoresCity0", 10}, {"HiScoresCity1", 11}, {"HiScoresCity2", 12},
+        {"HiScoresCity3", 13}, {"HiScoresCity4", 14}, {"HiScoresCity5", 15},
+        {"HiScoreChall", 99},  {"LevelOpen", 7},      {"LastCity", 2},
     };
     EXPECT_EQ(t.prefs.values(), expected) << "city 1's hi-score lives under HiScoresCity0";
 

@@ -80,10 +80,8 @@ struct WinProgressCase {
 
 TEST(PlacaWin, AdvancesTheProgressAndSavesIt) {
     const WinProgressCase cases[] = {
-        {"firstWin", 1, 1, 2, 2, true, "Cidade01", 1},
-        {"replayLeavesNextLevel", 3, 8, 4, 8, true, "Cidade01", 1},
-        {"level8ToCity3", 8, 8, 9, 9, true, "Cidade01", 3},
-        {"level23To24", 23, 23, 24, 24, true, "Cidade04", 6},
+        {"firstWin", 1, 1, 2, 2, true, "Cidade01", 1},      {"replayLeavesNextLevel", 3, 8, 4, 8, true, "Cidade01", 1},
+        {"level8ToCity3", 8, 8, 9, 9, true, "Cidade01", 3}, {"level23To24", 23, 23, 24, 24, true, "Cidade04", 6},
         {"lastLevel", 24, 24, 24, 24, false, nullptr, 6},
     };
     for (const WinProgressCase& c : cases) {
@@ -161,8 +159,8 @@ TEST(PlacaWin, BackGoesToLevelSelectionWithTheProgressSaved) {
 // ---- pause screen ---------------------------------------------------------------------------------
 
 TEST(TelaPause, WritesItsTextsInThePlayersLanguage) {
-    for (const auto& [idioma, title, exit] :
-         {std::tuple{"pt", "PAUSA", "Sair"}, std::tuple{"English", "PAUSE", "Exit"}, std::tuple{"fr", "PAUSE", "Exit"}}) {
+    for (const auto& [idioma, title, exit] : {std::tuple{"pt", "PAUSA", "Sair"}, std::tuple{"English", "PAUSE", "Exit"},
+                                              std::tuple{"fr", "PAUSE", "Exit"}}) {
         SCOPED_TRACE(idioma);
         CityFixture f;
         GlobalVar::idioma = idioma;

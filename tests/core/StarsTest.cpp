@@ -29,11 +29,11 @@ TEST(Stars, OneForTheGoalOneForTheTargetTimeOneForCountdownsAboveAThird) {
         int estrelas;
     };
     const Case cases[] = {
-        {false, 50, 100, true, 0},   // no goal, no stars
-        {true, 150, 10, true, 1},    // goal only
-        {true, 100, 10, true, 2},    // on the target time exactly
-        {true, 150, 34, true, 2},    // every countdown above a third
-        {true, 150, 33, true, 1},    // 33 of 100 is just under a third
+        {false, 50, 100, true, 0},  // no goal, no stars
+        {true, 150, 10, true, 1},   // goal only
+        {true, 100, 10, true, 2},   // on the target time exactly
+        {true, 150, 34, true, 2},   // every countdown above a third
+        {true, 150, 33, true, 1},   // 33 of 100 is just under a third
         {true, 99.9, 100, true, 3},
         {true, 99.9, 100, false, 2},  // with the countdown switched off there is nothing to keep up
     };
@@ -86,8 +86,9 @@ TEST(Stars, AWonLevelShowsItsStarsAndKeepsTheBest) {
     const std::string trace = dir + "/t.jsonl";
     auto joga = [&](const std::string& frames) {
         std::ostringstream out, err;
-        std::vector<std::string> args = {"--headless", "--mode", "challenge", "--level", "1", "--autoplay", "--seed",
-                                         "1", "--seconds", "400", "--trace", trace, "--prefs", prefs};
+        std::vector<std::string> args = {"--headless", "--mode", "challenge", "--level",   "1",
+                                         "--autoplay", "--seed", "1",         "--seconds", "400",
+                                         "--trace",    trace,    "--prefs",   prefs};
         if (!frames.empty()) args.insert(args.end(), {"--frames", frames});
         const int code = runGreenwave(args, gameHooks(), out, err);
         resetClassState();

@@ -29,7 +29,8 @@ TEST(LevelCrossingLayout, GoodSectionBuildsTheRailwayAndEveryBarrier) {
     sc_TremCtrl* trem;
     {
         World::BuildScope build(t.world);
-        trem = crossing::buildLevelCrossing(t.world, crossing::parseLevelCrossing(boaSecao(), "TesteCidade.json: levelCrossing"), &barreiras);
+        trem = crossing::buildLevelCrossing(
+            t.world, crossing::parseLevelCrossing(boaSecao(), "TesteCidade.json: levelCrossing"), &barreiras);
     }
     ASSERT_NE(trem, nullptr);
     EXPECT_EQ(t.world.findAllWithTag("Trem").size(), 1u);
@@ -61,17 +62,34 @@ TEST(LevelCrossingLayout, MalformedSectionsNameTheEntry) {
     const Case cases[] = {
         {"not an object", [](json& j) { j = json::array(); }, "levelCrossing: expected an object"},
         {"no barriers", [](json& j) { j.erase("barriers"); }, "levelCrossing.barriers: missing"},
-        {"empty barriers", [](json& j) { j["barriers"] = json::array(); }, "levelCrossing.barriers: expected a non-empty list"},
-        {"button missing", [](json& j) { j["barriers"][1].erase("button"); }, "levelCrossing.barriers[1].button: missing"},
-        {"post of two numbers", [](json& j) { j["barriers"][0]["post"] = {1, 2}; }, "levelCrossing.barriers[0].post: expected [x, y, z] numbers"},
-        {"bell with text", [](json& j) { j["barriers"][0]["bell"][2] = "x"; }, "levelCrossing.barriers[0].bell[2]: expected a number, found string"},
-        {"stop zone missing", [](json& j) { j["barriers"][0].erase("stopZone"); }, "levelCrossing.barriers[0].stopZone: missing"},
-        {"flat stop zone", [](json& j) { j["barriers"][0]["stopZone"]["size"] = {4, 0, 5}; }, "levelCrossing.barriers[0].stopZone.size: every size must be above 0"},
-        {"zero arm", [](json& j) { j["barriers"][0]["armLength"] = 0; }, "levelCrossing.barriers[0].armLength: must be above 0"},
-        {"huge number", [](json& j) { j["barriers"][0]["button"][0] = 1e30; }, "levelCrossing.barriers[0].button[0]: number out of range (-100000 to 100000)"},
-        {"same name twice", [](json& j) { j["barriers"][1]["name"] = "BotaoCancela01"; }, "levelCrossing.barriers[1].name: \"BotaoCancela01\" is used by another barrier"},
-        {"unknown key", [](json& j) { j["barriers"][0]["stopZone"]["heading "] = 90; }, "levelCrossing.barriers[0].stopZone.heading : unknown key"},
-        {"empty name", [](json& j) { j["barriers"][0]["name"] = ""; }, "levelCrossing.barriers[0].name: expected a non-empty text"},
+        {"empty barriers", [](json& j) { j["barriers"] = json::array(); },
+         "levelCrossing.barriers: expected a non-empty list"},
+        {"button missing", [](json& j) { j["barriers"][1].erase("button"); },
+         "levelCrossing.barriers[1].button: missing"},
+        {"post of two numbers",
+         [](json& j) {
+             j["barriers"][0]["post"] = {1, 2};
+         },
+         "levelCrossing.barriers[0].post: expected [x, y, z] numbers"},
+        {"bell with text", [](json& j) { j["barriers"][0]["bell"][2] = "x"; },
+         "levelCrossing.barriers[0].bell[2]: expected a number, found string"},
+        {"stop zone missing", [](json& j) { j["barriers"][0].erase("stopZone"); },
+         "levelCrossing.barriers[0].stopZone: missing"},
+        {"flat stop zone",
+         [](json& j) {
+             j["barriers"][0]["stopZone"]["size"] = {4, 0, 5};
+         },
+         "levelCrossing.barriers[0].stopZone.size: every size must be above 0"},
+        {"zero arm", [](json& j) { j["barriers"][0]["armLength"] = 0; },
+         "levelCrossing.barriers[0].armLength: must be above 0"},
+        {"huge number", [](json& j) { j["barriers"][0]["button"][0] = 1e30; },
+         "levelCrossing.barriers[0].button[0]: number out of range (-100000 to 100000)"},
+        {"same name twice", [](json& j) { j["barriers"][1]["name"] = "BotaoCancela01"; },
+         "levelCrossing.barriers[1].name: \"BotaoCancela01\" is used by another barrier"},
+        {"unknown key", [](json& j) { j["barriers"][0]["stopZone"]["heading "] = 90; },
+         "levelCrossing.barriers[0].stopZone.heading : unknown key"},
+        {"empty name", [](json& j) { j["barriers"][0]["name"] = ""; },
+         "levelCrossing.barriers[0].name: expected a non-empty text"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

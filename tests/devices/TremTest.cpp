@@ -96,8 +96,8 @@ TEST(Trem, RunTakesAbout15SecondsAndHoldsTheCrossingFlagFromFirstToLastFrame) {
     }
     // 91 units at 6 units/s: 15.17 s, 910 or 911 frames.
     EXPECT_NEAR(frames, 91.0 / 6.0 * 60.0, 1.5);
-    EXPECT_GE(zAnterior, -36.0f);  // the last frame with the flag up was still short of -36
-    EXPECT_FALSE(sc_CancelaCtrl::tremOn);  // cleared on the frame it passed -36
+    EXPECT_GE(zAnterior, -36.0f);               // the last frame with the flag up was still short of -36
+    EXPECT_FALSE(sc_CancelaCtrl::tremOn);       // cleared on the frame it passed -36
     EXPECT_EQ(t.pos(), t.trem->startPosition);  // and back at the start that same frame
     EXPECT_FALSE(t.trem->audioTrem->isPlaying());
 }
@@ -134,7 +134,8 @@ TEST(Trem, BoundsTightenEveryFortySecondsOfWaitingDownToTheirFloors) {
         double segundos;
         float max, min;
     };
-    const Case cases[] = {{39.5, 35, 25}, {40.25, 34, 24}, {400.25, 25, 15}, {800.25, 15, 5}, {1000.25, 10, 5}, {1400, 10, 5}};
+    const Case cases[] = {{39.5, 35, 25},  {40.25, 34, 24},  {400.25, 25, 15},
+                          {800.25, 15, 5}, {1000.25, 10, 5}, {1400, 10, 5}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.segundos);
         Ferrovia t;

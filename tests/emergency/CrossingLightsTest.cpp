@@ -15,8 +15,8 @@ struct CrossFixture {
         World::BuildScope build(t.world);
         for (int k = 0; k < 3; ++k) {
             const Vec3 p(10.0f * static_cast<float>(k), 0, 0);
-            cruzes.push_back(emergency::addCruz(t.world, "Cruz0" + std::to_string(k + 1), p + Vec3(0, 3, 0), p,
-                                                Vec3(4, 2, 1), 0));
+            cruzes.push_back(
+                emergency::addCruz(t.world, "Cruz0" + std::to_string(k + 1), p + Vec3(0, 3, 0), p, Vec3(4, 2, 1), 0));
         }
         emergency::addCruzOnOff(t.world, cruzes);
     }

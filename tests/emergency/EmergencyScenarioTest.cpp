@@ -10,8 +10,8 @@
 #include <set>
 #include <sstream>
 
-#include "app/Runner.h"
 #include "app/GameHooks.h"
+#include "app/Runner.h"
 #include "content/Content.h"
 #include "core/GameState.h"
 #include "core/GlobalVar.h"
@@ -131,10 +131,9 @@ std::vector<json> playTraced(const std::string& inputName, std::vector<std::stri
 
 TEST(EmergencyScenario, ASeededSurvivalGameShowsEmergencyTrafficOnEveryStreet) {
     json stats;
-    const auto events = playTraced("survival-emergency.input",
-                                   {"--scene", "Cidade01", "--city", "3", "--mode", "survival", "--seed", "2",
-                                    "--seconds", "66"},
-                                   stats);
+    const auto events = playTraced(
+        "survival-emergency.input",
+        {"--scene", "Cidade01", "--city", "3", "--mode", "survival", "--seed", "2", "--seconds", "66"}, stats);
     std::set<int> streets;
     std::set<std::string> bodies, crossesOn, crossesOff, barsRunning;
     int bonusMoved = 0, stars = 0;

@@ -87,7 +87,8 @@ TEST(EmergencySpawner, StartsEachStreetOnItsOwnDrawBetweenSixteenAndTwentyOneSec
     while (f.t.world.time() < 22) {
         f.t.frames(1);
         for (sc_CarroCTRL* v : f.vehicles())
-            if (arrived[static_cast<size_t>(v->numRuaCriado)] < 0) arrived[static_cast<size_t>(v->numRuaCriado)] = f.t.world.time();
+            if (arrived[static_cast<size_t>(v->numRuaCriado)] < 0)
+                arrived[static_cast<size_t>(v->numRuaCriado)] = f.t.world.time();
     }
     for (int r = 0; r < 3; ++r) EXPECT_NEAR(arrived[r], first[r], 2.5 * TestWorld::kDt) << r;
 }
@@ -105,7 +106,7 @@ TEST(EmergencySpawner, MarksItsVehiclesAndTakesTheStreetFromTheCarSpawner) {
     EXPECT_TRUE(v[0]->gameObject()->transform().child(0)->getComponent<BoxCollider>()->enabled());
     EXPECT_FALSE(f.cars->podeCriar[2]);
     EXPECT_TRUE(f.cars->podeCriar[0]);
-    EXPECT_TRUE(f.em->podeCriar[2]);  // its own flag is the spawn area's business
+    EXPECT_TRUE(f.em->podeCriar[2]);      // its own flag is the spawn area's business
     EXPECT_EQ(f.cars->naFaixa(2, 0), 1);  // counted in the car spawner's table
     EXPECT_EQ(sc_CruzOnOff::numCruz, 3);
 }

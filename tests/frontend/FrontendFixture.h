@@ -27,7 +27,9 @@ struct FrontendWorld : TestWorld {
     explicit FrontendWorld(const std::string& language = "English") {
         platform.setSystemLanguage(language);
         world.setTrace(&trace);
-        prefs.onSaved = [this](const PreferenceStore& p) { world.trace("save", {{"prefs", nlohmann::json(p.values())}}); };
+        prefs.onSaved = [this](const PreferenceStore& p) {
+            world.trace("save", {{"prefs", nlohmann::json(p.values())}});
+        };
         registerFrontendScenes(world);
         // Empty stand-ins for the city scenes, so that a load of one can be seen.
         for (const char* c : {"Cidade01", "Cidade02", "Cidade03", "Cidade04"})
@@ -69,7 +71,8 @@ struct FrontendWorld : TestWorld {
     size_t countSound(const std::string& object, const std::string& clip = {}) const {
         size_t n = 0;
         for (const auto& e : trace.events)
-            if (e.ev == "sound" && e.fields.value("object", "") == object && (clip.empty() || e.fields.value("clip", "") == clip))
+            if (e.ev == "sound" && e.fields.value("object", "") == object &&
+                (clip.empty() || e.fields.value("clip", "") == clip))
                 ++n;
         return n;
     }

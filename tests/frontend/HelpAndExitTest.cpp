@@ -55,9 +55,18 @@ TEST(Help, TheTextsExplainTheWholeGameInBothLanguages) {
         const char* en;
     };
     const Topic topics[] = {
-        {"semáforo", "traffic light"}, {"fechá-lo", "close"}, {"abri-lo", "open"},  {"batem", "crash"},
-        {"ponto", "score"},            {"emergência", "emergency"}, {"barra", "bar"}, {"cancela", "barrier"},
-        {"trem", "train"},            {"DESAFIO", "CHALLENGE"},   {"SOBREVIVA", "SURVIVAL"}, {"pausa", "pauses"},
+        {"semáforo", "traffic light"},
+        {"fechá-lo", "close"},
+        {"abri-lo", "open"},
+        {"batem", "crash"},
+        {"ponto", "score"},
+        {"emergência", "emergency"},
+        {"barra", "bar"},
+        {"cancela", "barrier"},
+        {"trem", "train"},
+        {"DESAFIO", "CHALLENGE"},
+        {"SOBREVIVA", "SURVIVAL"},
+        {"pausa", "pauses"},
     };
     for (int page = 0; page < 2; ++page) {
         const std::string& pt = helptexts::ajuda(page * 2);

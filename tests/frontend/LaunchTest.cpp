@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "app/Runner.h"
 #include "app/GameHooks.h"
+#include "app/Runner.h"
 #include "core/GameState.h"
 
 namespace {

@@ -72,7 +72,8 @@ TEST(LevelSelection, PicturesAndBackgroundFollowTheHighestOpenLevel) {
 }
 
 TEST(LevelSelection, TheTitleIsInThePlayersLanguage) {
-    for (const auto& [language, title] : {std::pair{"Portuguese", "Selecione um Nível"}, std::pair{"English", "Select the Level"}}) {
+    for (const auto& [language, title] :
+         {std::pair{"Portuguese", "Selecione um Nível"}, std::pair{"English", "Select the Level"}}) {
         FrontendWorld t(language);
         abreNiveis(t, 1);
         EXPECT_EQ(t.comp<UiText>("Titulo")->text, title);

@@ -148,10 +148,10 @@ TEST(MainMenu, ReopenedOnTheCitiesPageItsSignIsThereAndEscapeGoesBack) {
 TEST(MainMenu, AChangeInTheMiddleOfAnAnimationLeavesOnePoleStanding) {
     struct Case {
         const char* name;
-        int framesBefore;     // frames after the Survival sign before the second change
-        const char* second;   // "escape" (back to the main page) or a sign to tap
+        int framesBefore;    // frames after the Survival sign before the second change
+        const char* second;  // "escape" (back to the main page) or a sign to tap
         sc_MenuCtrl::menu page;
-        const char* poles;    // at the end
+        const char* poles;  // at the end
     };
     const Case cases[] = {
         {"backDuringTheShrink", 5, "escape", sc_MenuCtrl::Principal, "1000"},

@@ -51,7 +51,8 @@ TEST(MenuSigns, EveryLabelIsWrittenInThePlayersLanguage) {
         for (const Case& c : cases) {
             if (loaded != c.scene) t.world.loadSceneNow(c.scene);
             loaded = c.scene;
-            EXPECT_EQ(t.rotulo(c.sign), std::string(language) == "Portuguese" ? c.pt : c.en) << c.sign << " in " << language;
+            EXPECT_EQ(t.rotulo(c.sign), std::string(language) == "Portuguese" ? c.pt : c.en)
+                << c.sign << " in " << language;
         }
     }
 }
@@ -186,8 +187,8 @@ TEST(MenuSigns, EscapeGoesBackAPageBeforeTheExitSignSeesIt) {
         EXPECT_EQ(sc_PlacaExit::canExit, !(c.after != c.page)) << c.name << ": going back clears canExit";
         t.seconds(1.2);
         EXPECT_EQ(t.world.quitRequested(), c.quits) << c.name;
-        const std::vector<std::string> fluxo = c.quits ? std::vector<std::string>{"ad:show", "quit"}
-                                                       : std::vector<std::string>{};
+        const std::vector<std::string> fluxo =
+            c.quits ? std::vector<std::string>{"ad:show", "quit"} : std::vector<std::string>{};
         std::vector<std::string> visto;
         for (const auto& e : t.fluxo())
             if (e != "save") visto.push_back(e);

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "app/Runner.h"
 #include "app/GameHooks.h"
+#include "app/Runner.h"
 #include "core/GameState.h"
 #include "platform/Prefs.h"
 
@@ -26,9 +26,10 @@ TEST(FrontEndWalk, StartUpToASurvivalGameInTheSecondCityAndBackToTheMenu) {
     std::remove(prefs.c_str());
     resetClassState();
     std::ostringstream out, err;
-    const int rc = runGreenwave({"--headless", "--input", std::string(GW_SOURCE_DIR) + "/tests/frontend/walk-survival.txt",
-                                 "--trace", trace, "--prefs", prefs, "--lang", "en", "--seconds", "40"},
-                                gameHooks(), out, err);
+    const int rc =
+        runGreenwave({"--headless", "--input", std::string(GW_SOURCE_DIR) + "/tests/frontend/walk-survival.txt",
+                      "--trace", trace, "--prefs", prefs, "--lang", "en", "--seconds", "40"},
+                     gameHooks(), out, err);
     resetClassState();
     ASSERT_EQ(rc, 0) << err.str();
 
@@ -54,12 +55,12 @@ TEST(FrontEndWalk, StartUpToASurvivalGameInTheSecondCityAndBackToTheMenu) {
         }
     }
     EXPECT_EQ(flow, (std::vector<std::string>{
-                        "ad:init", "scene:Inicio",         // start-up starts the advert service
-                        "ad:show", "scene:Menu01",         // the first tap after 3 s; the menu asks for an advert
-                        "save:LastCity=2",                 // Next, then the confirmation sign
-                        "scene:Cidade01",                  // Play on the Survival page: city 2 plays in Cidade01
-                        "ad:show", "scene:Menu01",         // Escape, the pause screen's Exit
-                        "ad:show", "quit",                 // back a page, then the exit sign's advert and quit
+                        "ad:init", "scene:Inicio",  // start-up starts the advert service
+                        "ad:show", "scene:Menu01",  // the first tap after 3 s; the menu asks for an advert
+                        "save:LastCity=2",          // Next, then the confirmation sign
+                        "scene:Cidade01",           // Play on the Survival page: city 2 plays in Cidade01
+                        "ad:show", "scene:Menu01",  // Escape, the pause screen's Exit
+                        "ad:show", "quit",          // back a page, then the exit sign's advert and quit
                     }));
     ASSERT_TRUE(cityState.is_object()) << "no state written during the city game";
     EXPECT_EQ(cityState["GlobalVar"]["gameMode"], 1);

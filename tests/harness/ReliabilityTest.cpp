@@ -12,8 +12,8 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "app/Runner.h"
 #include "app/GameHooks.h"
+#include "app/Runner.h"
 #include "core/GameState.h"
 #include "support/ChildRun.h"
 
@@ -77,10 +77,8 @@ TEST(Determinism, TheSameSeedStepAndInputGiveTheSameTraceThreeTimes) {
             const GameRun r = play(c.args, dir, dir + "/prefs.txt");
             ASSERT_EQ(r.code, 0) << c.what << ": " << r.err;
             ASSERT_GT(r.trace.size(), 1000u) << c.what;
-            if (run == 0)
-                first = r.trace;
-            else
-                EXPECT_TRUE(r.trace == first) << c.what << ": run " << run + 1 << " differs from run 1";
+            if (run == 0) first = r.trace;
+            else EXPECT_TRUE(r.trace == first) << c.what << ": run " << run + 1 << " differs from run 1";
             std::remove((dir + "/trace.jsonl").c_str());
             std::remove((dir + "/prefs.txt").c_str());
             rmdir(dir.c_str());
@@ -90,9 +88,9 @@ TEST(Determinism, TheSameSeedStepAndInputGiveTheSameTraceThreeTimes) {
 
 TEST(Autoplay, TheBotPlaysOnlyByTapsAndGoesBackIntoTheGameAfterItEnds) {
     const std::string dir = tempDir();
-    const GameRun r = play({"--city", "2", "--mode", "survival", "--scene", "Cidade01", "--seed", "2", "--seconds", "400",
-                        "--autoplay", "--stats"},
-                       dir, dir + "/prefs.txt");
+    const GameRun r = play({"--city", "2", "--mode", "survival", "--scene", "Cidade01", "--seed", "2", "--seconds",
+                            "400", "--autoplay", "--stats"},
+                           dir, dir + "/prefs.txt");
     ASSERT_EQ(r.code, 0) << r.err;
     const auto stats = nlohmann::json::parse(r.out);
     const auto& games = stats["autoplay"]["games"];
@@ -138,11 +136,10 @@ TEST(SaveFailure, AReadOnlyFolderOrAFileSizeLimitLeaveTheGameRunningAndTheOldSav
             chmod(dir.c_str(), geteuid() == 0 ? 0755 : 0555);  // root's folder: read-only to nobody
             limits.asNobody = true;
         }
-        const ChildRun r = runGreenwaveChild({"--headless", "--city", "1", "--mode", "survival", "--scene", "Cidade01",
-                                              "--seed", "3", "--seconds", "85", "--input",
-                                              std::string(GW_SOURCE_DIR) + "/tests/harness/save-failure.input",
-                                              "--stats", "--prefs", prefs},
-                                             limits);
+        const ChildRun r = runGreenwaveChild(
+            {"--headless", "--city", "1", "--mode", "survival", "--scene", "Cidade01", "--seed", "3", "--seconds", "85",
+             "--input", std::string(GW_SOURCE_DIR) + "/tests/harness/save-failure.input", "--stats", "--prefs", prefs},
+            limits);
         chmod(dir.c_str(), 0755);
         const char* what = sizeLimit ? "file-size limit" : "read-only folder";
         EXPECT_EQ(r.signal, 0) << what << ": killed by a signal";

@@ -58,11 +58,21 @@ TEST(FontFile, DamagedFontsAreRefusedWithAReason) {
     const std::vector<Case> cases = {
         {"empty", {}},
         {"random bytes", noise},
-        {"random bytes behind a TrueType tag", [&] { auto d = noise; put32(d, 0, 0x00010000); return d; }()},
+        {"random bytes behind a TrueType tag",
+         [&] {
+             auto d = noise;
+             put32(d, 0, 0x00010000);
+             return d;
+         }()},
         {"the first 20 KB", std::vector<unsigned char>(good.begin(), good.begin() + 20000)},
         {"a table past the end", withTable("glyf", 8, static_cast<uint32_t>(good.size()))},
         {"a table longer than the file", withTable("cmap", 12, 0xFFFFFFF0u)},
-        {"no character map", [&] { auto d = good; std::memcpy(d.data() + entryOf(d, "cmap"), "xxxx", 4); return d; }()},
+        {"no character map",
+         [&] {
+             auto d = good;
+             std::memcpy(d.data() + entryOf(d, "cmap"), "xxxx", 4);
+             return d;
+         }()},
     };
     for (const Case& c : cases) {
         std::string why;

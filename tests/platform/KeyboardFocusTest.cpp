@@ -18,12 +18,12 @@ TEST(KeyboardFocus, TabWalksTheReadingOrderAndArrowsGoToTheNearestInTheirDirecti
         int to;
     };
     const Case cases[] = {
-        {-1, Key::Tab, s0},      {-1, Key::Right, s0},  {-1, Key::BackTab, s3},
-        {s0, Key::Tab, s1},      {s1, Key::Tab, s2},    {s2, Key::Tab, s3},     {s3, Key::Tab, s0},
-        {s0, Key::BackTab, s3},  {s1, Key::BackTab, s0},
-        {s0, Key::Right, s1},    {s1, Key::Right, s2},  {s2, Key::Right, s2},  // nothing further right
-        {s1, Key::Down, s3},     {s3, Key::Up, s1},     {s0, Key::Down, s3},    {s3, Key::Left, s0},
-        {s0, Key::Up, s0},       {s1, Key::Escape, s1},
+        {-1, Key::Tab, s0},   {-1, Key::Right, s0},   {-1, Key::BackTab, s3},
+        {s0, Key::Tab, s1},   {s1, Key::Tab, s2},     {s2, Key::Tab, s3},
+        {s3, Key::Tab, s0},   {s0, Key::BackTab, s3}, {s1, Key::BackTab, s0},
+        {s0, Key::Right, s1}, {s1, Key::Right, s2},   {s2, Key::Right, s2},  // nothing further right
+        {s1, Key::Down, s3},  {s3, Key::Up, s1},      {s0, Key::Down, s3},
+        {s3, Key::Left, s0},  {s0, Key::Up, s0},      {s1, Key::Escape, s1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(nextFocus(areas, c.from, c.key), c.to) << "from " << c.from << " key " << keyName(c.key);

@@ -40,9 +40,9 @@ TEST(PhysicsTriggers, BoxesTouchByTheirOrientedShapes) {
     };
     const Case cases[] = {
         {{0, 0, 0}, 0, Vec3(1.0f), true},
-        {{1.45f, 0, 0}, 0, Vec3(1.0f), true},     // overlapping faces
-        {{1.55f, 0, 0}, 0, Vec3(1.0f), false},    // 0.05 apart
-        {{1.65f, 0, 0}, 45, Vec3(1.0f), true},    // a corner reaches 1.65 - 0.707 < 1
+        {{1.45f, 0, 0}, 0, Vec3(1.0f), true},   // overlapping faces
+        {{1.55f, 0, 0}, 0, Vec3(1.0f), false},  // 0.05 apart
+        {{1.65f, 0, 0}, 45, Vec3(1.0f), true},  // a corner reaches 1.65 - 0.707 < 1
         {{1.75f, 0, 0}, 45, Vec3(1.0f), false},
         {{1.6f, 0, 1.6f}, 0, Vec3(1.0f), false},  // inside the bounding boxes' corner gap
         {{1.3f, 0, 1.3f}, 45, Vec3(0.5f, 1, 0.5f), false},

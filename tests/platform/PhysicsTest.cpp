@@ -24,8 +24,12 @@ public:
             log->lines.push_back(o.gameObject()->name() + (o.gameObject()->destroyPending() ? " pending" : " gone"));
         }
     }
-    void OnTriggerStay(Collider& o) override { log->lines.push_back(gameObject()->name() + " stay " + o.gameObject()->name()); }
-    void OnTriggerExit(Collider& o) override { log->lines.push_back(gameObject()->name() + " exit " + o.gameObject()->name()); }
+    void OnTriggerStay(Collider& o) override {
+        log->lines.push_back(gameObject()->name() + " stay " + o.gameObject()->name());
+    }
+    void OnTriggerExit(Collider& o) override {
+        log->lines.push_back(gameObject()->name() + " exit " + o.gameObject()->name());
+    }
     void OnCollisionEnter(const Collision& c) override {
         log->lines.push_back(gameObject()->name() + " hit " + c.gameObject->name());
     }

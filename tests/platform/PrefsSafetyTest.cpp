@@ -78,8 +78,10 @@ TEST(PrefsSafety, DamagedFilesKeepTheirGoodLinesNameTheBadOnesAndAreKeptAside) {
         const char* named;  // in the message
     };
     const Case cases[] = {
-        {"one bad line among good ones", "LastCity=3\nLevelOpen=seven\nHiScoreChall=12\n",
-         {{"LastCity", 3}, {"HiScoreChall", 12}}, "line 2"},
+        {"one bad line among good ones",
+         "LastCity=3\nLevelOpen=seven\nHiScoreChall=12\n",
+         {{"LastCity", 3}, {"HiScoreChall", 12}},
+         "line 2"},
         {"two bad lines", "x\nLastCity=3\n=4\n", {{"LastCity", 3}}, "lines 1, 3"},
         {"nothing good", "\x01\x02\x03", {}, "line 1"},
         {"an empty file", "", {}, "empty"},

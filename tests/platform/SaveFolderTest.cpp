@@ -13,19 +13,35 @@ TEST(SaveFolder, TheUsualPlacesAndWhatOddEnvironmentsGet) {
     const Case cases[] = {
         {"XDG_DATA_HOME", {"/x/data", "/home/ana", "/home/ana"}, "/x/data/greenwave", true, ""},
         {"HOME only", {"", "/home/ana", "/home/ana"}, "/home/ana/.local/share/greenwave", true, ""},
-        {"relative XDG_DATA_HOME is ignored", {"data", "/home/ana", "/home/ana"}, "/home/ana/.local/share/greenwave",
-         false, "XDG_DATA_HOME"},
-        {"no HOME: the account's home", {"", "", "/home/ana"}, "/home/ana/.local/share/greenwave", false, "HOME is not set"},
-        {"relative HOME", {"", "ana", "/home/ana"}, "/home/ana/.local/share/greenwave", false, "HOME is not an absolute"},
+        {"relative XDG_DATA_HOME is ignored",
+         {"data", "/home/ana", "/home/ana"},
+         "/home/ana/.local/share/greenwave",
+         false,
+         "XDG_DATA_HOME"},
+        {"no HOME: the account's home",
+         {"", "", "/home/ana"},
+         "/home/ana/.local/share/greenwave",
+         false,
+         "HOME is not set"},
+        {"relative HOME",
+         {"", "ana", "/home/ana"},
+         "/home/ana/.local/share/greenwave",
+         false,
+         "HOME is not an absolute"},
         {"nothing at all: memory only", {"", "", ""}, "", false, "until the game closes"},
         {"an account whose home is /", {"", "", "/"}, "", false, "until the game closes"},
-        {"relative XDG and no HOME", {"data", "", "/home/ana"}, "/home/ana/.local/share/greenwave", false, "HOME is not set"},
+        {"relative XDG and no HOME",
+         {"data", "", "/home/ana"},
+         "/home/ana/.local/share/greenwave",
+         false,
+         "HOME is not set"},
     };
     for (const Case& c : cases) {
         const SaveFolder f = resolveSaveFolder(c.env);
         EXPECT_EQ(f.dir, c.dir) << c.what;
         EXPECT_EQ(f.usual, c.usual) << c.what;
-        EXPECT_EQ(f.note.empty(), c.usual) << c.what << ": the player is told exactly when the place is not the usual one";
+        EXPECT_EQ(f.note.empty(), c.usual)
+            << c.what << ": the player is told exactly when the place is not the usual one";
         EXPECT_NE(f.note.find(c.noteMentions), std::string::npos) << c.what << ": " << f.note;
         if (!c.usual && !f.dir.empty()) {
             EXPECT_NE(f.note.find(f.dir), std::string::npos) << c.what << ": says where";

@@ -68,10 +68,13 @@ TEST(Path, AStandingAnimatorFollowsWhatChanges) {
     const Case cases[] = {
         {"moved by another script", [](GameObject& m, Path&, GameObject&) { m.transform().setPosition(Vec3(7, 0, 0)); },
          Vec3(0, 0, 5)},
-        {"its path laid again", [](GameObject&, Path& p, GameObject&) { p.setPoints({{2, 0, 0}, {2, 0, 10}}); },
+        {"its path laid again",
+         [](GameObject&, Path& p, GameObject&) {
+             p.setPoints({{2, 0, 0}, {2, 0, 10}});
+         },
          Vec3(2, 0, 5)},
-        {"its parent moved", [](GameObject&, Path&, GameObject& parent) { parent.transform().setPosition(Vec3(0, 3, 0)); },
-         Vec3(0, 0, 5)},
+        {"its parent moved",
+         [](GameObject&, Path&, GameObject& parent) { parent.transform().setPosition(Vec3(0, 3, 0)); }, Vec3(0, 0, 5)},
     };
     for (const Case& c : cases) {
         TestWorld t;
@@ -136,10 +139,11 @@ TEST(InputScript, ParsesEveryEventKind) {
 // The README's own example: comments after events, "NAME#k" kept as an index.
 TEST(InputScript, TrailingCommentsAreSkippedAndObjectIndicesKept) {
     InputScriptError err;
-    auto r = parseInputScript("1.5 tap BotaoSemaforo01      # tap the first\n2.0 tap Placa#2\t# the second\n"
-                              "3.0 key escape # back\n4.0 press #\n5.0 button Bt Continue # spaces in names\n"
-                              "6 tap Sem\xC3\xA1\x66oro\n",
-                              err);
+    auto r = parseInputScript(
+        "1.5 tap BotaoSemaforo01      # tap the first\n2.0 tap Placa#2\t# the second\n"
+        "3.0 key escape # back\n4.0 press #\n5.0 button Bt Continue # spaces in names\n"
+        "6 tap Sem\xC3\xA1\x66oro\n",
+        err);
     ASSERT_TRUE(r) << err.line << ": " << err.message;
     ASSERT_EQ(r->size(), 6u);
     EXPECT_EQ((*r)[0].event.target, "BotaoSemaforo01");
@@ -157,10 +161,19 @@ TEST(InputScript, MalformedLinesNameTheirLine) {
         int line;
     };
     const Case cases[] = {
-        {"abc tap X\n", 1},         {"1 jump\n", 1},        {"# ok\n1 tap\n", 2},     {"1 key space\n", 1},
-        {"1 press now\n", 1},       {"-1 press\n", 1},      {"1 tap X#0\n", 1},        {"1 tap X#a\n", 1},
-        {"1 press\n\n2\n", 3},      {"nan press\n", 1},
-        {"1 tap Sem\xFF\n", 1},     {"1 tap Caf\xC3\n", 1}, {"1 tap \xC0\xAF\n", 1},  // not UTF-8
+        {"abc tap X\n", 1},
+        {"1 jump\n", 1},
+        {"# ok\n1 tap\n", 2},
+        {"1 key space\n", 1},
+        {"1 press now\n", 1},
+        {"-1 press\n", 1},
+        {"1 tap X#0\n", 1},
+        {"1 tap X#a\n", 1},
+        {"1 press\n\n2\n", 3},
+        {"nan press\n", 1},
+        {"1 tap Sem\xFF\n", 1},
+        {"1 tap Caf\xC3\n", 1},
+        {"1 tap \xC0\xAF\n", 1},  // not UTF-8
         {"1 tap # only a comment\n", 1},
     };
     for (const Case& c : cases) {

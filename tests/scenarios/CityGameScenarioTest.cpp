@@ -7,8 +7,8 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "app/Runner.h"
 #include "app/GameHooks.h"
+#include "app/Runner.h"
 #include "core/GameState.h"
 #include "platform/Prefs.h"
 
@@ -59,8 +59,8 @@ std::vector<std::string> sceneNames(const GameRun& r) {
 }
 
 TEST(CityGameScenario, ChallengeLevelOneIsWonAndLevelTwoOpensOnItsGoalSign) {
-    const GameRun r = play("challenge-level1.input",
-                       {"--mode", "challenge", "--level", "1", "--seed", "7", "--seconds", "152"});
+    const GameRun r =
+        play("challenge-level1.input", {"--mode", "challenge", "--level", "1", "--seed", "7", "--seconds", "152"});
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(sceneNames(r), (std::vector<std::string>{"Cidade01", "Cidade01"})) << "level 1, then level 2";
 
@@ -108,9 +108,9 @@ TEST(CityGameScenario, ChallengeLevelOneIsWonAndLevelTwoOpensOnItsGoalSign) {
     EXPECT_GE(stars, 1);
     EXPECT_LE(stars, 3);
     const std::map<std::string, int> expected = {
-        {"HiScoresCity0", 0}, {"HiScoresCity1", 0}, {"HiScoresCity2", 0}, {"HiScoresCity3", 0},
+        {"HiScoresCity0", 0}, {"HiScoresCity1", 0}, {"HiScoresCity2", 0},      {"HiScoresCity3", 0},
         {"HiScoresCity4", 0}, {"HiScoresCity5", 0}, {"HiScoreChall", hiChall}, {"LevelOpen", 2},
-        {"LastCity", 1},     {"LessonSeen", 1}, {"StarsLevel1", stars},
+        {"LastCity", 1},      {"LessonSeen", 1},    {"StarsLevel1", stars},
     };
     EXPECT_EQ(*record, expected);
 
@@ -130,8 +130,8 @@ TEST(CityGameScenario, ChallengeLevelOneIsWonAndLevelTwoOpensOnItsGoalSign) {
 }
 
 TEST(CityGameScenario, ASurvivalGameEndsInACrashItsHiScoreIsSavedAndAPressReturnsToTheMenu) {
-    const GameRun r = play("survival-city1.input",
-                       {"--mode", "survival", "--city", "1", "--scene", "Cidade01", "--seed", "3", "--seconds", "120"});
+    const GameRun r = play("survival-city1.input", {"--mode", "survival", "--city", "1", "--scene", "Cidade01",
+                                                    "--seed", "3", "--seconds", "120"});
     ASSERT_EQ(r.code, 0) << r.err;
     const auto scenes = r.all("scene");
     ASSERT_EQ(sceneNames(r), (std::vector<std::string>{"Cidade01", "Menu01"}));

@@ -10,8 +10,8 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "app/Runner.h"
 #include "app/GameHooks.h"
+#include "app/Runner.h"
 #include "core/GameState.h"
 
 namespace {
@@ -23,10 +23,26 @@ TEST(LevelCrossingScenario, TrainsPassTheHeldTrafficThenOneFindsTheBarrierUp) {
     const std::string d = mkdtemp(dir);
     const std::string trace = d + "/trace.jsonl";
     std::ostringstream out, err;
-    const int code = runGreenwave({"--headless", "--scene", "TesteCruzamento", "--city", "5", "--mode", "survival",
-                                   "--seed", "3", "--seconds", "120", "--input",
-                                   std::string(GW_SOURCE_DIR) + "/tests/scenarios/level-crossing.input", "--prefs",
-                                   d + "/prefs.txt", "--trace", trace, "--trace-every", "30", "--stats"},
+    const int code = runGreenwave({"--headless",
+                                   "--scene",
+                                   "TesteCruzamento",
+                                   "--city",
+                                   "5",
+                                   "--mode",
+                                   "survival",
+                                   "--seed",
+                                   "3",
+                                   "--seconds",
+                                   "120",
+                                   "--input",
+                                   std::string(GW_SOURCE_DIR) + "/tests/scenarios/level-crossing.input",
+                                   "--prefs",
+                                   d + "/prefs.txt",
+                                   "--trace",
+                                   trace,
+                                   "--trace-every",
+                                   "30",
+                                   "--stats"},
                                   gameHooks(), out, err);
     resetClassState();
     ASSERT_EQ(code, 0) << err.str();
@@ -50,7 +66,8 @@ TEST(LevelCrossingScenario, TrainsPassTheHeldTrafficThenOneFindsTheBarrierUp) {
         if (e["ev"] == "sound" && e["clip"] == "pullaway" && e["object"] == "BotaoCancela") arrancadas.push_back(t);
         if (e["ev"] == "spawn" && e["name"] == "pref_CarroParent(Clone)") carrosCriados.push_back(t);
         if (e["ev"] == "state")
-            estados.push_back({t, e["sc_CancelaCtrl"]["tremOn"], e["sc_GameCtrl"]["gameOver"], e["sc_GameCtrl"]["score"]});
+            estados.push_back(
+                {t, e["sc_CancelaCtrl"]["tremOn"], e["sc_GameCtrl"]["gameOver"], e["sc_GameCtrl"]["score"]});
     }
     auto scoreEm = [&](double t) {
         int s = 0;

@@ -96,7 +96,8 @@ TEST(CityScenario, HeldLightsQueueTheirStreetsAndTheOthersScoreSafely) {
     for (auto* c : g.cars()) ++alive[std::make_pair(c->numRuaCriado, c->numFaixa)];
     for (int r = 0; r < 3; ++r)
         for (int f = 0; f < 2; ++f)
-            EXPECT_EQ(g.creator->numNaFaixa[static_cast<size_t>(r)][static_cast<size_t>(f)], (alive[std::make_pair(r, f)]))
+            EXPECT_EQ(g.creator->numNaFaixa[static_cast<size_t>(r)][static_cast<size_t>(f)],
+                      (alive[std::make_pair(r, f)]))
                 << "street " << r << " lane " << f;
     for (auto* c : g.cars()) EXPECT_LT(c->spAnim->passedTime, 0.5f) << "only queued cars are left";
 }
@@ -134,7 +135,8 @@ TEST(CityScenario, TheSameSeedPlaysTheSameGame) {
     auto play = [](uint64_t seed) {
         CityGame g(3, seed);
         g.seconds(40.0);
-        std::vector<float> out{static_cast<float>(sc_GameCtrl::score), static_cast<float>(sc_CarroCTRL::vehiclesCreated)};
+        std::vector<float> out{static_cast<float>(sc_GameCtrl::score),
+                               static_cast<float>(sc_CarroCTRL::vehiclesCreated)};
         for (auto* c : g.cars()) out.push_back(c->spAnim->passedTime);
         return out;
     };

@@ -17,10 +17,9 @@ TEST(InitVideo, CapsTallScreensAndAppliesTheQualityProfile) {
         bool fullscreen;
     };
     const Case cases[] = {
-        {{1920, 1080}, {1280, 720}, true},   // 16:9
-        {{2560, 1080}, {1280, 720}, true},   // wider: the width is not consulted
-        {{1280, 721}, {1280, 720}, true},
-        {{1280, 720}, {1280, 720}, false},   // exactly 720: unchanged
+        {{1920, 1080}, {1280, 720}, true},                                     // 16:9
+        {{2560, 1080}, {1280, 720}, true},                                     // wider: the width is not consulted
+        {{1280, 721}, {1280, 720}, true},  {{1280, 720}, {1280, 720}, false},  // exactly 720: unchanged
         {{800, 480}, {800, 480}, false},
     };
     for (const Case& c : cases) {

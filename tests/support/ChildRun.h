@@ -13,8 +13,8 @@
 #include <vector>
 
 struct ChildRun {
-    int code = -1;    // exit status, or -1 when killed by a signal
-    int signal = 0;   // the signal that ended it
+    int code = -1;   // exit status, or -1 when killed by a signal
+    int signal = 0;  // the signal that ended it
     std::string out, err;
 };
 

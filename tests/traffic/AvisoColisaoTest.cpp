@@ -76,9 +76,9 @@ TEST(AvisoColisao, VehiclesThatPassEachOtherByOrShareAStreetAreNeverWarnedAbout)
         int ruaB;
         float atrasoB;  // seconds after the first that the second reaches the crossing
     };
-    for (const Caso c : {Caso{"the second comes 1.5 s after the first", 1, 1.5f},
-                         Caso{"the second comes 1.5 s before the first", 1, -1.5f},
-                         Caso{"both from the same street", 0, 0.0f}}) {
+    for (const Caso c :
+         {Caso{"the second comes 1.5 s after the first", 1, 1.5f},
+          Caso{"the second comes 1.5 s before the first", 1, -1.5f}, Caso{"both from the same street", 0, 0.0f}}) {
         SCOPED_TRACE(c.what);
         Cruzamento f;
         sc_CarroCTRL* a = f.veiculo(f.leste, 0, 2.0f);

@@ -50,7 +50,8 @@ TEST(CarAhead, OutcomesOfOneReport) {
     };
     const Case cases[] = {
         {"close behind a standing vehicle: stands at once", 0.7f, S::Andando, 6, S::Parado, 0, S::Parado, 0},
-        {"close behind a moving vehicle: only brakes", 0.7f, S::Andando, 6, S::Andando, 3, S::Freiando, 6 - 18 * TestWorld::kDt},
+        {"close behind a moving vehicle: only brakes", 0.7f, S::Andando, 6, S::Andando, 3, S::Freiando,
+         6 - 18 * TestWorld::kDt},
         {"a standing follower stays standing", 3, S::Parado, 0, S::Parado, 0, S::Parado, 0},
         {"within 5: brakes", 3, S::Andando, 6, S::Andando, 6, S::Freiando, -1},
         {"beyond 5, the vehicle ahead is faster: accelerates", 5.2f, S::Andando, 4, S::Andando, 5, S::Acelerando, -1},

@@ -76,7 +76,7 @@ TEST(CarSpawner, EveryStreetGetsItsFirstCarAfterOneSecond) {
 TEST(CarSpawner, CreatesTheVehicleAtThePathStartShiftedIntoItsLane) {
     Spawner s;
     s.cc->nomeCidade = "Cidade01";  // streets 0 and 1 only pick paths 0 and 1
-    s.cc->numNaFaixa[0] = {3, 2};  // lane 1 is emptier
+    s.cc->numNaFaixa[0] = {3, 2};   // lane 1 is emptier
     s.cc->CreateCar(0);
     s.cc->numNaFaixa[1] = {2, 2};  // a tie gives lane 0
     s.cc->CreateCar(1);
@@ -165,12 +165,14 @@ TEST(CarSpawner, PathRulePerSceneStreetLaneAndDraw) {
             for (int L = 0; L < 2; ++L) {
                 std::set<int> seen;
                 for (int k = 0; k < 60; ++k) {
-                    s.cc->numNaFaixa[static_cast<size_t>(rua)] = L == 1 ? std::array<int, 2>{1, 0} : std::array<int, 2>{0, 0};
+                    s.cc->numNaFaixa[static_cast<size_t>(rua)] =
+                        L == 1 ? std::array<int, 2>{1, 0} : std::array<int, 2>{0, 0};
                     Random peek = s.world.random();
                     const int d = peek.range(0, 3);
                     const int a = s.cc->SelectSpline(rua);
                     ASSERT_EQ(s.cc->faixaEscolhida, L);
-                    ASSERT_EQ(a, expectedPath(scene, rua, L, d)) << scene << " street " << rua << " lane " << L << " d " << d;
+                    ASSERT_EQ(a, expectedPath(scene, rua, L, d))
+                        << scene << " street " << rua << " lane " << L << " d " << d;
                     seen.insert(d);
                 }
                 EXPECT_EQ(seen.size(), 3u) << "every draw came up";
@@ -207,7 +209,7 @@ TEST(CarSpawner, DelaysNarrowToTheirFloors) {
     EXPECT_FLOAT_EQ(s.cc->minDelayRua[0], 2.2f);
     EXPECT_FLOAT_EQ(s.cc->maxDelayRua[0], 4.7f);
     EXPECT_GT(s.cc->delayNewtimeDelay, 14.9f);  // reset to 15 a few frames ago
-    s.seconds(160.0);  // 170 s: 11 narrowings
+    s.seconds(160.0);                           // 170 s: 11 narrowings
     EXPECT_NEAR(s.cc->maxDelayRua[2], 1.7f, 1e-4f);
     EXPECT_EQ(s.cc->minDelayRua[2], 1.0f);
     s.seconds(6.0);  // past 175 s (each period also holds the frame that ended the last one)

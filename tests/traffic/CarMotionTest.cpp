@@ -45,8 +45,10 @@ TEST(CarMotion, SpeedStepFollowsTheStateMachine) {
         float wantBase;
     };
     const Case cases[] = {
-        {"accelerating may pass the top speed for one frame", S::Acelerando, 3.9f, 4, 5, 0, false, 0, S::Acelerando, 4.4f},
-        {"accelerating at or above the top speed cruises at it", S::Acelerando, 4.4f, 4, 5, 0, false, 0, S::Andando, 4.0f},
+        {"accelerating may pass the top speed for one frame", S::Acelerando, 3.9f, 4, 5, 0, false, 0, S::Acelerando,
+         4.4f},
+        {"accelerating at or above the top speed cruises at it", S::Acelerando, 4.4f, 4, 5, 0, false, 0, S::Andando,
+         4.0f},
         {"braking", S::Freiando, 5, 7, 3, 18, false, 0, S::Freiando, 3.2f},
         {"braking to zero stands", S::Freiando, 1, 7, 3, 18, false, 0, S::Parado, 0},
         {"braking from zero stands in the same step", S::Freiando, 0, 7, 3, 18, false, 0, S::Parado, 0},

@@ -28,12 +28,14 @@ TEST(PiscaSetas, EveryTurningPathOfEveryCitySignalsItsTurnOnItsSide) {
         auto* setas = t.world.find("PiscaSetas")->getComponent<sc_PiscaSetas>();
         std::vector<Path*> caminhos;
         for (GameObject* o : t.world.objects())
-            if (auto* p = o->getComponent<Path>(); p && o->transform().parent() && o->transform().parent()->name() == "Caminhos")
+            if (auto* p = o->getComponent<Path>();
+                p && o->transform().parent() && o->transform().parent()->name() == "Caminhos")
                 caminhos.push_back(p);
         ASSERT_FALSE(caminhos.empty());
         for (Path* p : caminhos) {
             SCOPED_TRACE(p->gameObject()->name());
-            const float giro = std::fabs(std::remainder(rumo(p->tangent(1.0f)) - rumo(p->tangent(0.0f)), 2.0f * gwmath::kPi));
+            const float giro =
+                std::fabs(std::remainder(rumo(p->tangent(1.0f)) - rumo(p->tangent(0.0f)), 2.0f * gwmath::kPi));
             const auto lista = sc_PiscaSetas::CurvasDoCaminho(*p);
             GameObject* o = t.world.createObject("Teste");
             auto* c = o->addComponent<sc_CarroCTRL>();
@@ -51,7 +53,8 @@ TEST(PiscaSetas, EveryTurningPathOfEveryCitySignalsItsTurnOnItsSide) {
             t.frames(1);  // its Start
             if (giro < gwmath::radians(30.0f)) {
                 ++retas;
-                for (float u = 0.05f; u < 1.0f; u += 0.05f) EXPECT_EQ(sinal(u), 0) << "a straight path signals at " << u;
+                for (float u = 0.05f; u < 1.0f; u += 0.05f)
+                    EXPECT_EQ(sinal(u), 0) << "a straight path signals at " << u;
             } else {
                 ++curvas;
                 ASSERT_FALSE(lista.empty()) << "a turning path without its turn";

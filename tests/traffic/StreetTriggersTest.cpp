@@ -39,7 +39,8 @@ TEST(StreetTriggers, FinalRuaScoresAndRemovesTheVehicle) {
         bool emergency, gameOver;
         int score, emergencyScore;
     };
-    for (const Case c : {Case{false, false, 1, 0}, Case{true, false, 2, 1}, Case{false, true, 0, 0}, Case{true, true, 0, 0}}) {
+    for (const Case c :
+         {Case{false, false, 1, 0}, Case{true, false, 2, 1}, Case{false, true, 0, 0}, Case{true, true, 0, 0}}) {
         Drive d(c.emergency);
         // Past 0.8 of its path a vehicle drives on after the game is over.
         d.volume("Fim", "FinalRua", Vec3(0, 1, 53), Vec3(6, 3, 4));
@@ -61,11 +62,10 @@ TEST(StreetTriggers, StopTimerGivesTheLaneBackAndStopsAnEmergencyCountdown) {
         int frame;
     };
     const Case cases[] = {
-        {false, true, false, 95, 95, -1},  // an ordinary car: only the lane count
-        {true, true, false, 95, 99, 0},    // capped at 99, stars requested
-        {true, true, false, 10, 16, 0},
-        {true, false, false, 95, 95, -1},  // no bonus without the countdown switch
-        {true, true, true, 10, 10, -1},    // after the game: nothing but the lane count
+        {false, true, false, 95, 95, -1},                                    // an ordinary car: only the lane count
+        {true, true, false, 95, 99, 0},                                      // capped at 99, stars requested
+        {true, true, false, 10, 16, 0},   {true, false, false, 95, 95, -1},  // no bonus without the countdown switch
+        {true, true, true, 10, 10, -1},  // after the game: nothing but the lane count
     };
     for (const Case& c : cases) {
         Drive d(c.emergency);

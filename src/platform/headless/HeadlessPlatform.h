@@ -9,7 +9,8 @@
 
 class HeadlessPlatform : public Platform {
 public:
-    explicit HeadlessPlatform(std::string language = systemLanguageFromEnvironment()) : language_(std::move(language)) {}
+    explicit HeadlessPlatform(std::string language = systemLanguageFromEnvironment())
+        : language_(std::move(language)) {}
 
     void openURL(const std::string& uri) override { openedURLs.push_back(uri); }
     std::string systemLanguage() const override { return language_; }

@@ -13,7 +13,8 @@
 namespace {
 
 // Printable ASCII, Latin-1 and a few marks texts use (dashes, quotes, bullet, ellipsis, euro).
-constexpr char32_t kExtras[] = {0x2013, 0x2014, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2026, 0x20AC, 0x2605, 0x2606, 0xFFFD};
+constexpr char32_t kExtras[] = {0x2013, 0x2014, 0x2018, 0x2019, 0x201C, 0x201D,
+                                0x2022, 0x2026, 0x20AC, 0x2605, 0x2606, 0xFFFD};
 constexpr int kAscii = 95;   // 32..126
 constexpr int kLatin1 = 96;  // 160..255
 constexpr int kExtraCount = static_cast<int>(sizeof(kExtras) / sizeof(kExtras[0]));
@@ -92,8 +93,8 @@ int FontAtlas::indexOf(char32_t cp) const {
     if (cp >= 160 && cp <= 255) return kAscii + static_cast<int>(cp - 160);
     for (int k = 0; k < kExtraCount; ++k)
         if (kExtras[k] == cp) return kAscii + kLatin1 + k;
-    if (cp == 0xA0 || cp == '\t') return 0;        // spaces
-    return kAscii + kLatin1 + kExtraCount - 1;     // U+FFFD
+    if (cp == 0xA0 || cp == '\t') return 0;     // spaces
+    return kAscii + kLatin1 + kExtraCount - 1;  // U+FFFD
 }
 
 const FontAtlas::Face& FontAtlas::face(int pixelSize) {

@@ -214,8 +214,8 @@ GlRenderer::~GlRenderer() {
 bool GlRenderer::init(const std::string& fontPath, bool es, std::string& error) {
     es_ = es;
     if (!font_.load(fontPath, error)) return false;
-    const std::string header = es ? "#version 300 es\nprecision highp float;\nprecision highp sampler2DShadow;\n"
-                                  : "#version 330 core\n";
+    const std::string header =
+        es ? "#version 300 es\nprecision highp float;\nprecision highp sampler2DShadow;\n" : "#version 330 core\n";
     // Without shadows the shader skips the lookup altogether.
     for (int sh = 0; sh < 2; ++sh) {
         meshPrograms_[sh] = link(header + "#define SHADOWS " + std::to_string(sh) + "\n", kMeshVs, kMeshFs, error);
@@ -272,7 +272,8 @@ bool GlRenderer::init(const std::string& fontPath, bool es, std::string& error) 
         glGetIntegerv(GL_NUM_EXTENSIONS, &n);
         for (GLint i = 0; i < n; ++i) {
             const auto* e = reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, static_cast<GLuint>(i)));
-            if (e && (std::strcmp(e, "GL_EXT_texture_filter_anisotropic") == 0 || std::strcmp(e, "GL_ARB_texture_filter_anisotropic") == 0))
+            if (e && (std::strcmp(e, "GL_EXT_texture_filter_anisotropic") == 0 ||
+                      std::strcmp(e, "GL_ARB_texture_filter_anisotropic") == 0))
                 haveAnisotropy_ = true;
         }
     }
@@ -332,7 +333,8 @@ void GlRenderer::ensureTargets(int w, int h) {
         glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
         glGenTextures(1, &shadowTex_);
         glBindTexture(GL_TEXTURE_2D, shadowTex_);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize_, shadowSize_, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize_, shadowSize_, 0, GL_DEPTH_COMPONENT,
+                     GL_UNSIGNED_INT, nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -444,7 +446,8 @@ GlRenderer::GpuMesh* GlRenderer::meshFor(const std::shared_ptr<const Mesh>& m) {
     glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(float) * 6, reinterpret_cast<void*>(sizeof(float) * 3));
     glGenBuffers(1, &g.ebo);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(uint32_t)), idx.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(uint32_t)), idx.data(),
+                 GL_STATIC_DRAW);
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
     for (GLuint a = 2; a <= 7; ++a) {
         glEnableVertexAttribArray(a);
@@ -550,7 +553,8 @@ void GlRenderer::gather(World& w, Camera* cam, const Mat4& viewProj) {
                 for (size_t k = 0; k < gm->counts.size(); ++k) {
                     if (gm->counts[k] == 0) continue;
                     Material fallback;
-                    const Material& mat = mr->materials.empty() ? fallback : mr->materials[std::min(k, mr->materials.size() - 1)];
+                    const Material& mat =
+                        mr->materials.empty() ? fallback : mr->materials[std::min(k, mr->materials.size() - 1)];
                     Instance inst;
                     std::memcpy(inst.model, &m[0][0], sizeof inst.model);
                     inst.color[0] = mat.color.r;
@@ -572,8 +576,9 @@ void GlRenderer::gather(World& w, Camera* cam, const Mat4& viewProj) {
                         const Vec3 sc = Vec3(m * Vec4(gm->subCenter[k], 1.0f));
                         const float sr = std::max(0.08f, gm->subRadius[k] * s);
                         const Vec3 toEye = glm::length(eye - sc) > 1e-4f ? glm::normalize(eye - sc) : Vec3(0.0f);
-                        glows_.push_back(Glow{sc + toEye * sr, sr * 4.0f,
-                                              Color(mat.emission.r, mat.emission.g, mat.emission.b, std::min(1.0f, glow) * 0.55f)});
+                        glows_.push_back(
+                            Glow{sc + toEye * sr, sr * 4.0f,
+                                 Color(mat.emission.r, mat.emission.g, mat.emission.b, std::min(1.0f, glow) * 0.55f)});
                     }
                 }
             } else if (auto* l = dynamic_cast<Light*>(comp.get())) {
@@ -699,11 +704,13 @@ void GlRenderer::render(World& w, int width, int height, bool direct) {
         if (shadowsNow) upload_.insert(upload_.end(), g.casters.begin(), g.casters.end());
     }
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(upload_.size() * sizeof(Instance)), upload_.data(), GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(upload_.size() * sizeof(Instance)), upload_.data(),
+                 GL_STREAM_DRAW);
     // Small things first, the ground last: the depth test then skips most hidden pixels.
     drawOrder_.resize(groups_.size());
     for (size_t i = 0; i < groups_.size(); ++i) drawOrder_[i] = i;
-    std::sort(drawOrder_.begin(), drawOrder_.end(), [this](size_t a, size_t b) { return groups_[a].size < groups_[b].size; });
+    std::sort(drawOrder_.begin(), drawOrder_.end(),
+              [this](size_t a, size_t b) { return groups_[a].size < groups_[b].size; });
 
     // Meshes wind counter-clockwise seen from outside; the camera's mirrored view turns that
     // clockwise on screen, while the sun's view keeps it.
@@ -878,9 +885,11 @@ void GlRenderer::drawWorldSprites(World& w, Camera& cam, const Mat4& viewProj) {
         for (const auto& comp : o->components()) {
             if (!comp->enabled()) continue;
             if (auto* s = dynamic_cast<SpriteRenderer*>(comp.get())) {
-                if (s->sprite && s->color.a > 0) items.push_back(Item{glm::dot(o->transform().position() - eye, fwd), s, nullptr});
+                if (s->sprite && s->color.a > 0)
+                    items.push_back(Item{glm::dot(o->transform().position() - eye, fwd), s, nullptr});
             } else if (auto* t = dynamic_cast<TextMesh*>(comp.get())) {
-                if (!t->text.empty() && t->color.a > 0) items.push_back(Item{glm::dot(o->transform().position() - eye, fwd), nullptr, t});
+                if (!t->text.empty() && t->color.a > 0)
+                    items.push_back(Item{glm::dot(o->transform().position() - eye, fwd), nullptr, t});
             }
         }
     }
@@ -903,7 +912,8 @@ void GlRenderer::drawWorldSprites(World& w, Camera& cam, const Mat4& viewProj) {
             TextMesh& tm = *it.text;
             const int px = std::clamp(tm.fontSize > 0 ? tm.fontSize : 14, 8, 128);
             const FontAtlas::Face& f = font_.face(px);
-            const float unit = tm.characterSize * static_cast<float>(tm.fontSize > 0 ? tm.fontSize : 14) / static_cast<float>(f.pixelSize);
+            const float unit = tm.characterSize * static_cast<float>(tm.fontSize > 0 ? tm.fontSize : 14) /
+                               static_cast<float>(f.pixelSize);
             const Mat4 m = tm.transform().localToWorldMatrix();
             layoutText(tm.text, f, 0, lines);
             const float blockH = f.lineHeight * static_cast<float>(lines.size());
@@ -934,7 +944,8 @@ void GlRenderer::drawWorldSprites(World& w, Camera& cam, const Mat4& viewProj) {
             const Vec3 c(l.pos.x, ground, l.pos.z);
             const Vec3 ex(r, 0, 0), ez(0, 0, r);
             quad(halo_, c - ex + ez, c + ex + ez, c + ex - ez, c - ex - ez, Vec2(0, 0), Vec2(1, 1),
-                 Color(std::min(1.0f, l.color.x * k), std::min(1.0f, l.color.y * k), std::min(1.0f, l.color.z * k), 1.0f));
+                 Color(std::min(1.0f, l.color.x * k), std::min(1.0f, l.color.y * k), std::min(1.0f, l.color.z * k),
+                       1.0f));
         }
         for (const Glow& g : glows_) {
             const Vec3 r = camRight * g.size * 0.5f, u = camUp * g.size * 0.5f;
@@ -980,8 +991,9 @@ void GlRenderer::drawUiObject(GameObject& o, int width, int height) {
     if (auto* rect = o.getComponent<UiRect>(); rect && rect->enabled()) {
         const Rect r = rect->screenRect(width, height);
         if (auto* img = o.getComponent<UiImage>(); img && img->enabled() && img->color.a > 0) {
-            quad(textureFor(img->sprite), Vec3(r.x, r.y, 0), Vec3(r.x + r.width, r.y, 0), Vec3(r.x + r.width, r.y + r.height, 0),
-                 Vec3(r.x, r.y + r.height, 0), Vec2(0, 0), Vec2(1, 1), img->color);
+            quad(textureFor(img->sprite), Vec3(r.x, r.y, 0), Vec3(r.x + r.width, r.y, 0),
+                 Vec3(r.x + r.width, r.y + r.height, 0), Vec3(r.x, r.y + r.height, 0), Vec2(0, 0), Vec2(1, 1),
+                 img->color);
         }
         if (auto* txt = o.getComponent<UiText>(); txt && txt->enabled()) {
             const float s = std::min(static_cast<float>(width) / 1280.0f, static_cast<float>(height) / 720.0f) *
@@ -999,8 +1011,7 @@ void GlRenderer::drawInterface(World& w, int width, int height) {
     beginBatch(ortho, false, false);
     for (GameObject* o : w.objects())
         if (!o->transform().parent()) drawUiObject(*o, width, height);
-    for (const Gui::Field& f : w.gui().fields())
-        text2D(f.text, f.rect, f.style.fontSize, f.style.textColor, 1, false);
+    for (const Gui::Field& f : w.gui().fields()) text2D(f.text, f.rect, f.style.fontSize, f.style.textColor, 1, false);
     // The keyboard focus: a bright frame around its tap area.
     if (const auto r = w.focusRect(Resolution{width, height})) {
         const float t = std::max(3.0f, static_cast<float>(height) / 180.0f);

@@ -64,7 +64,7 @@ private:
         int submesh = 0;
         std::vector<Instance> opaque, transparent, casters;
         size_t opaqueAt = 0, transparentAt = 0, castersAt = 0;  // places in the upload buffer
-        float size = 0;         // largest world radius this frame: big meshes draw last
+        float size = 0;                                         // largest world radius this frame: big meshes draw last
         bool mirrored = false;  // an instance has a mirroring scale: its faces wind the other way
     };
     struct Vtx {
@@ -84,17 +84,20 @@ private:
     void drawWorldSprites(World& w, Camera& cam, const Mat4& viewProj);
     void drawInterface(World& w, int width, int height);
     void drawUiObject(GameObject& o, int width, int height);
-    void layoutText(const std::string& text, const FontAtlas::Face& f, float maxWidth, std::vector<std::u32string>& lines);
+    void layoutText(const std::string& text, const FontAtlas::Face& f, float maxWidth,
+                    std::vector<std::u32string>& lines);
     // Batched textured quads.
-    void quad(GLuint tex, const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& d, Vec2 uv0, Vec2 uv1, const Color& col);
+    void quad(GLuint tex, const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& d, Vec2 uv0, Vec2 uv1,
+              const Color& col);
     void flush();
     void beginBatch(const Mat4& mvp, bool additive, bool depthTest);
-    void text2D(const std::string& text, const Rect& r, int pixelSize, const Color& col, int align, bool centerVertically);
+    void text2D(const std::string& text, const Rect& r, int pixelSize, const Color& col, int align,
+                bool centerVertically);
     void purgeCaches();
 
     bool es_ = false;
     static constexpr int kPointLights = 16;  // the nearest point lights of the frame
-    GLuint meshPrograms_[2] = {};           // without, with shadows
+    GLuint meshPrograms_[2] = {};            // without, with shadows
     GLuint shadowProgram_ = 0, spriteProgram_ = 0;
     GLuint instanceVbo_ = 0, batchVao_ = 0, batchVbo_ = 0;
     GLuint white_ = 0, halo_ = 0;
@@ -106,7 +109,7 @@ private:
     bool direct_ = false;
     bool shadows_ = true;
     float shadowDistance_ = 50;
-    int shadowSize_ = 512;  // software GL: a quarter of the fill cost, still crisp at city scale
+    int shadowSize_ = 512;                       // software GL: a quarter of the fill cost, still crisp at city scale
     static constexpr float kShadowSlab = 16.0f;  // height above the ground that shadows are kept for
     bool anisotropic_ = false;
     bool haveAnisotropy_ = false;

@@ -86,7 +86,8 @@ Mix_Chunk* SdlAudio::chunkFor(const AudioClip& c) {
     Clip& clip = clips_[c.name];
     std::vector<float> mono;
     if (synth_) mono = synth_(c, rate_);
-    if (mono.empty()) mono.assign(static_cast<size_t>(std::max(1L, std::lround(c.length * static_cast<float>(rate_)))), 0.0f);
+    if (mono.empty())
+        mono.assign(static_cast<size_t>(std::max(1L, std::lround(c.length * static_cast<float>(rate_)))), 0.0f);
     clip.samples.resize(mono.size() * 2);
     for (size_t i = 0; i < mono.size(); ++i) {
         const auto v = static_cast<int16_t>(std::lround(std::clamp(mono[i], -1.0f, 1.0f) * 32000.0f));
@@ -102,7 +103,8 @@ int SdlAudio::channelOf(const AudioSource& s) const {
     if (it == channelOfSource_.end()) return -1;
     const int ch = it->second;
     // A channel that finished may since have been handed to another source.
-    if (ch < 0 || ch >= static_cast<int>(ownerOfChannel_.size()) || ownerOfChannel_[static_cast<size_t>(ch)] != s.id()) return -1;
+    if (ch < 0 || ch >= static_cast<int>(ownerOfChannel_.size()) || ownerOfChannel_[static_cast<size_t>(ch)] != s.id())
+        return -1;
     return ch;
 }
 

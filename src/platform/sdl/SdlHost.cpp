@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numeric>
 #include <iostream>
+#include <numeric>
 
 #include "platform/sdl/GlRenderer.h"
 #include "platform/sdl/SdlAudio.h"
@@ -25,7 +25,8 @@ Resolution fitWindowToDisplay(Resolution wanted, Resolution usable) {
     const int g = std::gcd(wanted.width, wanted.height);
     const int stepW = wanted.width / g, stepH = wanted.height / g;
     const double room = 0.95;
-    const int steps = std::max(1, static_cast<int>(std::min(usable.width * room / stepW, usable.height * room / stepH)));
+    const int steps =
+        std::max(1, static_cast<int>(std::min(usable.width * room / stepW, usable.height * room / stepH)));
     return Resolution{steps * stepW, steps * stepH};
 }
 
@@ -79,13 +80,15 @@ public:
         bool es = false;
         for (int attempt = 0; attempt < 2 && !context_; ++attempt) {
             es = attempt == 1 || cfg.gles;
-            SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, es ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
+            SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
+                                es ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
             SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
             SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, es ? 0 : 3);
             SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
             SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
             if (window_) SDL_DestroyWindow(window_);
-            window_ = SDL_CreateWindow("Green Wave", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
+            window_ =
+                SDL_CreateWindow("Green Wave", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
             if (!window_) {
                 error = SDL_GetError();
                 return false;
@@ -122,9 +125,7 @@ public:
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
             switch (e.type) {
-                case SDL_QUIT:
-                    closed_ = true;
-                    break;
+                case SDL_QUIT: closed_ = true; break;
                 case SDL_WINDOWEVENT:
                     if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && focusLost_) focusLost_();
                     break;
@@ -168,8 +169,7 @@ public:
                     if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID)
                         queuePress(w, e.button.x, e.button.y);
                     break;
-                default:
-                    break;
+                default: break;
             }
         }
         return !closed_;
@@ -196,7 +196,8 @@ public:
         SDL_GL_GetDrawableSize(window_, &dw, &dh);
         dw = std::max(1, dw);
         dh = std::max(1, dh);
-        const float aspect = fixed_ ? static_cast<float>(fixedRes_.width) / static_cast<float>(fixedRes_.height) : kAspect;
+        const float aspect =
+            fixed_ ? static_cast<float>(fixedRes_.width) / static_cast<float>(fixedRes_.height) : kAspect;
         Viewport v;
         if (static_cast<float>(dw) / static_cast<float>(dh) > aspect) {
             v.height = dh;
@@ -230,8 +231,8 @@ public:
         SDL_GL_GetDrawableSize(window_, &dw, &dh);
         // When the view fills the window exactly, draw straight into it: no copy of the picture.
         // Hidden test windows keep the off-screen picture so that it can be read after the swap.
-        const bool direct = !cfg_.hiddenWindow && !renderer_->multisampled() && view.width == dw &&
-                            view.height == dh && v.width == dw && v.height == dh;
+        const bool direct = !cfg_.hiddenWindow && !renderer_->multisampled() && view.width == dw && view.height == dh &&
+                            v.width == dw && v.height == dh;
         renderer_->render(w, view.width, view.height, direct);
         if (!renderer_->drewDirect()) {
             glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -243,10 +244,12 @@ public:
             glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
             // GL's window origin is the bottom left; the letterbox is symmetric so y flips cleanly.
             glBlitFramebuffer(0, 0, view.width, view.height, v.x, dh - v.y - v.height, v.x + v.width, dh - v.y,
-                              GL_COLOR_BUFFER_BIT, (view.width == v.width && view.height == v.height) ? GL_NEAREST : GL_LINEAR);
+                              GL_COLOR_BUFFER_BIT,
+                              (view.width == v.width && view.height == v.height) ? GL_NEAREST : GL_LINEAR);
             glBindFramebuffer(GL_FRAMEBUFFER, 0);
         }
-        if (!shotDone_ && !cfg_.screenshotFile.empty() && w.unscaledTime() + 1e-9 >= cfg_.screenshotAt) writeScreenshot();
+        if (!shotDone_ && !cfg_.screenshotFile.empty() && w.unscaledTime() + 1e-9 >= cfg_.screenshotAt)
+            writeScreenshot();
         SDL_GL_SwapWindow(window_);
     }
 
@@ -254,7 +257,8 @@ public:
     void openURL(const std::string& uri) override {
         // SDL hands the address to the system's opener as one argument, never through a shell.
         if (uri.empty() || uri[0] == '-') return;
-        if (SDL_OpenURL(uri.c_str()) != 0) std::cerr << "greenwave: cannot open " << uri << ": " << SDL_GetError() << "\n";
+        if (SDL_OpenURL(uri.c_str()) != 0)
+            std::cerr << "greenwave: cannot open " << uri << ": " << SDL_GetError() << "\n";
     }
     std::string systemLanguage() const override { return cfg_.language; }
     Resolution screenSize() const override {
@@ -316,9 +320,7 @@ private:
         }
     }
 
-    static void queueKey(World& w, Key k) {
-        w.queueInput(InputEvent::keyDown(k));
-    }
+    static void queueKey(World& w, Key k) { w.queueInput(InputEvent::keyDown(k)); }
 
     void queuePress(World& w, int wx, int wy) {
         Vec2 p;

@@ -13,12 +13,12 @@ struct SdlConfig {
     int width = 1280;
     int height = 720;
     bool fullscreen = false;
-    std::string language;          // system language name ("Portuguese", "English", ...)
-    std::string fontPath;          // DejaVu Sans shipped under content/
-    std::string screenshotFile;    // write a PNG of the frame at screenshotAt seconds, then stop
+    std::string language;        // system language name ("Portuguese", "English", ...)
+    std::string fontPath;        // DejaVu Sans shipped under content/
+    std::string screenshotFile;  // write a PNG of the frame at screenshotAt seconds, then stop
     double screenshotAt = -1;
     bool hiddenWindow = false;
-    bool gles = false;             // OpenGL ES 3.0 only (the phones' path), no desktop OpenGL     // for tests: no visible window
+    bool gles = false;  // OpenGL ES 3.0 only (the phones' path), no desktop OpenGL     // for tests: no visible window
     // The game's sound clips, synthesised once at start-up (mono samples in -1..1).
     std::vector<AudioClip> clips;
     std::function<std::vector<float>(const AudioClip&, int sampleRate)> synthesize;

@@ -137,7 +137,8 @@ TEST_F(SdlHostTest, DrawsTheCamerasViewThenTheInterfaceOnTop) {
     // The lamp sits at +x: on the right half of the screen, and it glows green although its base colour is black.
     bool greenRight = false, greenLeft = false;
     for (int x = 0; x < w; ++x) {
-        const unsigned char* p = &px[(static_cast<size_t>(h / 2) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4];
+        const unsigned char* p =
+            &px[(static_cast<size_t>(h / 2) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4];
         const bool green = p[1] > 150 && p[0] < 100;
         (x > w / 2 ? greenRight : greenLeft) |= green;
     }
@@ -146,7 +147,8 @@ TEST_F(SdlHostTest, DrawsTheCamerasViewThenTheInterfaceOnTop) {
     // The yellow sprite at -x: on the left half only, tinted by its colour.
     bool yellowLeft = false, yellowRight = false;
     for (int x = 0; x < w; ++x) {
-        const unsigned char* p = &px[(static_cast<size_t>(h / 2) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4];
+        const unsigned char* p =
+            &px[(static_cast<size_t>(h / 2) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4];
         const bool yellow = p[0] > 200 && p[1] > 200 && p[2] < 80;
         (x > w / 2 ? yellowRight : yellowLeft) |= yellow;
     }
@@ -235,8 +237,8 @@ TEST_F(SdlHostTest, AnyWindowShapeShowsTheWhole16By9ViewBetweenBarsAndClicksOnBa
     };
     const Case cases[] = {
         {1280, 720, {0, 0, 1280, 720}},
-        {1000, 1000, {0, 218, 1000, 563}},   // bars above and below
-        {2000, 720, {360, 0, 1280, 720}},    // bars left and right
+        {1000, 1000, {0, 218, 1000, 563}},  // bars above and below
+        {2000, 720, {360, 0, 1280, 720}},   // bars left and right
     };
     for (const Case& c : cases) {
         SDL_SetWindowSize(win, c.w, c.h);
@@ -252,7 +254,8 @@ TEST_F(SdlHostTest, AnyWindowShapeShowsTheWhole16By9ViewBetweenBarsAndClicksOnBa
         // The box in the middle of the view is hit; a click on a bar (or the view's very corner
         // when there are none) is not.
         const int before = tapped->taps;
-        for (auto [x, y] : {std::pair{c.w / 2, c.h / 2}, std::pair{std::max(0, c.view.x - 1), std::max(0, c.view.y - 1)}}) {
+        for (auto [x, y] :
+             {std::pair{c.w / 2, c.h / 2}, std::pair{std::max(0, c.view.x - 1), std::max(0, c.view.y - 1)}}) {
             SDL_Event e{};
             e.type = SDL_MOUSEBUTTONDOWN;
             e.button.button = SDL_BUTTON_LEFT;
@@ -333,11 +336,10 @@ TEST(WindowSize, TheWindowOpensAtASizeThatFitsTheDisplay) {
         Resolution usable, expected;
     };
     const Case cases[] = {
-        {{1920, 1040}, {1280, 720}},  // room to spare: the game's own size
-        {{1280, 720}, {1280, 720}},   // exactly the size (a virtual screen)
-        {{800, 480}, {752, 423}},     // a small screen: 16:9 within 95% of it
-        {{1024, 600}, {960, 540}},
-        {{0, 0}, {1280, 720}},        // nothing known of the display
+        {{1920, 1040}, {1280, 720}},                         // room to spare: the game's own size
+        {{1280, 720}, {1280, 720}},                          // exactly the size (a virtual screen)
+        {{800, 480}, {752, 423}},                            // a small screen: 16:9 within 95% of it
+        {{1024, 600}, {960, 540}},   {{0, 0}, {1280, 720}},  // nothing known of the display
     };
     for (const Case& c : cases) {
         const Resolution r = fitWindowToDisplay(Resolution{1280, 720}, c.usable);

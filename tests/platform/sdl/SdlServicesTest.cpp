@@ -26,18 +26,14 @@ public:
         for (const auto& [name, value] : vars) {
             const char* old = std::getenv(name);
             saved_.push_back({name, old ? std::optional<std::string>(old) : std::nullopt});
-            if (value)
-                setenv(name, value->c_str(), 1);
-            else
-                unsetenv(name);
+            if (value) setenv(name, value->c_str(), 1);
+            else unsetenv(name);
         }
     }
     ~EnvScope() {
         for (const auto& [name, value] : saved_) {
-            if (value)
-                setenv(name.c_str(), value->c_str(), 1);
-            else
-                unsetenv(name.c_str());
+            if (value) setenv(name.c_str(), value->c_str(), 1);
+            else unsetenv(name.c_str());
         }
     }
 
@@ -76,13 +72,15 @@ TEST(SdlServices, ContentFilesReadWholeThroughSdlStreams) {
 }
 
 TEST(SdlServices, ADesktopsLanguageVariablesWinOverSdlsLocales) {
-    EnvScope env{{"LANGUAGE", std::nullopt}, {"LC_ALL", std::nullopt}, {"LC_MESSAGES", "pt_BR.UTF-8"}, {"LANG", "en_GB.UTF-8"}};
+    EnvScope env{
+        {"LANGUAGE", std::nullopt}, {"LC_ALL", std::nullopt}, {"LC_MESSAGES", "pt_BR.UTF-8"}, {"LANG", "en_GB.UTF-8"}};
     EXPECT_EQ(sdlSystemLanguage(), "Portuguese");
 }
 
 TEST(SdlServices, WithoutADisplayTheWindowedGameSaysSoAndStops) {
     EnvScope env{{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}, {"SDL_VIDEODRIVER", std::nullopt}};
-    const ChildRun r = runGreenwaveChild({"--seconds", "1", "--prefs", (fs::temp_directory_path() / "gw-nodisplay.txt").string()});
+    const ChildRun r =
+        runGreenwaveChild({"--seconds", "1", "--prefs", (fs::temp_directory_path() / "gw-nodisplay.txt").string()});
     EXPECT_EQ(r.code, 1) << r.err;
     EXPECT_NE(r.err.find("no display; use --headless"), std::string::npos) << r.err;
 }
