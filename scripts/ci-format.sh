@@ -3,7 +3,7 @@
 # such file; scripts/format.sh mends them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-command -v clang-format-14 >/dev/null || { echo "check-format.sh: clang-format-14 is missing (scripts/install-deps.sh)" >&2; exit 2; }
+command -v clang-format-14 >/dev/null || { echo "ci-format.sh: clang-format-14 is missing (scripts/install-deps.sh)" >&2; exit 2; }
 bad=0
 while IFS= read -r -d '' f; do
   if ! clang-format-14 --style=file --dry-run -Werror "$f" 2>/dev/null; then
@@ -12,7 +12,7 @@ while IFS= read -r -d '' f; do
   fi
 done < <(git ls-files -z '*.cpp' '*.h' '*.hpp')
 if [ "$bad" -gt 0 ]; then
-  echo "check-format.sh: $bad file(s) differ from .clang-format; run scripts/format.sh" >&2
+  echo "ci-format.sh: $bad file(s) differ from .clang-format; run scripts/format.sh" >&2
   exit 1
 fi
-echo "check-format.sh: every file is in the house style"
+echo "ci-format.sh: every file is in the house style"
