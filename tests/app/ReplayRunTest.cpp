@@ -12,22 +12,11 @@
 #include "app/Runner.h"
 #include "core/GameState.h"
 #include "core/Replay.h"
+#include "support/RunGame.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-struct RunResult {
-    int code;
-    std::string out, err;
-};
-
-RunResult run(std::vector<std::string> args) {
-    std::ostringstream out, err;
-    const int code = runGreenwave(args, gameHooks(), out, err);
-    resetClassState();
-    return {code, out.str(), err.str()};
-}
 
 std::vector<nlohmann::json> lerTrace(const fs::path& p) {
     std::vector<nlohmann::json> out;

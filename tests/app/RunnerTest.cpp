@@ -15,20 +15,9 @@
 #include "core/GameState.h"
 #include "platform/Input.h"
 #include "platform/World.h"
+#include "support/RunGame.h"
 
 namespace {
-
-struct RunResult {
-    int code;
-    std::string out, err;
-};
-
-RunResult run(std::vector<std::string> args) {
-    std::ostringstream out, err;
-    const int code = runGreenwave(args, gameHooks(), out, err);
-    resetClassState();
-    return {code, out.str(), err.str()};
-}
 
 std::string writeTemp(const std::string& text) {
     char name[] = "/tmp/gwinputXXXXXX";

@@ -13,20 +13,9 @@
 #include "app/Runner.h"
 #include "app/TraceWriter.h"
 #include "core/GameState.h"
+#include "support/RunGame.h"
 
 namespace {
-
-struct RunResult {
-    int code;
-    std::string out, err;
-};
-
-RunResult run(std::vector<std::string> args) {
-    std::ostringstream out, err;
-    const int code = runGreenwave(args, gameHooks(), out, err);
-    resetClassState();
-    return {code, out.str(), err.str()};
-}
 
 std::string tempDir() {
     char tmpl[] = "/tmp/gwtraceXXXXXX";
