@@ -104,6 +104,38 @@ bool isOurTemporary(const std::string& name, const std::string& base) {
     return name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0;
 }
 
+// Puts data in place of target: a fresh temporary file beside it (O_EXCL, never through a link,
+// in the same folder so that the rename stays on one file system, with the old file's mode),
+// flushed, renamed over target, then the folder flushed. On failure the temporary file is gone,
+// errno says why and step names what failed.
+bool replaceFile(const std::string& dir, const std::string& target, const std::string& data, std::string& step) {
+    std::string tmp = dir + "/." + baseOf(target) + ".XXXXXX";
+    const int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
+    if (fd < 0) {
+        step = "creating a temporary file in '" + dir + "'";
+        return false;
+    }
+    struct stat old {};
+    if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) ::fchmod(fd, old.st_mode & 07777);
+    auto undo = [&](const char* what, bool stillOpen) {
+        const int e = errno;
+        if (stillOpen) ::close(fd);
+        ::unlink(tmp.c_str());
+        errno = e;
+        step = what;
+        return false;
+    };
+    if (!writeAll(fd, data) || ::fsync(fd) != 0) return undo("writing", true);
+    if (::close(fd) != 0) return undo("closing", false);
+    if (std::rename(tmp.c_str(), target.c_str()) != 0) return undo("replacing the old file", false);
+    const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
+    }
+    return true;
+}
+
 }  // namespace
 
 PreferenceStore::PreferenceStore(std::string path) : path_(std::move(path)), target_(path_) {}
@@ -349,37 +381,8 @@ bool PreferenceStore::save() {
     const std::string dir = dirOf(target_);
     if (!makeDirs(dir)) return fail("creating the folder '" + dir + "'");
     if (!takeLock()) return false;
-    // A fresh name each time (O_EXCL, never through a link), in the save's own folder so that the
-    // rename stays on one file system.
-    std::string tmp = dir + "/." + baseOf(target_) + ".XXXXXX";
-    const int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
-    if (fd < 0) return fail("creating a temporary file in '" + dir + "'");
-    struct stat old {};
-    if (::stat(target_.c_str(), &old) == 0 && S_ISREG(old.st_mode)) ::fchmod(fd, old.st_mode & 07777);
-    if (!writeAll(fd, format(values_)) || ::fsync(fd) != 0) {
-        const int e = errno;
-        ::close(fd);
-        ::unlink(tmp.c_str());
-        errno = e;
-        return fail("writing");
-    }
-    if (::close(fd) != 0) {
-        const int e = errno;
-        ::unlink(tmp.c_str());
-        errno = e;
-        return fail("closing");
-    }
-    if (std::rename(tmp.c_str(), target_.c_str()) != 0) {
-        const int e = errno;
-        ::unlink(tmp.c_str());
-        errno = e;
-        return fail("replacing the old file");
-    }
-    const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
-    }
+    std::string step;
+    if (!replaceFile(dir, target_, format(values_), step)) return fail(step);
     if (reportedSaveFailure_ && notice_ == Notice::SaveFailed) {
         notice_ = Notice::None;
         noticeText_.clear();
@@ -390,37 +393,11 @@ bool PreferenceStore::save() {
 }
 
 bool writeFileReplacing(const std::string& path, const std::string& data, std::string& why) {
-    auto fail = [&](const char* what) {
-        why = std::string(what) + ": " + std::strerror(errno);
-        return false;
-    };
     const std::string dir = dirOf(path);
-    if (!makeDirs(dir)) return fail("creating the folder");
-    // Named for this process: two games writing the same file never share a temporary file.
-    const std::string tmp = path + ".tmp" + std::to_string(::getpid());
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return fail("creating the temporary file");
-    if (!writeAll(fd, data) || ::fsync(fd) != 0) {
-        const int e = errno;
-        ::close(fd);
-        ::unlink(tmp.c_str());
-        errno = e;
-        return fail("writing");
-    }
-    if (::close(fd) != 0) {
-        ::unlink(tmp.c_str());
-        return fail("closing");
-    }
-    if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-        const int e = errno;
-        ::unlink(tmp.c_str());
-        errno = e;
-        return fail("replacing the old file");
-    }
-    const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
+    std::string step = "creating the folder";
+    if (!makeDirs(dir) || !replaceFile(dir, path, data, step)) {
+        why = step + ": " + std::strerror(errno);
+        return false;
     }
     return true;
 }

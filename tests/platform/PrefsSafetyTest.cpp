@@ -216,6 +216,21 @@ TEST(PrefsSafety, ALinkPlantedBesideTheSaveIsNeverFollowed) {
     fs::remove_all(dir);
 }
 
+// Replay files go through writeFileReplacing: a link at the name a temporary file once had
+// (the file's name, ".tmp" and this process's id) must not lead the write elsewhere.
+TEST(PrefsSafety, AWholeFileWriteNeverFollowsALinkPlantedAtATemporaryName) {
+    const std::string dir = tempDir();
+    const std::string path = dir + "/record.txt";
+    spit(dir + "/victim", "mine\n");
+    ASSERT_EQ(symlink("victim", (path + ".tmp" + std::to_string(getpid())).c_str()), 0);
+    std::string why;
+    ASSERT_TRUE(writeFileReplacing(path, "replay\n", why)) << why;
+    EXPECT_EQ(slurp(path), "replay\n");
+    EXPECT_EQ(slurp(dir + "/victim"), "mine\n");
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path)));
+    fs::remove_all(dir);
+}
+
 TEST(PrefsSafety, ASecondGameOnTheSameSavePlaysWithoutSaving) {
     const std::string dir = tempDir();
     const std::string path = dir + "/prefs.txt";
