@@ -11,17 +11,13 @@
 #include "devices/sc_Bloqueio.h"
 #include "devices/sc_FaixaParada.h"
 #include "platform/ScreenLayout.h"
+#include "support/CityGame.h"
 #include "support/TestWorld.h"
 
 namespace {
 
 void survival(TestWorld& t, int city) {
-    registerGameContent(t.world);
-    resetClassState();
-    preparaEstadoInicial(t.world);
-    GlobalVar::gameMode = 1;
-    GlobalVar::numCidadeAtual = city;
-    t.world.loadSceneNow(LevelCatalogue::cenaDaCidade(city));
+    enterSurvival(t, city);
     t.frames(1);
 }
 

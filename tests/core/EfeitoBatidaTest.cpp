@@ -9,19 +9,11 @@
 #include "core/LevelCatalogue.h"
 #include "core/sc_EfeitoBatida.h"
 #include "core/sc_GameCtrl.h"
+#include "support/CityGame.h"
 #include "support/TestWorld.h"
 #include "traffic/sc_CarroCTRL.h"
 
 namespace {
-
-void survival(TestWorld& t, int city) {
-    registerGameContent(t.world);
-    resetClassState();
-    preparaEstadoInicial(t.world);
-    GlobalVar::gameMode = 1;
-    GlobalVar::numCidadeAtual = city;
-    t.world.loadSceneNow(LevelCatalogue::cenaDaCidade(city));
-}
 
 bool jogaAteOFim(TestWorld& t, double segundos) {
     for (int f = 0; f < static_cast<int>(segundos * 60) && !sc_GameCtrl::gameOver; ++f) t.frames(1);
@@ -30,7 +22,7 @@ bool jogaAteOFim(TestWorld& t, double segundos) {
 
 TEST(EfeitoBatida, ACrashFlashesSmokesAndShakesTheCameraBackToItsPlace) {
     TestWorld t(1);
-    survival(t, 1);  // every light open: two streets soon meet
+    enterSurvival(t, 1);  // every light open: two streets soon meet
     auto* efeito = t.world.find("EfeitoBatida")->getComponent<sc_EfeitoBatida>();
     ASSERT_TRUE(jogaAteOFim(t, 120));
     ASSERT_EQ(sc_GameCtrl::causaFim, sc_GameCtrl::CausaFim::Batida);
@@ -54,7 +46,7 @@ TEST(EfeitoBatida, AVehicleHitByTheTrainIsThrownClearOfTheTrack) {
     int trens = 0;
     for (uint64_t seed = 1; seed <= 12 && trens == 0; ++seed) {
         TestWorld t(seed);
-        survival(t, 5);
+        enterSurvival(t, 5);
         auto bot = iniciaAutoplay(t.world);
         if (!jogaAteOFim(t, 400) || sc_GameCtrl::causaFim != sc_GameCtrl::CausaFim::Trem) continue;
         ++trens;

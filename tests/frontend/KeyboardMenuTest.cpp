@@ -17,22 +17,9 @@ struct KeyboardPlayer {
         registerGameContent(t.world);
         t.world.loadSceneNow(kCenaInicio);
     }
-    void press(Key k) {
-        t.key(k);
-        t.frames(1);
-    }
-    std::string focused() const {
-        const GameObject* o = t.world.focusedObject();
-        return o ? o->name() : "";
-    }
-    // Tab until `name` has the focus; false when a whole round of Tab never reaches it.
-    bool focus(const std::string& name) {
-        for (int i = 0; i < 20; ++i) {
-            if (focused() == name) return true;
-            press(Key::Tab);
-        }
-        return false;
-    }
+    void press(Key k) { t.pressKey(k); }
+    std::string focused() const { return t.focused(); }
+    bool focus(const std::string& name) { return t.tabTo(name, 20); }
 };
 
 }  // namespace

@@ -49,21 +49,9 @@ struct Player {
         press(Key::Enter);
         t.seconds(0.5);
     }
-    void press(Key k) {
-        t.key(k);
-        t.frames(1);
-    }
-    std::string focused() const {
-        const GameObject* o = t.world.focusedObject();
-        return o ? o->name() : "";
-    }
-    bool focus(const std::string& name) {
-        for (int i = 0; i < 30; ++i) {
-            if (focused() == name) return true;
-            press(Key::Tab);
-        }
-        return false;
-    }
+    void press(Key k) { t.pressKey(k); }
+    std::string focused() const { return t.focused(); }
+    bool focus(const std::string& name) { return t.tabTo(name, 30); }
     void choose(const std::string& name) {
         ASSERT_TRUE(focus(name)) << name << " never took the focus";
         press(Key::Enter);

@@ -28,6 +28,24 @@ struct TestWorld {
     void press() { world.queueInput(InputEvent::pressAt()); }
     void button(const std::string& name) { world.queueInput(InputEvent::buttonOn(name)); }
 
+    // Keyboard menus: a key pressed and its frame run, the name of the focused object, and Tab
+    // pressed until `name` has the focus (false when `tries` presses never reach it).
+    void pressKey(Key k) {
+        key(k);
+        frames(1);
+    }
+    std::string focused() const {
+        const GameObject* o = world.focusedObject();
+        return o ? o->name() : "";
+    }
+    bool tabTo(const std::string& name, int tries) {
+        for (int i = 0; i < tries; ++i) {
+            if (focused() == name) return true;
+            pressKey(Key::Tab);
+        }
+        return false;
+    }
+
     HeadlessPlatform platform;
     PreferenceStore prefs;
     World world;
