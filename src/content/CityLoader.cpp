@@ -475,22 +475,58 @@ void buildCity(World& w, const Layout& L) {
 
 std::string cityFolder() { return contentDir() + "/cities"; }
 
-std::vector<std::string> registerCityScenes(World& w, const std::string& folder, std::ostream& err) {
-    std::vector<std::string> out;
-    std::error_code ec;
-    std::vector<std::filesystem::path> files;
-    for (const auto& e : std::filesystem::directory_iterator(folder, ec))
-        if (e.path().extension() == ".json") files.push_back(e.path());
-    if (ec) {
-        err << "greenwave: " << folder << ": cannot list the city files: " << ec.message() << "\n";
-        return out;
+namespace {
+
+// A line of the index names one file of the folder itself: no folder part, a .json name.
+bool cityFileName(const std::string& name) {
+    return name.size() > 5 && name.compare(name.size() - 5, 5, ".json") == 0 &&
+           name.find_first_of("/\\") == std::string::npos && name[0] != '.';
+}
+
+}  // namespace
+
+std::vector<std::string> cityFiles(const std::string& folder, std::ostream& err) {
+    std::vector<std::string> files;
+    const std::string index = folder + "/" + kCityIndex;
+    std::string text, why;
+    if (readContentFile(index, text, why)) {
+        std::istringstream in(text);
+        std::string line;
+        for (int n = 1; std::getline(in, line); ++n) {
+            if (const auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
+            const auto first = line.find_first_not_of(" \t\r");
+            if (first == std::string::npos) continue;
+            line = line.substr(first, line.find_last_not_of(" \t\r") - first + 1);
+            if (!cityFileName(line)) {
+                err << "greenwave: " << index << ":" << n << ": '" << line
+                    << "' is not the name of a city file in this folder (name.json)\n";
+                continue;
+            }
+            files.push_back(folder + "/" + line);
+        }
+    } else {
+        // A folder without an index (a city maker's own folder) is listed instead.
+        std::error_code ec;
+        for (const auto& e : std::filesystem::directory_iterator(folder, ec))
+            if (e.path().extension() == ".json") files.push_back(e.path().string());
+        if (ec) {
+            err << "greenwave: " << folder << ": cannot list the city files: " << ec.message() << "\n";
+            return {};
+        }
     }
     std::sort(files.begin(), files.end());
-    for (const auto& f : files) {
+    files.erase(std::unique(files.begin(), files.end()), files.end());
+    return files;
+}
+
+std::vector<std::string> registerCityScenes(World& w, const std::string& folder, std::ostream& err) {
+    std::vector<std::string> out;
+    const std::vector<std::string> files = cityFiles(folder, err);
+    for (const std::string& f : files) {
         try {
-            auto layout = std::make_shared<const Layout>(loadLayout(f.string()));
+            auto layout = std::make_shared<const Layout>(loadLayout(f));
             if (w.hasScene(layout->scene)) {
-                err << "greenwave: " << f.string() << ": scene '" << layout->scene << "' is already registered\n";
+                err << "greenwave: " << f << ": scene '" << layout->scene << "' is already registered\n";
                 continue;
             }
             w.registerScene(layout->scene, [layout](World& world) { buildCity(world, *layout); });

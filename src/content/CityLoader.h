@@ -132,8 +132,15 @@ Layout loadLayout(const std::string& path);
 // Builds the scene of `layout` into `w` (called from the scene builder).
 void buildCity(World& w, const Layout& layout);
 
-// Registers a scene for every city file in `folder` (content/cities). A broken file is reported
-// on `err` with its name and the bad field, and its scene is left out. Returns the scene names.
+// The city files of `folder` (content/cities), sorted: the ones its index file names, read
+// through the content reader (so inside a phone's package too), or, in a folder without an
+// index, the folder's .json files. An index line that is not a plain file name is reported on
+// `err` and skipped.
+inline constexpr const char* kCityIndex = "index.txt";
+std::vector<std::string> cityFiles(const std::string& folder, std::ostream& err);
+
+// Registers a scene for every city file of `folder` (cityFiles). A broken file is reported on
+// `err` with its name and the bad field, and its scene is left out. Returns the scene names.
 std::vector<std::string> registerCityScenes(World& w, const std::string& folder, std::ostream& err);
 
 // The folder of the shipped city files.

@@ -9,9 +9,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// A folder holds the game's content when it has a "cities" folder, or (inside a package, where
+// folders cannot be seen) when the city index reads.
 bool usable(const std::string& dir) {
+    if (dir.empty()) return false;
     std::error_code ec;
-    return !dir.empty() && fs::is_directory(fs::path(dir) / "cities", ec);
+    if (fs::is_directory(fs::path(dir) / "cities", ec)) return true;
+    std::string text, error;
+    return readContentFile(dir + "/cities/index.txt", text, error);
 }
 
 std::string& currentDir() {

@@ -21,7 +21,8 @@ struct ContentChoice {
 };
 
 // The first usable folder of: --content, GREENWAVE_CONTENT, <executableDir>/../share/greenwave,
-// the source tree. A folder is usable when it holds a "cities" folder. A folder named by the
+// the source tree. A folder is usable when it holds a "cities" folder (or, read through the
+// content reader, a "cities/index.txt"). A folder named by the
 // player (flag or environment) that is not usable is an error, not a reason to look elsewhere.
 // On failure returns nothing and one line naming what was tried.
 std::optional<ContentChoice> findContentDir(const ContentSearch& search, std::string& error);

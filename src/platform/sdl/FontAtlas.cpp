@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <iterator>
 
 #include <stb_rect_pack.h>
 #include <stb_truetype.h>
 
+#include "platform/ContentDir.h"
 #include "platform/FontFile.h"
 
 namespace {
@@ -72,15 +72,16 @@ FontAtlas::~FontAtlas() {
 }
 
 bool FontAtlas::load(const std::string& path, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "cannot read the font '" + path + "'";
+    // Through the content reader: inside a phone's package the font is not a file on disk.
+    std::string bytes, why;
+    if (!readContentFile(path, bytes, why)) {
+        error = "cannot read the font '" + path + "' (" + why + ")";
         return false;
     }
-    ttf_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    ttf_.assign(bytes.begin(), bytes.end());
     info_.reset(new unsigned char[sizeof(stbtt_fontinfo)]);
     auto* info = reinterpret_cast<stbtt_fontinfo*>(info_.get());
-    std::string why;
+    why.clear();
     if (!checkTrueTypeFont(ttf_.data(), ttf_.size(), why) || !stbtt_InitFont(info, ttf_.data(), 0)) {
         error = "the font '" + path + "' cannot be used (" + (why.empty() ? "not a TrueType font" : why) + ")";
         return false;
