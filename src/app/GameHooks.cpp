@@ -10,6 +10,7 @@
 #include "content/FrontendScenes.h"
 #include "content/Procedural.h"
 #include "content/SoundSynth.h"
+#include "core/Ajustes.h"
 #include "core/GameState.h"
 #include "core/GlobalVar.h"
 #include "core/LevelCatalogue.h"
@@ -98,6 +99,9 @@ GameHooks gameHooks() {
         if (firstWindowedScene) addVideoSetup(w);
         if (o.fpsMeter) addFrameRateMeter(w);
         if (o.resolutionOverlay) addResolutionOverlay(w);
+    };
+    h.setRunLanguage = [](const std::string& language) {
+        Ajustes::idiomaDaExecucao = language == "Portuguese" ? "pt" : language;
     };
     // A phone app sent to the background pauses a running city game.
     h.onFocusLost = [](World& w) {

@@ -88,7 +88,8 @@ const std::vector<RunFlag> kFlags = {
     {"--prefs",              nullptr, Kind::Text,    "FILE", 0, 0,         nullptr, nullptr,
      "the saved-progress file (default: the user's data folder)", [](RunOptions& o, const V& v) { o.prefsFile = v.text; }},
     {"--lang",               nullptr, Kind::Text,    "CODE", 0, 0,         nullptr, nullptr,
-     "language code instead of the system's (pt, en, ...)", [](RunOptions& o, const V& v) { o.lang = v.text; }},
+     "language of the texts for this run (pt, en, ...), over the system's and\n"
+     "the one chosen on the settings page (that choice stays saved)", [](RunOptions& o, const V& v) { o.lang = v.text; }},
     {"--screenshot",         nullptr, Kind::Text,    "FILE", 0, 0,         nullptr, nullptr,
      "(windowed) write a PNG of the frame at --at seconds, then quit", [](RunOptions& o, const V& v) { o.screenshotFile = v.text; }},
     {"--at",                 nullptr, Kind::Seconds, "T",   0, 0,          nullptr, "a number of seconds >= 0",
@@ -159,6 +160,10 @@ bool checkCombinations(const RunOptions& o, std::string& error) {
     }
     if ((o.city || !o.mode.empty()) && o.scene.empty() && !o.level) {
         error = "--city and --mode need --scene NAME (or --level N for challenge)";
+        return false;
+    }
+    if (!o.lang.empty() && languageNameFromCode(o.lang) == "Unknown") {
+        error = "--lang: '" + shown(o.lang) + "' is not a language code (pt, en, es, fr, de, ...)";
         return false;
     }
     if (o.botTrace && !o.autoplay) {
@@ -603,7 +608,7 @@ std::string runnerManPage() {
          ".TP\n.B XDG_DATA_HOME\nthe saved progress goes to \\fI$XDG_DATA_HOME/greenwave/prefs.txt\\fR "
          "(an absolute path only).\n"
          ".TP\n.B LANGUAGE, LC_ALL, LC_MESSAGES, LANG\nthe language of the texts (Portuguese or English), "
-         "unless the settings page says otherwise.\n";
+         "unless \\fB\\-\\-lang\\fR or the settings page says otherwise.\n";
     m += ".SH FILES\n"
          ".TP\n.I ~/.local/share/greenwave/prefs.txt\nthe saved progress and settings.\n"
          ".TP\n.I /usr/share/greenwave/\nthe cities and the font.\n";
@@ -685,11 +690,19 @@ int runGreenwave(const std::vector<std::string>& args, const GameHooks& hooks, s
 #else
     const std::string systemLanguage = systemLanguageFromEnvironment();
 #endif
-    const std::string language = opt.lang.empty() ? systemLanguage : languageNameFromCode(opt.lang);
+    // The platform keeps the system's language (the settings page's "the system's" choice);
+    // --lang is this run's language over any saved choice.
+    if (hooks.setRunLanguage) hooks.setRunLanguage(opt.lang.empty() ? std::string() : languageNameFromCode(opt.lang));
+    struct RunLanguageEnds {  // with the run, on every way out
+        const GameHooks& hooks;
+        ~RunLanguageEnds() {
+            if (hooks.setRunLanguage) hooks.setRunLanguage("");
+        }
+    } runLanguageEnds{hooks};
     const std::string prefsPath = savePath(opt, err);
     if (int rc = checkTracePath(opt, prefsPath, err)) return rc;
-    Host host(language);
-    if (int rc = openWindow(opt, hooks, language, content->dir, host, err)) return rc;
+    Host host(systemLanguage);
+    if (int rc = openWindow(opt, hooks, systemLanguage, content->dir, host, err)) return rc;
 
     PreferenceStore prefs(prefsPath);
     prefs.load();

@@ -101,6 +101,9 @@ struct GameHooks {
     std::function<std::string(World&, const RunOptions&, std::string& error)> enterDirect;
     // Starts the player bot (--autoplay) on the world.
     std::function<void(World&, const RunOptions&)> startAutoplay;
+    // --lang: the language of this run's texts (an English language name; empty without the
+    // flag), over the one saved in the settings, which stays saved.
+    std::function<void(const std::string& language)> setRunLanguage;
     // The window lost focus: a city game pauses, as a phone app does in the background.
     std::function<void(World&)> onFocusLost;
     // The app goes to the background (a phone's home key): pause and save.

@@ -12,6 +12,7 @@ int Ajustes::volumeCidade = Ajustes::kVolumeMax;
 bool Ajustes::mudo = false;
 bool Ajustes::ecraInteiro = false;
 int Ajustes::idioma = Ajustes::Sistema;
+std::string Ajustes::idiomaDaExecucao;
 
 void Ajustes::Repoe() {
     volumeEfeitos = kVolumeMax;
@@ -39,6 +40,7 @@ void Ajustes::Grava(PreferenceStore& prefs) {
 }
 
 std::string Ajustes::CodigoIdioma(World& w) {
+    if (!idiomaDaExecucao.empty()) return idiomaDaExecucao;
     if (idioma == Portugues) return "pt";
     if (idioma == Ingles) return "English";
     const std::string lang = w.platform().systemLanguage();

@@ -19,6 +19,10 @@ public:
     static bool mudo;
     static bool ecraInteiro;
     static int idioma;  // Idioma
+    // The language named on the command line for this run ("pt" or an English language name;
+    // empty: none). It wins over `idioma` without replacing it in the save, until the player
+    // picks a language on the settings page.
+    static std::string idiomaDaExecucao;
 
     // The keys in the preference store.
     static constexpr const char* kChaveEfeitos = "SfxVolume";
@@ -34,7 +38,8 @@ public:
     static void Grava(PreferenceStore& prefs);
     // Puts them into effect: the sound gains, full screen, and GlobalVar::idioma.
     static void Aplica(World& w);
-    // The language code of the texts ("pt" or an English language name), as start-up sets it.
+    // The language code of the texts ("pt" or an English language name), as start-up sets it:
+    // the run's language, else the one chosen on the settings page, else the system's.
     static std::string CodigoIdioma(World& w);
 
     // Forgets the progress (hi-scores, open levels, last city) and saves; the settings stay.

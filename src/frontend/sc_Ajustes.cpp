@@ -90,6 +90,7 @@ void sc_Ajustes::TrocaEcra() {
 void sc_Ajustes::TrocaIdioma() {
     Clica();
     Ajustes::idioma = (Ajustes::idioma + 1) % 3;
+    Ajustes::idiomaDaExecucao.clear();  // the player's newest choice wins over the command line's
     Guarda();
 }
 

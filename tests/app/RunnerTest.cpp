@@ -57,6 +57,7 @@ TEST(Runner, BadFlagsAndValuesExitWithStatusTwoAndNameTheFlag) {
         {{"--headless", "--bo\ngus"}, "--bo\\x0agus"},  // still one line
         {{"--headless", "--scene", "No\nScene"}, "No\\x0aScene"},
         {{"--headless", "--scene", "Demo", "--input", "/tmp"}, "is not a regular file"},
+        {{"--headless", "--lang", "klingon"}, "--lang: 'klingon' is not a language code"},
     };
     for (const Case& c : cases) {
         const RunResult r = run(c.args);
@@ -68,12 +69,12 @@ TEST(Runner, BadFlagsAndValuesExitWithStatusTwoAndNameTheFlag) {
 
 TEST(Runner, FlagEqualsValueReadsAsFlagThenValue) {
     std::string error;
-    const auto joined = parseRunOptions({"--seed=3", "--scene=Demo", "--seconds=2.5", "--lang=pt=br"}, error);
+    const auto joined = parseRunOptions({"--seed=3", "--scene=Demo", "--seconds=2.5", "--prefs=a=b.txt"}, error);
     ASSERT_TRUE(joined) << error;
     EXPECT_EQ(joined->seed, 3u);
     EXPECT_EQ(joined->scene, "Demo");
     EXPECT_EQ(joined->seconds, 2.5);
-    EXPECT_EQ(joined->lang, "pt=br");  // only the first '=' splits
+    EXPECT_EQ(joined->prefsFile, "a=b.txt");  // only the first '=' splits
 }
 
 // Opening the trace empties its file: a trace aimed at the save (by any spelling of its path) or
@@ -200,21 +201,55 @@ TEST(Runner, ASeedReplaysTheSameTrace) {
     EXPECT_EQ(traceOf("5"), traceOf("5"));
 }
 
-TEST(Runner, AGameEnteredDirectlySpeaksTheChosenLanguage) {
-    for (const char* lang : {"pt", "en"}) {
-        const std::string trace = writeTemp("");
-        const RunResult r = run({"--headless", "--scene", "Demo", "--frames", "1", "--lang", lang, "--trace", trace,
-                                 "--prefs", trace + ".prefs"});
-        ASSERT_EQ(r.code, 0) << r.err;
-        std::ifstream f(trace);
-        std::string line, idioma;
-        while (std::getline(f, line)) {
-            const auto j = nlohmann::json::parse(line);
-            if (j["ev"] == "state") idioma = j["GlobalVar"]["idioma"];
+// The texts' language: --lang for this run over the settings page's choice, which over the
+// system's; the flag leaves the saved choice as it was. Both ways into a game (the player's
+// launch and a game entered directly) read it.
+TEST(Runner, LangWinsForTheRunOverTheSavedLanguageAndLeavesItSaved) {
+    struct Case {
+        const char* what;
+        const char* saved;  // the save's Language line (0 the system's, 1 Portuguese, 2 English), or ""
+        const char* flag;   // --lang, or ""
+        const char* idioma;
+    };
+    const Case cases[] = {
+        {"neither", "", "", "German"},
+        {"saved only", "Language=1\n", "", "pt"},
+        {"flag only", "", "en", "English"},
+        {"flag over saved Portuguese", "Language=1\n", "en", "English"},
+        {"flag over saved English", "Language=2\n", "pt_BR", "pt"},
+        {"flag over the saved system's", "Language=0\n", "pt", "pt"},
+    };
+    const char* old = std::getenv("LANGUAGE");
+    const std::string kept = old ? old : "";
+    setenv("LANGUAGE", "de", 1);  // the system's language
+    for (const Case& c : cases) {
+        for (bool direct : {false, true}) {
+            const std::string what = std::string(c.what) + (direct ? " (entered directly)" : " (launch)");
+            const std::string trace = writeTemp(""), prefs = *c.saved ? writeTemp(c.saved) : trace + ".prefs";
+            std::vector<std::string> args = {"--headless",    "--frames", "2",       "--trace", trace,
+                                             "--trace-every", "1",        "--prefs", prefs};
+            if (direct) args.insert(args.end(), {"--scene", "Demo"});
+            if (*c.flag) args.insert(args.end(), {"--lang", c.flag});
+            const RunResult r = run(args);
+            ASSERT_EQ(r.code, 0) << what << ": " << r.err;
+            std::ifstream f(trace);
+            std::string line, idioma;
+            while (std::getline(f, line)) {
+                const auto j = nlohmann::json::parse(line);
+                if (j["ev"] == "state") idioma = j["GlobalVar"]["idioma"];
+            }
+            EXPECT_EQ(idioma, c.idioma) << what;
+            std::ifstream p(prefs);
+            std::stringstream saved;
+            saved << p.rdbuf();
+            if (*c.saved) EXPECT_EQ(saved.str(), c.saved) << what << ": the save is left as it was";
+            else EXPECT_EQ(saved.str().find("Language"), std::string::npos) << what << ": " << saved.str();
+            std::remove(trace.c_str());
+            std::remove(prefs.c_str());
         }
-        EXPECT_EQ(idioma, std::string(lang) == "pt" ? "pt" : "English");
-        std::remove(trace.c_str());
     }
+    if (old) setenv("LANGUAGE", kept.c_str(), 1);
+    else unsetenv("LANGUAGE");
 }
 
 TEST(HeapCount, CountsTheAllocationsOfOperatorNew) {

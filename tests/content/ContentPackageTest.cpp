@@ -51,9 +51,7 @@ protected:
     }
     void TearDown() override { setContentReader(nullptr); }
     void add(const std::string& name, const std::string& text) { files[root + "/" + name] = text; }
-    void addShipped(const std::string& name) {
-        add(name, fileText(fs::path(GW_CONTENT_DIR) / name));
-    }
+    void addShipped(const std::string& name) { add(name, fileText(fs::path(GW_CONTENT_DIR) / name)); }
 };
 
 }  // namespace

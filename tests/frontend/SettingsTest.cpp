@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/GameHooks.h"
 #include "content/Content.h"
 #include "content/FrontendScenes.h"
 #include "content/SettingsScene.h"
@@ -141,4 +142,31 @@ TEST_F(Settings, ResettingProgressAsksFirstAndKeepsTheSettings) {
     EXPECT_NE(now.find("LevelOpen=1"), std::string::npos) << now;
     EXPECT_NE(now.find("HiScoresCity0=0"), std::string::npos) << now;
     EXPECT_NE(now.find("SfxVolume=4"), std::string::npos) << "the settings stay\n" << now;
+}
+
+// A run started with --lang: the settings page's changes save the other settings without writing
+// the run's language into the save, and a language chosen on the page takes over from the flag.
+TEST_F(Settings, TheRunsLanguageIsNeverSavedAndThePagesChoiceTakesOver) {
+    std::ofstream(save()) << "Language=2\n";  // English chosen in an earlier run
+    const GameHooks hooks = gameHooks();
+    hooks.setRunLanguage("Portuguese");  // --lang pt
+    Player p(save().string());
+    EXPECT_EQ(GlobalVar::idioma, "pt");
+    p.choose("BtAjustes");
+    p.t.frames(2);
+    ASSERT_EQ(p.t.world.sceneName(), kCenaAjustes);
+    EXPECT_EQ(p.text("Titulo"), "Ajustes");
+    p.choose("BtEfeitosMenos");
+    EXPECT_EQ(GlobalVar::idioma, "pt");
+    std::string now = readAll(save());
+    EXPECT_NE(now.find("SfxVolume=9"), std::string::npos) << now;
+    EXPECT_NE(now.find("Language=2"), std::string::npos) << "the saved choice stays\n" << now;
+
+    p.t.platform.setSystemLanguage("German");
+    p.choose("BtIdioma");  // English -> the system's
+    EXPECT_EQ(GlobalVar::idioma, "German");
+    EXPECT_EQ(p.text("Titulo"), "Settings");
+    now = readAll(save());
+    EXPECT_NE(now.find("Language=0"), std::string::npos) << now;
+    hooks.setRunLanguage("");
 }
