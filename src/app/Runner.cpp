@@ -53,6 +53,9 @@ const std::vector<RunFlag> kFlags = {
      "print the game's version and exit", [](RunOptions& o, const V&) { o.version = true; }},
     {"--manpage",            nullptr, Kind::Switch, nullptr, 0, 0,         nullptr, nullptr,
      "print the manual page (troff, section 6) and exit", [](RunOptions& o, const V&) { o.manPage = true; }},
+    {"--flags-markdown",     nullptr, Kind::Switch, nullptr, 0, 0,         nullptr, nullptr,
+     "print this list as a Markdown table (README's \"Command line\") and exit",
+     [](RunOptions& o, const V&) { o.flagsMarkdown = true; }},
     {"--content",            nullptr, Kind::Text,    "DIR", 0, 0,          nullptr, nullptr,
      "the game's content folder (default: GREENWAVE_CONTENT, then\n../share/greenwave beside the program, then the source tree)",
      [](RunOptions& o, const V& v) { o.contentDir = v.text; }},
@@ -563,6 +566,32 @@ std::string runnerUsage() {
     return u;
 }
 
+std::string runnerFlagsMarkdown() {
+    // A cell's text: '|' would end the cell (even inside backticks), so it is escaped.
+    const auto cell = [](const std::string& text) {
+        std::string c;
+        for (char ch : text) {
+            if (ch == '|') c += "\\|";
+            else if (ch == '\n') c += ' ';
+            else c += ch;
+        }
+        return c;
+    };
+    std::string t = "| flag | meaning |\n|---|---|\n";
+    for (const RunFlag& f : kFlags) {
+        std::string left = f.name;
+        if (f.valueName) left += std::string(" ") + f.valueName;
+        else if (f.choices) left += std::string(" ") + f.choices;
+        std::string flag = "`" + left + "`";
+        if (f.alias) flag += std::string(", `") + f.alias + "`";
+        std::string help = f.help;
+        // The continuation lines of --help are indented; one space is enough in a cell.
+        for (size_t at; (at = help.find("\n ")) != std::string::npos;) help.erase(at + 1, 1);
+        t += "| " + cell(flag) + " | " + cell(help) + " |\n";
+    }
+    return t;
+}
+
 namespace {
 // Text for troff: a leading dot or quote would be read as a request, a backslash as an escape.
 std::string roff(const std::string& text) {
@@ -677,6 +706,10 @@ int runGreenwave(const std::vector<std::string>& args, const GameHooks& hooks, s
     }
     if (opt.manPage) {
         out << runnerManPage();
+        return 0;
+    }
+    if (opt.flagsMarkdown) {
+        out << runnerFlagsMarkdown();
         return 0;
     }
     const auto content = locateContent(opt, err);

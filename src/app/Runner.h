@@ -18,6 +18,7 @@ struct RunOptions {
     bool help = false;
     bool version = false;
     bool manPage = false;
+    bool flagsMarkdown = false;
     bool gles = false;
     bool listScenes = false;
     bool headless = false;
@@ -83,6 +84,8 @@ std::optional<RunOptions> parseRunOptions(const std::vector<std::string>& args, 
 std::string runnerUsage();
 // The manual page (troff, section 6), from the same flag table as --help.
 std::string runnerManPage();
+// The flag table as Markdown, one row a flag: README's "Command line" section holds it.
+std::string runnerFlagsMarkdown();
 // The game's version, from the build ("0.1").
 std::string gameVersion();
 

@@ -120,6 +120,34 @@ TEST(Runner, HelpListsEveryFlagAndListScenesPrintsTheScenes) {
     EXPECT_NE(list.out.find("Demo\n"), std::string::npos);
 }
 
+// README's flag table is the runner's own table, and each row stays a row of two cells.
+TEST(Runner, ReadmeFlagTableIsTheRunnersTable) {
+    std::ifstream in(GW_SOURCE_DIR "/README.md");
+    ASSERT_TRUE(in) << "no README.md in " GW_SOURCE_DIR;
+    std::string line, table;
+    bool inside = false, closed = false;
+    while (std::getline(in, line)) {
+        if (line.rfind("<!-- flags:begin", 0) == 0) inside = true;
+        else if (line == "<!-- flags:end -->") closed = inside, inside = false;
+        else if (inside) table += line + "\n";
+    }
+    ASSERT_TRUE(closed) << "README.md lacks the <!-- flags:begin ... --> / <!-- flags:end --> lines";
+    EXPECT_EQ(table, runnerFlagsMarkdown()) << "README.md's flag table is out of date: run scripts/readme-flags.sh";
+
+    const std::string md = runnerFlagsMarkdown();
+    std::istringstream rows(md);
+    int n = 0;
+    while (std::getline(rows, line)) {
+        int cells = 0;
+        for (size_t i = 0; i < line.size(); ++i)
+            if (line[i] == '|' && (i == 0 || line[i - 1] != '\\')) ++cells;
+        EXPECT_EQ(cells, 3) << line;
+        ++n;
+    }
+    EXPECT_EQ(n, static_cast<int>(runFlags().size()) + 2);
+    EXPECT_NE(md.find("| `--mode survival\\|challenge` |"), std::string::npos) << md;
+}
+
 // --seconds, --at and the times of an input file are read by one reader: the same texts pass.
 TEST(Runner, FlagTimesAndInputFileTimesAcceptTheSameTexts) {
     const struct {
