@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
-"""The player bot's figures per city, and the stall check over its games.
+"""The player bot's figures per city, and the stall and drive-through checks over its games.
 
 For each city: the median time the bot's first Survival game lasts over the seeds (capped at the
 run's length), and the longest stretch of game time in which no vehicle was created or removed
 while a city game was going on. A stretch of 60 s or more is a stall (a frozen city: nothing
-moves, nothing spawns, the game does not end); the script exits 1 when it finds one.
+moves, nothing spawns, the game does not end). The game also reports every time two vehicle
+bodies overlapped while neither had crashed (one drove through the other). The script exits 1
+when it finds a stall or an overlap.
 With --levels it also plays the first Challenge level of each city and counts the wins.
 
   scripts/bot-games.py [--build build/dev] [--cities 1,...,6] [--seeds 1-20] [--minutes 15]
@@ -80,7 +82,7 @@ def game(exe, city, seed, seconds, level, workdir):
     first = games[0] if games else {"seconds": 0, "ended": False, "won": False}
     return {"city": city, "seed": seed, "level": level, "firstGame": first["seconds"], "ended": first["ended"],
             "won": first.get("won", False), "cause": cause, "longestQuiet": round(longest, 2), "quietFrom": round(at, 2),
-            "peakVehicles": stats.get("vehiclesPeak", 0)}
+            "peakVehicles": stats.get("vehiclesPeak", 0), "overlaps": stats.get("overlaps", {})}
 
 
 def main():
@@ -110,8 +112,9 @@ def main():
         results = list(pool.map(lambda j: game(exe, j[0], j[1], seconds, j[2], workdir), jobs))
 
     stalls = [r for r in results if r["longestQuiet"] >= STALL_SECONDS]
+    overlapping = [r for r in results if r["overlaps"].get("count", 0) > 0]
     print(f"{'city':>4}  {'median first game':>17}  {'over 3 min':>10}  {'first level won':>15}  "
-          f"{'longest quiet':>13}  {'peak veh':>8}  first games ended by")
+          f"{'longest quiet':>13}  {'peak veh':>8}  {'overlaps (games)':>16}  first games ended by")
     for c in cities:
         surv = [r for r in results if r["city"] == c and not r["level"]]
         lev = [r for r in results if r["city"] == c and r["level"]]
@@ -125,14 +128,26 @@ def main():
             if r["ended"]:
                 causes[r["cause"] or "?"] = causes.get(r["cause"] or "?", 0) + 1
         ended = " ".join(f"{k} {v}" for k, v in sorted(causes.items()))
-        print(f"{c:>4}  {med:>16.0f}s  {over3:>4} of {len(surv):<3}  {won:>15}  {quiet:>12.1f}s  {peak:>8}  {ended}")
+        runs = [r for r in results if r["city"] == c]
+        cases = sum(r["overlaps"].get("count", 0) for r in runs)
+        games_with = sum(1 for r in runs if r["overlaps"].get("count", 0) > 0)
+        overlaps = f"{cases} ({games_with})"
+        print(f"{c:>4}  {med:>16.0f}s  {over3:>4} of {len(surv):<3}  {won:>15}  {quiet:>12.1f}s  {peak:>8}  "
+              f"{overlaps:>16}  {ended}")
     for r in stalls:
         print(f"STALL: city {r['city']} seed {r['seed']}{' level ' + str(r['level']) if r['level'] else ''}: "
               f"no vehicle created or removed for {r['longestQuiet']} s from {r['quietFrom']} s")
+    for r in overlapping:
+        o = r["overlaps"]
+        first = o["cases"][0] if o.get("cases") else {}
+        pair = " / ".join(f"street {v['street']} lane {v['lane']} path {v['path']}" for v in first.get("vehicles", []))
+        print(f"OVERLAP: city {r['city']} seed {r['seed']}{' level ' + str(r['level']) if r['level'] else ''}: "
+              f"{o['count']} times, deepest {o['deepest']}, longest {o['longestFrames']} frames; first at "
+              f"{first.get('from', 0)} s in {first.get('scene', '?')}: {pair}")
     if a.json:
         with open(a.json, "w") as f:
             json.dump(results, f, indent=1)
-    return 1 if stalls else 0
+    return 1 if stalls or overlapping else 0
 
 
 if __name__ == "__main__":

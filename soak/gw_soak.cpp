@@ -3,8 +3,10 @@
 // memory and heap, the live objects, the vehicles and the lane table; at the end it fits the
 // heap's growth after warm-up and fails when it climbs, the objects or vehicles pile up, or a lane
 // count leaves its range. A city game in which no vehicle is created or removed for a minute of
-// game time is frozen and fails the run too, however flat the memory. Built with the sanitizers,
-// any report ends the run with a failure.
+// game time is frozen and fails the run too, however flat the memory. Every frame it also looks for
+// two vehicles driving through one another (their bodies overlapping while neither has crashed)
+// and reports each time it happened. Built with the sanitizers, any report ends the run with a
+// failure.
 //
 //   gw_soak --city N (--hours H | --minutes M) [--seed S] [--sample-minutes K]
 //           [--max-growth-mb-per-hour X] [--max-quiet-seconds Q] [--hold-lights] [--hold-barriers]
@@ -42,6 +44,7 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #include "devices/sc_SemaforosCtrl.h"
 #include "platform/World.h"
 #include "platform/headless/HeadlessPlatform.h"
+#include "traffic/VigiaSobreposicao.h"
 #include "traffic/sc_CarCreator.h"
 #include "traffic/sc_CarroCTRL.h"
 
@@ -198,9 +201,11 @@ int main(int argc, char** argv) {
         double quietFrom = 0, quietMaxFrom = 0;
         const long long quietLimit = static_cast<long long>(maxQuiet * 60.0);
         bool stalled = false;
+        VigiaSobreposicao vigia;
         for (long long f = 1; f <= frames; ++f) {
             world.step(1.0f / 60.0f);
             if (holdBarriers) baixaCancelas();
+            vigia.olha(world);
             const bool running = world.find("CarCreator") && !sc_GameCtrl::gameOver && !GlobalVar::pausaOn;
             if (!running || sc_CarroCTRL::vehiclesCreated != lastCreated || sc_CarroCTRL::vehiclesAlive != lastAlive) {
                 quietFrames = 0;
@@ -276,6 +281,7 @@ int main(int argc, char** argv) {
         report["laneMin"] = laneMin;
         report["laneMax"] = laneMax;
         report["games"] = stats["games"].size();
+        report["overlaps"] = vigia.json(3);
         report["taps"] = stats["taps"];
         std::cout << report.dump() << "\n";
 

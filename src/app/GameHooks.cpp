@@ -19,6 +19,7 @@
 #include "core/sc_ReplayCtrl.h"
 #include "platform/World.h"
 #include "settings/Diagnostics.h"
+#include "traffic/VigiaSobreposicao.h"
 #include "traffic/sc_CarroCTRL.h"
 
 namespace {
@@ -67,8 +68,11 @@ GameHooks gameHooks() {
     GameHooks h;
     // The bot's run, once --autoplay has started it: its games and taps go into --stats.
     auto bot = std::make_shared<std::shared_ptr<SessaoAutoplay>>();
-    h.registerContent = [bot](World& w) {
+    // Vehicles driving through one another, looked for after every step of a --stats run.
+    auto vigia = std::make_shared<VigiaSobreposicao>();
+    h.registerContent = [bot, vigia](World& w) {
         bot->reset();  // a new run: the last run's bot is forgotten
+        *vigia = VigiaSobreposicao{};
         registerGameContent(w);
     };
     h.startScene = kCenaInicio;
@@ -79,7 +83,8 @@ GameHooks gameHooks() {
     h.synthesizeClip = proc::synthesizeClip;
     h.startAutoplay = [bot](World& w, const RunOptions& o) { *bot = iniciaAutoplay(w, o.botTrace); };
     h.vehiclesAlive = [] { return sc_CarroCTRL::vehiclesAlive; };
-    h.addStats = [bot](World& w, nlohmann::json& s) {
+    h.statsStep = [vigia](World& w) { vigia->olha(w); };
+    h.addStats = [bot, vigia](World& w, nlohmann::json& s) {
         s["score"] = sc_GameCtrl::score;
         s["emergencyScore"] = sc_GameCtrl::emergencyScore;
         s["gameOver"] = sc_GameCtrl::gameOver;
@@ -94,6 +99,7 @@ GameHooks gameHooks() {
         if (const auto& r = sc_ReplayCtrl::assistido())
             s["replay"] = {{"recordedScore", r->score}, {"frames", r->frames}};
         if (*bot) s["autoplay"] = (*bot)->json();
+        s["overlaps"] = vigia->json();
     };
     h.addDiagnostics = [](World& w, bool firstWindowedScene, const RunOptions& o) {
         if (firstWindowedScene) addVideoSetup(w);

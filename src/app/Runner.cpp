@@ -479,6 +479,7 @@ LoopEnd runFrames(const RunOptions& opt, const GameHooks& hooks, World& world, H
             world.step(fixedDt);
             ++end.frames;
             if (counting && hooks.vehiclesAlive) end.vehicleFrames += hooks.vehiclesAlive();
+            if (counting && hooks.statsStep) hooks.statsStep(world);
             if (hooks.afterStep) hooks.afterStep(world);
             if (tracing && opt.traceEvery > 0 && end.frames % opt.traceEvery == 0) writeState();
 #ifdef GW_HAVE_SDL

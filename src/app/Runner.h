@@ -99,6 +99,7 @@ struct GameHooks {
     std::function<nlohmann::json()> stateJson;              // the "state" trace event
     std::function<void(World&, nlohmann::json&)> addStats;  // extra --stats fields, read at exit
     std::function<int()> vehiclesAlive;                     // vehicles on the streets now, for --stats
+    std::function<void(World&)> statsStep;                  // with --stats, after every step
     // Enters a game directly as the menus would (--city/--mode/--level), after the start-up
     // state has been set. Returns the scene to load, or an empty string and an error message.
     std::function<std::string(World&, const RunOptions&, std::string& error)> enterDirect;

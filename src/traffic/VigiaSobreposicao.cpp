@@ -1,0 +1,172 @@
+#include "traffic/VigiaSobreposicao.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "core/GlobalVar.h"
+#include "core/sc_GameCtrl.h"
+#include "traffic/sc_CarCreator.h"
+#include "traffic/sc_CarroCTRL.h"
+
+namespace {
+
+struct Caixa {
+    Vec3 centro;
+    Vec3 eixo[3];
+    Vec3 meia;
+};
+
+Caixa caixaDe(const BoxCollider& c) {
+    const Transform& t = c.transform();
+    const Quat r = t.rotation();
+    Caixa k;
+    k.centro = t.transformPoint(c.center);
+    k.eixo[0] = r * Vec3(1, 0, 0);
+    k.eixo[1] = r * Vec3(0, 1, 0);
+    k.eixo[2] = r * Vec3(0, 0, 1);
+    k.meia = c.size * glm::abs(t.lossyScale()) * 0.5f;
+    return k;
+}
+
+float raioNoEixo(const Caixa& k, const Vec3& eixo) {
+    return k.meia.x * std::fabs(glm::dot(k.eixo[0], eixo)) + k.meia.y * std::fabs(glm::dot(k.eixo[1], eixo)) +
+           k.meia.z * std::fabs(glm::dot(k.eixo[2], eixo));
+}
+
+// The vehicle's body: its holder's child that carries the solid box.
+const BoxCollider* caixaDoCorpo(const sc_CarroCTRL& c) {
+    const Transform& t = c.transform();
+    for (size_t i = 0; i < t.childCount(); ++i) {
+        GameObject* filho = t.child(i);
+        if (!filho->compareTag("Veiculo")) continue;
+        if (auto* box = filho->getComponent<BoxCollider>(); box && box->enabled() && !box->isTrigger) return box;
+    }
+    return nullptr;
+}
+
+int caminhoNaRua(const sc_CarroCTRL& c, const sc_CarCreator* cc) {
+    if (!cc || c.numRuaCriado < 0 || static_cast<size_t>(c.numRuaCriado) >= cc->ruaSplines.size()) return -1;
+    const auto& ruas = cc->ruaSplines[static_cast<size_t>(c.numRuaCriado)];
+    for (size_t j = 0; j < ruas.size(); ++j)
+        if (ruas[j].get() && ruas[j].get() == c.spline.get()) return static_cast<int>(j);
+    return -1;
+}
+
+}  // namespace
+
+float VigiaSobreposicao::sobreposicao(const BoxCollider& a, const BoxCollider& b) {
+    const Caixa ka = caixaDe(a), kb = caixaDe(b);
+    const Vec3 entre = kb.centro - ka.centro;
+    float menor = std::numeric_limits<float>::max();
+    auto testa = [&](Vec3 eixo) {
+        const float n = glm::length(eixo);
+        if (n < 1e-5f) return true;  // two parallel edges: the face axes already cover it
+        eixo /= n;
+        const float p = raioNoEixo(ka, eixo) + raioNoEixo(kb, eixo) - std::fabs(glm::dot(entre, eixo));
+        menor = std::min(menor, p);
+        return p > 0;
+    };
+    for (const Vec3& e : ka.eixo)
+        if (!testa(e)) return 0;
+    for (const Vec3& e : kb.eixo)
+        if (!testa(e)) return 0;
+    for (const Vec3& ea : ka.eixo)
+        for (const Vec3& eb : kb.eixo)
+            if (!testa(glm::cross(ea, eb))) return 0;
+    return menor;
+}
+
+void VigiaSobreposicao::olha(const World& w) {
+    const uint64_t quadro = w.frameCount();
+    GameObject* criador = w.find("CarCreator");
+    if (criador && !sc_GameCtrl::gameOver && !GlobalVar::pausaOn) {
+        struct Veiculo {
+            const sc_CarroCTRL* ctrl;
+            const BoxCollider* caixa;
+            Vec3 centro;
+            float raio;
+        };
+        std::vector<Veiculo> veiculos;
+        for (GameObject* o : w.objects()) {
+            if (o->destroyPending() || !o->activeInHierarchy()) continue;
+            const auto* c = o->getComponent<sc_CarroCTRL>();
+            if (!c || c->colisao) continue;
+            if (const BoxCollider* box = caixaDoCorpo(*c))
+                veiculos.push_back({c, box, box->worldCenter(), box->boundingRadius()});
+        }
+        const auto* cc = criador->getComponent<sc_CarCreator>();
+        for (size_t i = 0; i < veiculos.size(); ++i)
+            for (size_t j = i + 1; j < veiculos.size(); ++j) {
+                const Veiculo &va = veiculos[i], &vb = veiculos[j];
+                const float alcance = va.raio + vb.raio;
+                const Vec3 d = vb.centro - va.centro;
+                if (glm::dot(d, d) > alcance * alcance) continue;
+                const float p = sobreposicao(*va.caixa, *vb.caixa);
+                if (p <= kTolerancia) continue;
+                const ObjectHandle ha = va.ctrl->gameObject()->handle(), hb = vb.ctrl->gameObject()->handle();
+                auto it = std::find_if(abertos_.begin(), abertos_.end(),
+                                       [&](const Aberto& a) { return a.a == ha && a.b == hb; });
+                if (it == abertos_.end() || it->ultimoQuadro + 1 != quadro) {
+                    if (it != abertos_.end()) abertos_.erase(it);
+                    Caso k;
+                    k.desde = w.time();
+                    k.cena = w.sceneName();
+                    const sc_CarroCTRL* par[2] = {va.ctrl, vb.ctrl};
+                    for (int n = 0; n < 2; ++n) {
+                        k.corpos[n] = (n == 0 ? va : vb).caixa->gameObject()->name();
+                        k.rua[n] = par[n]->numRuaCriado;
+                        k.faixa[n] = par[n]->numFaixa;
+                        k.caminho[n] = caminhoNaRua(*par[n], cc);
+                        k.ruaAtual[n] = par[n]->numRuaAtual;
+                        k.status[n] = par[n]->status;
+                    }
+                    k.onde = (va.centro + vb.centro) * 0.5f;
+                    casos_.push_back(k);
+                    abertos_.push_back({ha, hb, casos_.size() - 1, quadro});
+                    it = abertos_.end() - 1;
+                }
+                it->ultimoQuadro = quadro;
+                Caso& k = casos_[it->caso];
+                ++k.quadros;
+                k.maior = std::max(k.maior, p);
+            }
+    }
+    // A pair not seen this frame has parted.
+    std::erase_if(abertos_, [&](const Aberto& a) { return a.ultimoQuadro != quadro; });
+}
+
+std::vector<VigiaSobreposicao::Caso> VigiaSobreposicao::casos() const { return casos_; }
+
+nlohmann::json VigiaSobreposicao::json(size_t exemplos) const {
+    float maior = 0;
+    int maisLongo = 0;
+    for (const Caso& k : casos_) {
+        maior = std::max(maior, k.maior);
+        maisLongo = std::max(maisLongo, k.quadros);
+    }
+    nlohmann::json lista = nlohmann::json::array();
+    for (size_t i = 0; i < casos_.size() && i < exemplos; ++i) {
+        const Caso& k = casos_[i];
+        nlohmann::json par = nlohmann::json::array();
+        for (int n = 0; n < 2; ++n)
+            par.push_back({{"body", k.corpos[n]},
+                           {"street", k.rua[n]},
+                           {"lane", k.faixa[n]},
+                           {"path", k.caminho[n]},
+                           {"streetNow", k.ruaAtual[n]},
+                           {"status", k.status[n]}});
+        lista.push_back({{"scene", k.cena},
+                         {"from", std::round(k.desde * 1000) / 1000},
+                         {"frames", k.quadros},
+                         {"depth", std::round(static_cast<double>(k.maior) * 1000) / 1000},
+                         {"at",
+                          {std::round(static_cast<double>(k.onde.x) * 10) / 10,
+                           std::round(static_cast<double>(k.onde.z) * 10) / 10}},
+                         {"vehicles", par}});
+    }
+    return {{"count", casos_.size()},
+            {"deepest", std::round(static_cast<double>(maior) * 1000) / 1000},
+            {"longestFrames", maisLongo},
+            {"cases", lista}};
+}
