@@ -689,6 +689,18 @@ std::optional<RunOptions> parseRunOptions(const std::vector<std::string>& args, 
     return o;
 }
 
+#ifdef GW_HAVE_SDL
+void connectWindowToGame(SdlHost& host, World& world, const GameHooks& hooks) {
+    world.setRenderer(&host);
+    host.setFocusLostHandler([&world, &hooks] {
+        if (hooks.onFocusLost) hooks.onFocusLost(world);
+    });
+    host.setBackgroundHandler([&world, &hooks] {
+        if (hooks.onBackground) hooks.onBackground(world);
+    });
+}
+#endif
+
 int runGreenwave(const std::vector<std::string>& args, const GameHooks& hooks, std::ostream& out, std::ostream& err) {
     std::string error;
     auto parsed = parseRunOptions(args, error);
@@ -755,15 +767,7 @@ int runGreenwave(const std::vector<std::string>& args, const GameHooks& hooks, s
     int fps = opt.fps;
     if (int rc = enterFirstScene(opt, hooks, world, host.windowed(), firstLoad, fps, err)) return rc;
 #ifdef GW_HAVE_SDL
-    if (host.sdl) {
-        world.setRenderer(host.sdl.get());
-        host.sdl->setFocusLostHandler([&world, &hooks] {
-            if (hooks.onFocusLost) hooks.onFocusLost(world);
-        });
-        host.sdl->setBackgroundHandler([&world, &hooks] {
-            if (hooks.onBackground) hooks.onBackground(world);
-        });
-    }
+    if (host.sdl) connectWindowToGame(*host.sdl, world, hooks);
 #endif
 
     const LoopEnd loop = runFrames(opt, hooks, world, host, inputs, fps, trace.sink != nullptr, err);

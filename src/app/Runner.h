@@ -128,5 +128,12 @@ struct GameHooks {
     std::function<std::vector<float>(const AudioClip&, int sampleRate)> synthesizeClip;
 };
 
+#ifdef GW_HAVE_SDL
+class SdlHost;
+// The window drives the world: it draws it, and its focus loss and the app's move to the
+// background reach the game's hooks.
+void connectWindowToGame(SdlHost& host, World& world, const GameHooks& hooks);
+#endif
+
 // Runs the game; returns the process exit status (0, or 2 for a usage error, 1 for a failure).
 int runGreenwave(const std::vector<std::string>& args, const GameHooks& hooks, std::ostream& out, std::ostream& err);

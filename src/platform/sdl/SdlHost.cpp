@@ -129,7 +129,9 @@ public:
                 case SDL_WINDOWEVENT:
                     if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && focusLost_) focusLost_();
                     break;
+                // A phone tells both; the handler is safe to run twice (a paused game stays paused).
                 case SDL_APP_WILLENTERBACKGROUND:
+                case SDL_APP_DIDENTERBACKGROUND:
                     if (background_) background_();
                     break;
                 case SDL_KEYDOWN: {

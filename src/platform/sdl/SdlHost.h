@@ -44,7 +44,8 @@ public:
     virtual std::string screenshotError() const = 0;
     // Called when the window loses focus (the game pauses, as a phone app does in the background).
     virtual void setFocusLostHandler(std::function<void()> handler) = 0;
-    // Called when the app is about to go to the background (a phone's home key).
+    // Called when the app is about to go, and when it has gone, to the background (a phone's
+    // home key).
     virtual void setBackgroundHandler(std::function<void()> handler) = 0;
 
     // A message box over the window for a fault that stops the game before it starts.
