@@ -92,6 +92,8 @@ GameObject* criaPlacaWin(World& w) {
 // Pause screen: the title, a continue button with a fixed label and the exit button.
 GameObject* criaTelaPause(World& w) {
     GameObject* tela = elemento(w, kTemplateTelaPause, nullptr, Vec2(0.5f), Vec2(0.0f), Vec2(1280, 720));
+    // The paused board takes no taps: only the panel's buttons answer.
+    tela->getComponent<UiRect>()->blocksTaps = true;
     tela->addComponent<UiImage>()->sprite = proc::solidSprite("TelaPause", 4, 4, Color{0, 0, 0, 0.55f});
     auto* s = tela->addComponent<sc_TelaPause>();
     s->click = proc::addSound(tela, "click");

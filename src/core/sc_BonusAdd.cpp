@@ -6,6 +6,7 @@
 
 #include "core/GlobalVar.h"
 #include "core/sc_GameCtrl.h"
+#include "platform/ScreenLayout.h"
 
 void sc_BonusAdd::Awake() {
     if (GameObject* body = transform().parent()) timeBar = body->getComponentInChildren<sc_TimeBar>(true);
@@ -27,4 +28,13 @@ void sc_BonusAdd::OnMouseDown() {
     if (world().tracing())
         world().trace("bonus",
                       {{"amount", amount}, {"atualTime", bar->atualTime}, {"timeBonus", sc_GameCtrl::timeBonus}});
+}
+
+void sc_BonusAdd::Update() {
+    auto* sp = getComponent<SpriteRenderer>();
+    if (!sp || !sp->enabled()) return;
+    const auto taps = tappables(world(), world().screenSize());
+    const bool livre =
+        std::any_of(taps.begin(), taps.end(), [&](const ScreenTappable& t) { return t.object == gameObject(); });
+    sp->color.a = livre ? 1.0f : 0.35f;
 }

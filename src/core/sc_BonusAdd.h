@@ -11,4 +11,7 @@ public:
 
     void Awake() override;
     void OnMouseDown() override;
+    void Update() override;  // fades the picture while a standing button's area keeps its taps
+    // It rides its vehicle over the board: a light's or barrier's button under it keeps the press.
+    bool yieldsTapArea() const override { return true; }
 };

@@ -46,6 +46,9 @@ public:
 
     /// Does this script answer taps (does it override OnMouseDown)?
     bool takesTaps() const { return takesTaps_; }
+    /// Does this script ride something that moves over the board? Where its tap area meets a
+    /// standing one's, the standing one keeps the press and this one takes none for the moment.
+    virtual bool yieldsTapArea() const { return false; }
 
     // Scheduling on game time; all of this behaviour's schedules die with its object.
     void invoke(std::function<void()> op, float delay);

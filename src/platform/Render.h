@@ -117,6 +117,8 @@ public:
     Vec2 anchor{0.5f, 0.5f};
     Vec2 offset{0.0f};
     Vec2 size{200.0f, 50.0f};
+    // A panel over the board: nothing in the 3D scene under it takes a press (its own buttons do).
+    bool blocksTaps = false;
     // Pixel rectangle on a screen of the given size; children of another UiRect are laid out in
     // their parent's rectangle instead of the screen's. The object's lossy scale scales it.
     Rect screenRect(int screenWidth, int screenHeight) const;

@@ -106,10 +106,23 @@ void collectUiTexts(GameObject& o, Resolution view, std::vector<ScreenText>& out
     for (GameObject* c : o.transform().children()) collectUiTexts(*c, view, out);
 }
 
-bool takesTaps(World& w, GameObject& o) {
+bool takesTaps(World& w, GameObject& o, bool& yields) {
     bool taps = false;
-    w.forEachBehaviour(o, [&](Behaviour& b) { taps = taps || (b.takesTaps() && b.enabled()); });
+    yields = false;
+    w.forEachBehaviour(o, [&](Behaviour& b) {
+        if (!b.takesTaps() || !b.enabled()) return;
+        taps = true;
+        yields = yields || b.yieldsTapArea();
+    });
     return taps;
+}
+
+bool meet(const Rect& a, const Rect& b) {
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
+bool meetsAny(const Rect& r, const std::vector<Rect>& others) {
+    return std::any_of(others.begin(), others.end(), [&](const Rect& o) { return meet(r, o); });
 }
 
 }  // namespace
@@ -170,26 +183,46 @@ std::vector<ScreenText> visibleTexts(World& w, Resolution view) {
 std::vector<ScreenTappable> tappables(World& w, Resolution view) {
     std::vector<ScreenTappable> out;
     const float minSide = kMinTapSize * viewScale(view);
+    // Interface elements are drawn in creation order: a panel covers the buttons made before it,
+    // but not its own.
+    std::vector<Rect> panels;
     for (GameObject* o : w.objects()) {
         if (o->destroyPending() || !o->activeInHierarchy()) continue;
-        auto* b = o->getComponent<UiButton>();
         auto* r = o->getComponent<UiRect>();
-        if (!b || !r || !b->enabled()) continue;
+        if (!r || !r->enabled()) continue;
         const Rect shown = r->screenRect(view.width, view.height);
         if (!hasArea(shown)) continue;
-        out.push_back(ScreenTappable{o, true, growToMinimum(shown, minSide), 0.0f});
+        if (r->blocksTaps) {
+            std::erase_if(out, [&](const ScreenTappable& t) { return meet(t.rect, shown); });
+            panels.push_back(shown);
+        }
+        auto* b = o->getComponent<UiButton>();
+        if (b && b->enabled()) out.push_back(ScreenTappable{o, true, growToMinimum(shown, minSide), 0.0f});
     }
     Camera* cam = w.mainCamera();
     if (!cam) return out;
+    // Standing objects first; then the ones riding over the board, each only where its area is
+    // free of every area already taken (a light's button always wins over a passing vehicle's).
+    std::vector<ScreenTappable> riders;
     for (GameObject* o : w.objects()) {
-        if (o->destroyPending() || !o->activeInHierarchy() || !takesTaps(w, *o)) continue;
+        bool yields = false;
+        if (o->destroyPending() || !o->activeInHierarchy() || !takesTaps(w, *o, yields)) continue;
         Bounds bounds;
         for (Collider* c : o->getComponents<Collider>())
             if (c->enabled()) addColliderBounds(bounds, *cam, *c, view);
         // Something shrunk to nothing (a sign pole folded away) cannot be seen, so it takes no taps.
         if (bounds.empty() || bounds.behind || !hasArea(bounds.rect())) continue;
         const Rect rect = growToMinimum(bounds.rect(), minSide);
-        if (intersectsView(rect, view)) out.push_back(ScreenTappable{o, false, rect, bounds.nearest});
+        // Under a panel only the panel's own buttons answer.
+        if (!intersectsView(rect, view) || meetsAny(rect, panels)) continue;
+        (yields ? riders : out).push_back(ScreenTappable{o, false, rect, bounds.nearest});
+    }
+    std::vector<Rect> taken;
+    for (const ScreenTappable& t : out) taken.push_back(t.rect);
+    for (const ScreenTappable& t : riders) {
+        if (meetsAny(t.rect, taken)) continue;
+        taken.push_back(t.rect);
+        out.push_back(t);
     }
     return out;
 }

@@ -42,8 +42,10 @@ Vec3 projectToView(const Camera& cam, const Vec3& worldPoint, Resolution view);
 Rect growToMinimum(const Rect& r, float minSide);
 
 std::vector<ScreenText> visibleTexts(World& w, Resolution view);
-// On-screen buttons first (in creation order), then the 3D objects with a tap handler whose
-// colliders the main camera sees.
+// On-screen buttons first (in creation order; those under a later panel that blocks taps are left
+// out), then the 3D objects with a tap handler whose colliders the main camera sees and no
+// blocking panel covers: the standing ones, then those riding over the board whose areas are
+// free of every area listed before them (so a rider never takes a press from a standing one).
 std::vector<ScreenTappable> tappables(World& w, Resolution view);
 
 // {"texts":[{"text":..,"rect":[x,y,w,h]}],"tappable":[{"name":..,"rect":[x,y,w,h]}]} at 1280 x 720.

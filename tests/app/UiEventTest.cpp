@@ -54,24 +54,21 @@ bool overlap(const nlohmann::json& a, const nlohmann::json& b) {
     return ax < bx + bw && bx < ax + aw && ay < by + bh && by < ay + ah;
 }
 
-// Checks the samples where the layout stands still (the same as half a second before): signs
-// sliding in or out of the menu are between two layouts. A bonus button rides its emergency
-// vehicle and may pass over a light's button; where the areas meet the nearer centre takes the
-// press, so it is left out of the overlap check.
-void checkLayouts(const std::vector<Sample>& samples, const std::string& what, int& checked) {
+// With `atRest`, checks only the samples where the layout stands still (the same as half a second
+// before): signs sliding in or out of the menu are between two layouts. A city's board is checked
+// at every sample, bonus buttons riding their vehicles over it included.
+void checkLayouts(const std::vector<Sample>& samples, const std::string& what, int& checked, bool atRest) {
     for (size_t i = 1; i < samples.size(); ++i) {
         const nlohmann::json& taps = samples[i].ui["tappable"];
-        if (taps != samples[i - 1].ui["tappable"] || samples[i].scene != samples[i - 1].scene) continue;
+        if (atRest && (taps != samples[i - 1].ui["tappable"] || samples[i].scene != samples[i - 1].scene)) continue;
         ++checked;
         for (size_t a = 0; a < taps.size(); ++a) {
             const nlohmann::json& ra = taps[a]["rect"];
             EXPECT_GE(std::min(ra[2].get<int>(), ra[3].get<int>()), kMinTapSize)
                 << what << " " << samples[i].scene << " at " << samples[i].t << ": " << taps[a].dump();
-            for (size_t b = a + 1; b < taps.size(); ++b) {
-                if (taps[a]["name"] == "BtBonus" || taps[b]["name"] == "BtBonus") continue;
+            for (size_t b = a + 1; b < taps.size(); ++b)
                 EXPECT_FALSE(overlap(ra, taps[b]["rect"])) << what << " " << samples[i].scene << " at " << samples[i].t
                                                            << ": " << taps[a].dump() << " and " << taps[b].dump();
-            }
         }
     }
 }
@@ -87,13 +84,33 @@ TEST(UiEvent, EveryCityGivesEveryTappableAFingertipAreaOfItsOwn) {
                                         "--autoplay", "--seconds", "40"},
                                        "ui_city" + std::to_string(c.city));
         int checked = 0;
-        checkLayouts(samples, "city " + std::to_string(c.city), checked);
+        checkLayouts(samples, "city " + std::to_string(c.city), checked, false);
         EXPECT_GT(checked, 10) << "city " << c.city;
         ASSERT_FALSE(samples.empty());
         bool lights = false;
         for (const auto& t : samples.back().ui["tappable"]) lights = lights || t["name"] == "BotaoSemaforo01";
         EXPECT_TRUE(lights) << "city " << c.city << ": " << samples.back().ui.dump();
     }
+}
+
+TEST(UiEvent, WhilePausedOnlyThePanelsButtonsAreListed) {
+    const std::string input = tempPath("ui_pause.input");
+    std::ofstream(input) << "6.0 key escape\n";
+    const auto samples = uiSamples(
+        {"--scene", "Cidade01", "--city", "1", "--mode", "survival", "--autoplay", "--input", input, "--seconds", "9"},
+        "ui_pause");
+    std::remove(input.c_str());
+    int paused = 0;
+    for (const Sample& s : samples) {
+        bool panel = false;
+        for (const auto& t : s.ui["texts"]) panel = panel || t["text"] == "OK";
+        if (!panel) continue;
+        ++paused;
+        std::set<std::string> names;
+        for (const auto& t : s.ui["tappable"]) names.insert(t["name"].get<std::string>());
+        EXPECT_EQ(names, (std::set<std::string>{"BtPauseContinue", "BtPauseExit"})) << s.ui.dump();
+    }
+    EXPECT_GT(paused, 2);
 }
 
 TEST(UiEvent, EveryMenuPageGivesEveryTappableAFingertipAreaOfItsOwn) {
@@ -104,7 +121,7 @@ TEST(UiEvent, EveryMenuPageGivesEveryTappableAFingertipAreaOfItsOwn) {
     const auto samples = uiSamples({"--input", input, "--seconds", "29"}, "ui_menu");
     std::remove(input.c_str());
     int checked = 0;
-    checkLayouts(samples, "menu", checked);
+    checkLayouts(samples, "menu", checked, true);
     // Every page was seen at rest, with its own signs.
     std::set<std::string> seen;
     for (const Sample& s : samples)

@@ -13,6 +13,11 @@ struct Tally : Behaviour {
     void OnMouseDown() override { ++taps; }
 };
 
+// Rides something moving over the board (a vehicle's bonus button).
+struct Rider : Tally {
+    bool yieldsTapArea() const override { return true; }
+};
+
 // A camera 20 units above the origin looking straight down: a 0.4-unit box there is a few pixels.
 struct LayoutFixture : ::testing::Test {
     TestWorld t;
@@ -23,11 +28,17 @@ struct LayoutFixture : ::testing::Test {
         cam->transform().lookAt(Vec3(0, 0, 0), Vec3(0, 0, 1));
         cam->addComponent<Camera>();
     }
-    Tally* tappable(const std::string& name, const Vec3& at, float size = 0.4f) {
+    template <class T = Tally>
+    T* tappable(const std::string& name, const Vec3& at, float size = 0.4f) {
         GameObject* o = t.world.createObject(name);
         o->transform().setPosition(at);
         o->addComponent<BoxCollider>()->size = Vec3(size);
-        return o->addComponent<Tally>();
+        return o->addComponent<T>();
+    }
+    std::vector<std::string> listed() {
+        std::vector<std::string> names;
+        for (const ScreenTappable& s : tappables(t.world, kReferenceView)) names.push_back(s.object->name());
+        return names;
     }
     Vec2 onScreen(const Vec3& p) {
         const Vec3 s = projectToView(*t.world.mainCamera(), p, t.world.screenSize());
@@ -101,6 +112,60 @@ TEST_F(LayoutFixture, AnOnScreenButtonIsPressedAnywhereInItsGrownArea) {
     pressAt(Vec2(100 + 25, 100));
     pressAt(Vec2(100 + 30, 100));
     EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(LayoutFixture, ARiderOverAStandingAreaTakesNoPressUntilItIsClearOfIt) {
+    using Names = std::vector<std::string>;
+    // Made first, so that only the rule (not the order) keeps the press for the standing one.
+    Rider* bonus = tappable<Rider>("BtBonus", Vec3(0.3f, 0, 0));
+    Rider* other = tappable<Rider>("BtBonus2", Vec3(0.6f, 0, 0.3f));
+    Tally* light = tappable("BotaoSemaforo01", Vec3(0, 0, 0));
+    t.frames(1);
+    EXPECT_EQ(listed(), Names{"BotaoSemaforo01"});
+    pressAt(onScreen(Vec3(0.3f, 0, 0)));  // on the rider's picture, nearer its centre than the light's
+    EXPECT_EQ(light->taps, 1);
+    EXPECT_EQ(bonus->taps, 0);
+
+    // Clear of the light, the first rider takes its area; the second, over the first, still yields.
+    bonus->transform().setPosition(Vec3(4, 0, 0));
+    other->transform().setPosition(Vec3(4.5f, 0, 0));
+    t.frames(1);
+    EXPECT_EQ(listed(), (Names{"BotaoSemaforo01", "BtBonus"}));
+    pressAt(onScreen(Vec3(4.5f, 0, 0)));
+    EXPECT_EQ(bonus->taps, 1);
+    EXPECT_EQ(other->taps, 0);
+}
+
+TEST_F(LayoutFixture, UnderABlockingPanelOnlyItsOwnButtonsAnswer) {
+    auto button = [&](const std::string& name, GameObject* parent, Vec2 anchor, int& clicks) {
+        GameObject* o = t.world.createObject(name, parent);
+        auto* r = o->addComponent<UiRect>();
+        r->anchor = anchor;
+        r->size = Vec2(200, 60);
+        o->addComponent<UiButton>()->onClick = [&clicks] { ++clicks; };
+    };
+    int before = 0, own = 0;
+    button("BtHud", nullptr, Vec2(0.5f, 0.1f), before);
+    Tally* light = tappable("BotaoSemaforo01", Vec3(0, 0, 0));
+    GameObject* panel = t.world.createObject("TelaPause");
+    auto* r = panel->addComponent<UiRect>();
+    r->size = Vec2(1280, 720);
+    r->blocksTaps = true;
+    button("BtPauseContinue", panel, Vec2(0.5f, 0.8f), own);
+    t.frames(1);
+    EXPECT_EQ(listed(), std::vector<std::string>{"BtPauseContinue"});
+    pressAt(Vec2(640, 360));
+    pressAt(Vec2(640, 72));
+    pressAt(Vec2(640, 576));
+    EXPECT_EQ(light->taps, 0);
+    EXPECT_EQ(before, 0);
+    EXPECT_EQ(own, 1);
+
+    // The panel gone, the board answers again.
+    panel->setActive(false);
+    t.frames(1);
+    pressAt(Vec2(640, 360));
+    EXPECT_EQ(light->taps, 1);
 }
 
 TEST_F(LayoutFixture, TheSnapshotListsTextsAndTapAreasInReferencePixels) {
