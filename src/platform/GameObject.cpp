@@ -39,19 +39,28 @@ Quat angleAxis(float degrees, const Vec3& axis) {
 
 // ---- Transform ----------------------------------------------------------------------------
 
-Vec3 Transform::position() const {
-    if (!parent_) return localPosition_;
-    return parent_->transform_.transformPoint(localPosition_);
+Vec3 Transform::cachedPosition() const {
+    if (positionAt_ != changeStamp_) {
+        worldPosition_ = parent_->transform_.transformPoint(localPosition_);
+        positionAt_ = changeStamp_;
+    }
+    return worldPosition_;
 }
 
-Quat Transform::rotation() const {
-    if (!parent_) return localRotation_;
-    return parent_->transform_.rotation() * localRotation_;
+Quat Transform::cachedRotation() const {
+    if (rotationAt_ != changeStamp_) {
+        worldRotation_ = parent_->transform_.rotation() * localRotation_;
+        rotationAt_ = changeStamp_;
+    }
+    return worldRotation_;
 }
 
-Vec3 Transform::lossyScale() const {
-    if (!parent_) return localScale_;
-    return parent_->transform_.lossyScale() * localScale_;
+Vec3 Transform::cachedScale() const {
+    if (scaleAt_ != changeStamp_) {
+        worldScale_ = parent_->transform_.lossyScale() * localScale_;
+        scaleAt_ = changeStamp_;
+    }
+    return worldScale_;
 }
 
 void Transform::touch() {
@@ -151,6 +160,7 @@ void Transform::setParent(GameObject* newParent, bool worldPositionStays) {
     }
     parent_ = newParent;
     if (parent_) parent_->transform_.children_.push_back(&owner_);
+    owner_.refreshActiveInHierarchy();
     owner_.world().bumpStructure();
     if (worldPositionStays) {
         setPosition(wp);
@@ -199,15 +209,18 @@ GameObject::GameObject(World& world, std::string name) : world_(world), name_(st
 
 GameObject::~GameObject() = default;
 
-bool GameObject::activeInHierarchy() const {
-    for (const GameObject* o = this; o; o = o->transform_.parent_)
-        if (!o->activeSelf_) return false;
-    return true;
+void GameObject::refreshActiveInHierarchy() {
+    const GameObject* p = transform_.parent_;
+    const bool now = activeSelf_ && (!p || p->activeInHierarchy_);
+    if (now == activeInHierarchy_) return;  // the subtree below depends on this value only
+    activeInHierarchy_ = now;
+    for (GameObject* c : transform_.children_) c->refreshActiveInHierarchy();
 }
 
 void GameObject::setActive(bool active) {
     if (activeSelf_ == active) return;
     activeSelf_ = active;
+    refreshActiveInHierarchy();
     world_.activityChanged(*this);
 }
 

@@ -56,9 +56,11 @@ public:
     // Changes whenever this transform or one of its ancestors moves (physics skips the rest).
     uint64_t changeStamp() const { return changeStamp_; }
 
-    Vec3 position() const;
-    Quat rotation() const;
-    Vec3 lossyScale() const;
+    // World placement. A child's values are worked out through its parent chain when first read
+    // after a move and kept until the next (the same operations in the same order either way).
+    Vec3 position() const { return parent_ ? cachedPosition() : localPosition_; }
+    Quat rotation() const { return parent_ ? cachedRotation() : localRotation_; }
+    Vec3 lossyScale() const { return parent_ ? cachedScale() : localScale_; }
     void setPosition(const Vec3& worldPosition);
     void setRotation(const Quat& worldRotation);
     void setPositionAndRotation(const Vec3& p, const Quat& q);
@@ -95,8 +97,16 @@ private:
     friend class World;
     friend class GameObject;
     void touch();
+    Vec3 cachedPosition() const;
+    Quat cachedRotation() const;
+    Vec3 cachedScale() const;
     GameObject& owner_;
     uint64_t changeStamp_ = 1;
+    // Stamps the cached world values were worked out at (0: never); a move restamps the subtree.
+    mutable uint64_t positionAt_ = 0, rotationAt_ = 0, scaleAt_ = 0;
+    mutable Vec3 worldPosition_{0.0f};
+    mutable Quat worldRotation_{1, 0, 0, 0};
+    mutable Vec3 worldScale_{1.0f};
     GameObject* parent_ = nullptr;
     std::vector<GameObject*> children_;
     Vec3 localPosition_{0.0f};
@@ -161,7 +171,8 @@ public:
     bool compareTag(std::string_view t) const { return tag_ == t; }
 
     bool activeSelf() const { return activeSelf_; }
-    bool activeInHierarchy() const;
+    // This object and every ancestor active (kept up to date by setActive and setParent).
+    bool activeInHierarchy() const { return activeInHierarchy_; }
     void setActive(bool active);
 
     Transform& transform() { return transform_; }
@@ -221,12 +232,14 @@ private:
     friend class World;
     friend class Transform;
     void attachComponent(Component* c, bool isBehaviour, Behaviour* b);
-    void propagateActivity();
+    // Works activeInHierarchy_ out again for this object and, where it changed, its subtree.
+    void refreshActiveInHierarchy();
 
     World& world_;
     std::string name_;
     std::string tag_ = "Untagged";
     bool activeSelf_ = true;
+    bool activeInHierarchy_ = true;
     bool destroyPending_ = false;
     bool instantiatedRoot_ = false;
     ObjectHandle handle_{};

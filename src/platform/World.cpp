@@ -235,7 +235,7 @@ void World::activityChanged(GameObject& o) {
     for (auto& c : o.components_) {
         Component* comp = c.get();
         const bool now = comp->isActiveAndEnabled() && !o.destroyPending_;
-        if (auto* b = dynamic_cast<Behaviour*>(comp)) {
+        if (Behaviour* b = comp->asBehaviour_) {
             if (b->dead_) continue;
             if (!b->awoken_) {
                 if (buildDepth_ == 0) awakeBehaviour(b);
@@ -526,10 +526,16 @@ void World::runStarts() {
 
 void World::runUpdates() {
     // Behaviours added during the loop are inserted into behaviours_, so walk a snapshot; they have
-    // not started yet and would be skipped anyway.
-    const std::vector<Behaviour*> snapshot = behaviours_;
+    // not started yet and would be skipped anyway. The snapshot's buffer is kept between frames
+    // (a nested step, which no game does, gets its own).
+    std::vector<Behaviour*> nested;
+    std::vector<Behaviour*>& snapshot = updatesRunning_ ? nested : updateSnapshot_;
+    snapshot.assign(behaviours_.begin(), behaviours_.end());
+    const bool outer = !updatesRunning_;
+    updatesRunning_ = true;
     for (Behaviour* b : snapshot)
         if (b->hasUpdate_ && b->started_ && !b->dead_ && b->isActiveAndEnabled()) b->Update();
+    if (outer) updatesRunning_ = false;
 }
 
 void World::schedule(Behaviour* owner, std::function<void()> op, float delay, float interval) {
@@ -642,7 +648,7 @@ void World::flushDestroys() {
         for (GameObject* o : all) {
             if (o->instantiatedRoot_ && trace_) trace("destroy", {{"name", o->name_}, {"tag", o->tag_}});
             for (auto& c : o->components_) {
-                if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && !b->dead_) {
+                if (Behaviour* b = c->asBehaviour_; b && !b->dead_) {
                     if (b->awoken_) b->OnDestroy();
                     b->dead_ = true;
                 }

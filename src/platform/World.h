@@ -271,6 +271,8 @@ private:
     std::vector<GameObject*> objects_;
     std::vector<Behaviour*> behaviours_;  // sorted by execution order, then creation
     std::vector<Behaviour*> unstarted_;   // created, Start not yet run
+    std::vector<Behaviour*> updateSnapshot_;
+    bool updatesRunning_ = false;
     bool guiListDirty_ = true;
     std::vector<Behaviour*> guiBehaviours_;
     std::vector<AudioSource*> audioSources_;
