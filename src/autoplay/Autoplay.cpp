@@ -4,6 +4,7 @@
 
 #include "autoplay/sc_JogadorAutomatico.h"
 #include "core/GlobalVar.h"
+#include "core/sc_ReplayCtrl.h"
 #include "platform/World.h"
 
 namespace {
@@ -22,6 +23,7 @@ std::shared_ptr<SessaoAutoplay> iniciaAutoplay(World& w, bool rastreiaCruzamento
     sessao->modoDesejado = desafio ? 0 : 1;
     // The bot knows the game: the first level's lesson is not for it (it is not saved as seen).
     GlobalVar::licaoVista = true;
+    sc_ReplayCtrl::EstadoAntesDoPrimeiroQuadro(w);
     // After whatever the runner already adds to every scene.
     std::function<void(World&)> antes = w.sceneLoadedHook();
     w.setSceneLoadedHook([antes, sessao](World& world) {

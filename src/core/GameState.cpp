@@ -140,6 +140,7 @@ EstadoDeClasse guardaEstadoDeClasse() {
     e.numEmergCarsLevel = GlobalVar::numEmergCarsLevel;
     e.gameMode = GlobalVar::gameMode;
     e.timerOn = GlobalVar::timerOn;
+    e.licaoVista = GlobalVar::licaoVista;
     e.idioma = GlobalVar::idioma;
     e.score = sc_GameCtrl::score;
     e.emergencyScore = sc_GameCtrl::emergencyScore;
@@ -177,6 +178,7 @@ void repoeEstadoDeClasse(const EstadoDeClasse& e) {
     GlobalVar::numEmergCarsLevel = e.numEmergCarsLevel;
     GlobalVar::gameMode = e.gameMode;
     GlobalVar::timerOn = e.timerOn;
+    GlobalVar::licaoVista = e.licaoVista;
     GlobalVar::idioma = e.idioma;
     sc_GameCtrl::score = e.score;
     sc_GameCtrl::emergencyScore = e.emergencyScore;

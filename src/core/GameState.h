@@ -21,7 +21,7 @@ void preparaEstadoInicial(World& w);
 // start a game again exactly as it began.
 struct EstadoDeClasse {
     int menuAtual, lastMenu, numCidades, numCidadeAtual, hiScoreChallenger, numLevels, nextLevel, levelNum;
-    bool priVez, pausaOn, timerOn;
+    bool priVez, pausaOn, timerOn, licaoVista;
     int numCarsLevel, numEmergCarsLevel, gameMode;
     std::vector<int> hiScore, estrelasNivel;
     std::string idioma;

@@ -96,7 +96,7 @@ std::string formatReplay(const Replay& r) {
                   r.rng.s[2], r.rng.s[3]);
     o << kMagic << " version=" << r.version << " scene=" << r.scene
       << " mode=" << (r.gameMode == 0 ? "challenge" : "survival") << " city=" << r.city << " level=" << r.level
-      << " timer=" << (r.timerOn ? 1 : 0) << " fps=" << r.fps << " rng=" << rng << " frame0=" << r.clock.frame
+      << " timer=" << (r.timerOn ? 1 : 0) << " lesson=" << (r.lessonSeen ? 1 : 0) << " fps=" << r.fps << " rng=" << rng << " frame0=" << r.clock.frame
       << " time0=" << exact(r.clock.time) << " realtime0=" << exact(r.clock.unscaledTime)
       << " physics0=" << exact(r.clock.physicsAccumulator) << " scale0=" << exact(r.clock.timeScale)
       << " frames=" << r.frames << " score=" << r.score << "\n";
@@ -163,6 +163,11 @@ std::optional<Replay> parseReplay(const std::string& text, std::string& error) {
             if (r.gameMode == 1 && r.level != 0) return fail("a survival replay has level 0");
             if (!readInt(kv["timer"], 0, 1, timer)) return fail("timer is not 0 or 1");
             r.timerOn = timer == 1;
+            // Written since the lesson could stand in a replayed game; files without it were
+            // recorded past the lesson.
+            int lesson = 1;
+            if (kv.count("lesson") && !readInt(kv["lesson"], 0, 1, lesson)) return fail("lesson is not 0 or 1");
+            r.lessonSeen = lesson == 1;
             if (!readInt(kv["fps"], 1, 10000, r.fps)) return fail("fps is not a number from 1 to 10000");
             if (!readRng(kv["rng"], r.rng)) return fail("rng is not 32 lowercase hex digits (not all zero)");
             if (!readU64(kv["frame0"], kMaxFrames * 1000, r.clock.frame)) return fail("frame0 is not a frame number");

@@ -27,6 +27,7 @@ struct Replay {
     int city = 1;                     // 1..6
     int level = 0;                    // Challenge: 1..24; Survival: 0
     bool timerOn = true;              // the emergency countdown switch
+    bool lessonSeen = true;           // the first level's lesson was already behind the player
     int fps = 60;                     // frames per second of game time at time scale 1
     Random::State rng{};              // the generator when the scene began to build
     World::ClockState clock;          // the clock at the same moment

@@ -7,6 +7,7 @@
 #include "core/GlobalVar.h"
 #include "core/sc_GameCtrl.h"
 #include "core/sc_GravaDados.h"
+#include "core/sc_ReplayCtrl.h"
 #include "devices/sc_SemaforosCtrl.h"
 #include "traffic/sc_CarroCTRL.h"
 
@@ -187,7 +188,9 @@ void sc_Licao::termina(bool pulada) {
     segura(false);
     passo = Passo::Fim;
     if (world().tracing()) world().trace("lesson", {{"step", pulada ? "skipped" : "done"}});
-    sc_GravaDados::GravaLicaoVista(world().prefs());
+    // A game played again keeps the save as it is (the state before it comes back afterwards).
+    if (sc_ReplayCtrl::assistindo) GlobalVar::licaoVista = true;
+    else sc_GravaDados::GravaLicaoVista(world().prefs());
     destroy(gameObject());
 }
 

@@ -6,6 +6,7 @@
 #include "core/sc_GameCtrl.h"
 #include "core/sc_GravaDados.h"
 #include "core/sc_PauseCtrl.h"
+#include "core/sc_ReplayCtrl.h"
 
 void sc_PlacaWin::Awake() {
     UiText* mensagem = getComponentInChildren<UiText>(true);
@@ -29,7 +30,7 @@ void sc_PlacaWin::Awake() {
         GlobalVar::levelNum = GlobalVar::levelNum + 1;
         if (GlobalVar::nextLevel < GlobalVar::levelNum) GlobalVar::nextLevel = GlobalVar::levelNum;
     }
-    sc_GravaDados::Grava(world().prefs());
+    if (!sc_ReplayCtrl::assistindo) sc_GravaDados::Grava(world().prefs());  // a game played again saves nothing
 }
 
 void sc_PlacaWin::EscreveEstrelas(bool pt) {

@@ -84,6 +84,7 @@ void sc_ReplayCtrl::cenaCarregando(World& w, const std::string& cena) {
     r.city = std::clamp(GlobalVar::numCidadeAtual, 1, 6);
     r.level = r.gameMode == 0 ? std::clamp(GlobalVar::levelNum, 1, LevelCatalogue::kLevels) : 0;
     r.timerOn = GlobalVar::timerOn;
+    r.lessonSeen = GlobalVar::licaoVista;
     r.rng = w.random().state();
     r.clock = w.clockState();
     gravacao_ = std::move(r);
@@ -107,6 +108,12 @@ void sc_ReplayCtrl::entrada(World& w, const InputEvent& e) {
     const float dt = w.unscaledDeltaTime();
     if (dt > 0) gravacao_.fps = static_cast<int>(std::lround(1.0 / dt));
     gravacao_.events.push_back(std::move(r));
+}
+
+void sc_ReplayCtrl::EstadoAntesDoPrimeiroQuadro(World& w) {
+    if (!gravando_ || assistindo || fase_ != Fase::Nenhuma || quadroRelativo(w) != 0) return;
+    gravacao_.lessonSeen = GlobalVar::licaoVista;
+    inicio_ = guardaEstadoDeClasse();
 }
 
 void sc_ReplayCtrl::PausaGravada(World& w) {
@@ -201,6 +208,7 @@ std::string sc_ReplayCtrl::Assiste(World& w, const Replay& r, const std::string&
         GlobalVar::levelNum = r.level;
     }
     GlobalVar::timerOn = r.timerOn;
+    GlobalVar::licaoVista = r.lessonSeen;
     GlobalVar::pausaOn = false;
     assistido_ = r;
     volta_ = volta;

@@ -36,6 +36,9 @@ public:
     // The game has its final score (sc_GameCtrl): the record is closed and, for a new city record
     // or a won level, written to the replays folder.
     static void FimDeJogo(World& w, const sc_GameCtrl& ctrl);
+    // Class state changed before the recorded game's first frame (the player bot taking over):
+    // the recording starts from the state as it is now.
+    static void EstadoAntesDoPrimeiroQuadro(World& w);
     // The window lost focus and that paused the game: a replay pauses before the same frame.
     static void PausaGravada(World& w);
 

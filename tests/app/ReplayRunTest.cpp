@@ -168,3 +168,40 @@ TEST_F(ReplayRuns, AReplayFromAnotherVersionOrDamagedIsRefusedInOneLine) {
     const RunResult mixed = run({"--headless", "--replay", file("foreign.txt"), "--autoplay"});
     EXPECT_EQ(mixed.code, 2);
 }
+
+TEST_F(ReplayRuns, AWonFirstLevelReplaysToItsScoreWhetherTheLessonWasBehindThePlayerOrInTheGame) {
+    // The lesson holds the game until it is done: a replay must begin with it where the game did.
+    struct Case {
+        const char* what;
+        std::vector<std::string> play;
+        const char* lesson;
+    };
+    const std::string input = std::string(GW_SOURCE_DIR) + "/tests/scenarios/challenge-level1.input";
+    const Case cases[] = {
+        {"the bot, which never sees the lesson", {"--autoplay", "--seed", "3", "--seconds", "110"}, "lesson=1"},
+        {"a player skipping the lesson", {"--input", input, "--seed", "7", "--seconds", "160"}, "lesson=0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dir_ / "replays");
+        fs::remove(dir_ / "prefs.txt");
+        std::vector<std::string> args = {"--headless", "--mode", "challenge", "--level", "1", "--prefs", file("prefs.txt")};
+        args.insert(args.end(), c.play.begin(), c.play.end());
+        ASSERT_EQ(run(args).code, 0);
+        const fs::path guardado = dir_ / "replays" / "challenge-level01.txt";
+        ASSERT_TRUE(fs::exists(guardado));
+        std::ifstream f(guardado);
+        std::string header;
+        std::getline(f, header);
+        EXPECT_NE(header.find(c.lesson), std::string::npos) << header;
+
+        const RunResult visto =
+            run({"--headless", "--replay", guardado.string(), "--stats", "--prefs", file("watcher.txt")});
+        ASSERT_EQ(visto.code, 0) << visto.err;
+        EXPECT_EQ(visto.err, "");
+        const auto stats = nlohmann::json::parse(visto.out);
+        EXPECT_EQ(stats["finalScore"], stats["replay"]["recordedScore"]);
+        // The win sign of a game played again saves nothing.
+        EXPECT_FALSE(fs::exists(dir_ / "watcher.txt"));
+    }
+}

@@ -12,6 +12,7 @@ Replay exemplo() {
     r.city = 2;
     r.level = 7;
     r.timerOn = false;
+    r.lessonSeen = false;
     r.rng = {{0x12345678u, 0x9abcdef0u, 0x0fedcba9u, 0x87654321u}};
     // Clock values that only survive as text when written with every digit.
     r.clock = {19342, 322.36668347939849, 322.38335014606517, 1.0 / 3.0, 1.0f};
@@ -44,6 +45,7 @@ TEST(ReplayFile, WhatIsWrittenReadsBackTheSame) {
     EXPECT_EQ(back->gameMode, 0);
     EXPECT_EQ(back->level, 7);
     EXPECT_FALSE(back->timerOn);
+    EXPECT_FALSE(back->lessonSeen);
     EXPECT_EQ(back->rng, r.rng);
     EXPECT_EQ(back->clock.frame, r.clock.frame);
     EXPECT_EQ(back->clock.time, r.clock.time);
@@ -58,6 +60,10 @@ TEST(ReplayFile, WhatIsWrittenReadsBackTheSame) {
         EXPECT_EQ(back->events[i].target, r.events[i].target) << i;
         EXPECT_EQ(back->events[i].index, r.events[i].index) << i;
     }
+    // Files written before the lesson was recorded were all recorded past it.
+    auto older = parseReplay(cabecalho(" lesson=0", ""), error);
+    ASSERT_TRUE(older) << error;
+    EXPECT_TRUE(older->lessonSeen);
 }
 
 TEST(ReplayFile, DamagedFilesAreRefusedWithTheLineAndTheReason) {
@@ -81,6 +87,7 @@ TEST(ReplayFile, DamagedFilesAreRefusedWithTheLineAndTheReason) {
         {cabecalho("frames=900", "frames=0"), "frames"},
         {cabecalho("scene=Cidade01", "scene=../etc"), "scene"},
         {cabecalho("fps=60", "fps=60 fps=30"), "twice"},
+        {cabecalho("lesson=0", "lesson=2"), "lesson"},
         {bom + "5 tap\n", "line 2"},
         {bom + "5 tap Gate#0\n", "index"},
         {bom + "x tap Gate#1\n", "frame number"},
