@@ -38,6 +38,7 @@
 #include "frontend/sc_PlacaPreviousCid.h"
 #include "frontend/sc_PlacaSelectCid.h"
 #include "frontend/sc_PlacaSurvival.h"
+#include "frontend/sc_PlacaWatch.h"
 #include "platform/Prefs.h"
 #include "platform/World.h"
 
@@ -231,6 +232,27 @@ std::vector<SpriteRef> imagensCidades() {
     return v;
 }
 
+// Where a stored replay that cannot be played says so: one line at the foot of the page.
+void avisoReplay(World& w) {
+    UiText* t = uiTexto(w, "AvisoReplay", Vec2(0.5f, 1.0f), Vec2(0, -76), Vec2(1240, 40), 24);
+    t->material.color = Color{1.0f, 0.85f, 0.35f, 1.0f};
+}
+
+// A small "watch" sign: a play triangle on a yellow disc.
+SpriteRef iconeAssistir() {
+    auto s = proc::blank("IconeAssistir", 48, 48);
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 48; ++x) {
+            const float dx = static_cast<float>(x) + 0.5f - 24.0f, dy = static_cast<float>(y) + 0.5f - 24.0f;
+            const float d = std::hypot(dx, dy);
+            if (d > 24.0f) continue;
+            Color c = d > 21.0f ? kBorda : Color{0.95f, 0.65f, 0.05f};
+            if (dx > -7.0f && dx < 11.0f && std::fabs(dy) < (11.0f - dx) * 0.6f) c = Color{0.1f, 0.1f, 0.12f};
+            proc::put(*s, x, y, c);
+        }
+    return s;
+}
+
 // ---- start-up ----
 
 void buildInicio(World& w) {
@@ -320,6 +342,9 @@ void buildMenu01(World& w) {
     auto* proxima = placa<sc_PlacaNextCid>(w, "PlacaNext", cities, Vec3(1.7f, 3.7f, 0), kPlacaAzul, Vec2(2.8f, 0.8f));
     proxima->click = proc::addSound(proxima->gameObject(), "click");
     placa<sc_PlacaSelectCid>(w, "PlacaSelect", cities, Vec3(0, 2.5f, 0), kPlacaVerde, Vec2(1.6f, 0.8f), "OK");
+    auto* ver = placa<sc_PlacaWatch>(w, "PlacaWatch", cities, Vec3(0, 1.4f, 0), kPlacaAzul, Vec2(3.6f, 0.8f));
+    ver->click = proc::addSound(ver->gameObject(), "click");
+    avisoReplay(w);
 
     // Beside the poles, on every page: the hi-score board, and help, more games and exit.
     GameObject* esquerda = poste(w, "PosteRecorde", Vec3(-5.5f, 0, 0), 5.0f);
@@ -411,6 +436,17 @@ void registerFarol(World& w) {
         te->characterSize = 0.009f;
         te->fontSize = 48;
         te->color = Color{1.0f, 0.85f, 0.2f, 1};
+        // The winning game of the level, to watch again: right of the stars, while one is kept. Its
+        // tap area stays clear of the light's and of the row below.
+        GameObject* ver = world.createObject("AssisteNivel", o);
+        ver->transform().setLocalPosition(Vec3(0.9f, -1.25f, -0.08f));
+        auto* vr = ver->addComponent<SpriteRenderer>();
+        vr->size = Vec2(0.5f, 0.5f);
+        vr->sprite = iconeAssistir();
+        ver->addComponent<BoxCollider>()->size = Vec3(0.5f, 0.5f, 0.1f);
+        auto* assiste = ver->addComponent<sc_PlacaWatch>();
+        assiste->nivel = true;
+        assiste->click = proc::addSound(ver, "click");
         auto* lv = o->addComponent<sc_Level>();
         lv->sprite = {nivelFechadoSprite(), proc::discSprite("NivelAberto", 48, Color::yellow(), kBorda),
                       proc::discSprite("NivelPassado", 48, Color{0.15f, 0.80f, 0.25f}, kBorda)};
@@ -435,6 +471,7 @@ void buildMenuLevels(World& w) {
     auto* back =
         placa<sc_PlacaBack_Level>(w, "PlacaBack", nullptr, Vec3(0, -3.4f, 0), kPlacaVermelha, Vec2(2.6f, 0.8f));
     back->click = proc::addSound(back->gameObject(), "click");
+    avisoReplay(w);
 }
 
 // ---- help ----

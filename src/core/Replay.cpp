@@ -96,8 +96,8 @@ std::string formatReplay(const Replay& r) {
                   r.rng.s[2], r.rng.s[3]);
     o << kMagic << " version=" << r.version << " scene=" << r.scene
       << " mode=" << (r.gameMode == 0 ? "challenge" : "survival") << " city=" << r.city << " level=" << r.level
-      << " timer=" << (r.timerOn ? 1 : 0) << " lesson=" << (r.lessonSeen ? 1 : 0) << " fps=" << r.fps << " rng=" << rng << " frame0=" << r.clock.frame
-      << " time0=" << exact(r.clock.time) << " realtime0=" << exact(r.clock.unscaledTime)
+      << " timer=" << (r.timerOn ? 1 : 0) << " lesson=" << (r.lessonSeen ? 1 : 0) << " fps=" << r.fps << " rng=" << rng
+      << " frame0=" << r.clock.frame << " time0=" << exact(r.clock.time) << " realtime0=" << exact(r.clock.unscaledTime)
       << " physics0=" << exact(r.clock.physicsAccumulator) << " scale0=" << exact(r.clock.timeScale)
       << " frames=" << r.frames << " score=" << r.score << "\n";
     for (const ReplayEvent& e : r.events) {

@@ -220,6 +220,27 @@ std::string sc_ReplayCtrl::Assiste(World& w, const Replay& r, const std::string&
     return r.scene;
 }
 
+sc_ReplayCtrl::Recusa sc_ReplayCtrl::AssisteArquivo(World& w, const std::string& path, const std::string& volta) {
+    std::string error;
+    auto r = LeArquivo(path, error);
+    Recusa recusa = Recusa::Nenhuma;
+    if (!r) {
+        std::ifstream f(path);
+        recusa = !f                                                          ? Recusa::Ilegivel
+                 : error.find("recorded by Green Wave") != std::string::npos ? Recusa::OutraVersao
+                                                                             : Recusa::Danificado;
+    } else if (!w.hasScene(r->scene)) {
+        error = path + ": the scene '" + r->scene + "' is not in this build";
+        recusa = Recusa::SemCena;
+    }
+    if (recusa != Recusa::Nenhuma) {
+        std::cerr << "greenwave: cannot play the replay: " << error << "\n";
+        return recusa;
+    }
+    w.loadScene(Assiste(w, *r, volta));
+    return Recusa::Nenhuma;
+}
+
 double sc_ReplayCtrl::Velocidade() {
     switch (fase_) {
         case Fase::Avanco:
@@ -268,6 +289,14 @@ void sc_ReplayCtrl::DepoisDoPasso(World& w) {
         case Fase::Retorno: break;
         case Fase::Assiste: {
             const Replay& r = *assistido_;
+            if (!legenda_) {
+                // What is being watched, above the game's own panels.
+                const bool pt = GlobalVar::portugues();
+                const std::string n = std::to_string(r.gameMode == 0 ? r.level : r.city);
+                const std::string qual = r.gameMode == 0 ? (pt ? "Nível " : "Level ") + n
+                                                         : (pt ? "Recorde da cidade " + n : "City " + n + " record");
+                poeLegenda(w, "REPLAY  " + qual + (pt ? "   (toque para saltar)" : "   (tap to skip)"));
+            }
             if (agora == r.frames) {
                 const sc_GameCtrl* ctrl = sc_GameCtrl::doMundo(w);
                 const int final = ctrl ? ctrl->scoreFinal() : -1;
@@ -310,18 +339,24 @@ void sc_ReplayCtrl::preparaMostra(World& w) {
         const Vec3 perto = localFim_ + (cameraPos_ - localFim_) * 0.45f;
         o.transform().setPositionAndRotation(perto, gwmath::lookRotation(localFim_ - perto));
     }
+    poeLegenda(w, GlobalVar::portugues() ? "REPLAY  ½×   (toque para saltar)" : "REPLAY  ½×   (tap to skip)");
+    sequenciasProprias_ += w.nextSequence() - antes;
+}
+
+void sc_ReplayCtrl::poeLegenda(World& w, const std::string& texto) {
     GameObject* l = w.createObject("LegendaReplay");
     auto* r = l->addComponent<UiRect>();
     r->anchor = Vec2(0.5f, 0.0f);
-    r->offset = Vec2(0.0f, 40.0f);
-    r->size = Vec2(900.0f, 60.0f);
+    r->offset = Vec2(0.0f, 112.0f);  // under the score panel
+    r->size = Vec2(760.0f, 56.0f);
+    // A dark plate under it, so that it reads over any street or roof.
+    l->addComponent<UiImage>()->color = Color{0.05f, 0.07f, 0.12f, 0.7f};
     auto* t = l->addComponent<UiText>();
     t->fontSize = 34;
     t->material.name = "TextoPlaca";
     t->material.color = Color{1.0f, 0.85f, 0.2f, 1.0f};
-    t->text = GlobalVar::portugues() ? "REPLAY  ½×   (toque para saltar)" : "REPLAY  ½×   (tap to skip)";
+    t->text = texto;
     legenda_ = l;
-    sequenciasProprias_ += w.nextSequence() - antes;
 }
 
 void sc_ReplayCtrl::marcaEnvolvidos(World& w) {

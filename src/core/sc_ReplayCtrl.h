@@ -53,6 +53,11 @@ public:
     // which the caller loads. When it has been played, `volta` opens (empty: the run quits).
     static std::string Assiste(World& w, const Replay& r, const std::string& volta);
     static const std::optional<Replay>& assistido() { return assistido_; }
+    // Why a stored replay cannot be played.
+    enum class Recusa { Nenhuma, Ilegivel, OutraVersao, Danificado, SemCena };
+    // Reads the file and, when it is a replay of this version, plays it (the scene loads at the
+    // end of the frame). A file it cannot play gets one line on stderr and nothing changes.
+    static Recusa AssisteArquivo(World& w, const std::string& path, const std::string& volta);
 
     // ---- the runner drives the frames through these ----
     static void AntesDoPasso(World& w);
@@ -78,6 +83,7 @@ private:
     static void preparaMostra(World& w);
     static void terminaMostra(World& w);
     static void marcaEnvolvidos(World& w);
+    static void poeLegenda(World& w, const std::string& texto);
     static uint64_t quadroRelativo(const World& w) { return w.frameCount() - tocada().clock.frame; }
     static const Replay& tocada() { return fase_ == Fase::Assiste ? *assistido_ : gravacao_; }
 

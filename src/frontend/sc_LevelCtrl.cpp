@@ -1,5 +1,7 @@
 #include "frontend/sc_LevelCtrl.h"
 
+#include <string>
+
 #include "core/GlobalVar.h"
 #include "frontend/sc_Level.h"
 
@@ -40,6 +42,9 @@ void sc_LevelCtrl::DrawLevels() {
         for (int c = 0; c < 8; ++c) {
             GameObject* copia = world().instantiate(farol, posicaoBotao(r, c), rot);
             if (!copia) continue;
-            if (auto* level = copia->getComponent<sc_Level>()) level->farolLevelNum = 8 * r + c + 1;
+            const int n = 8 * r + c + 1;
+            if (auto* level = copia->getComponent<sc_Level>()) level->farolLevelNum = n;
+            if (GameObject* ver = copia->transform().find("AssisteNivel"))
+                ver->setName("AssisteNivel" + std::to_string(n));
         }
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -185,7 +186,8 @@ TEST_F(ReplayRuns, AWonFirstLevelReplaysToItsScoreWhetherTheLessonWasBehindThePl
         SCOPED_TRACE(c.what);
         fs::remove_all(dir_ / "replays");
         fs::remove(dir_ / "prefs.txt");
-        std::vector<std::string> args = {"--headless", "--mode", "challenge", "--level", "1", "--prefs", file("prefs.txt")};
+        std::vector<std::string> args = {"--headless", "--mode",  "challenge",      "--level",
+                                         "1",          "--prefs", file("prefs.txt")};
         args.insert(args.end(), c.play.begin(), c.play.end());
         ASSERT_EQ(run(args).code, 0);
         const fs::path guardado = dir_ / "replays" / "challenge-level01.txt";
@@ -204,4 +206,150 @@ TEST_F(ReplayRuns, AWonFirstLevelReplaysToItsScoreWhetherTheLessonWasBehindThePl
         // The win sign of a game played again saves nothing.
         EXPECT_FALSE(fs::exists(dir_ / "watcher.txt"));
     }
+}
+
+namespace {
+
+// The pages a stored replay is watched from: how to reach its Watch sign, and a sign only that
+// page shows.
+struct Pagina {
+    const char* what;
+    const char* scene;
+    const char* file;  // in the replays folder
+    const char* reach;
+    const char* watch;
+    const char* pageSign;
+};
+const Pagina kPaginas[] = {
+    {"the Cities page", "Menu01", "survival-city1.txt", "1 tap PlacaSurvival\n2 tap PlacaCities\n", "PlacaWatch",
+     "PlacaSelect"},
+    {"the level grid", "MenuLevels", "challenge-level01.txt", "", "AssisteNivel1", "PlacaBack"},
+};
+
+std::vector<std::string> tocaveis(const nlohmann::json& ui) {
+    std::vector<std::string> out;
+    for (const auto& t : ui["tappable"]) out.push_back(t["name"]);
+    return out;
+}
+
+bool temTexto(const nlohmann::json& ui, const std::string& part) {
+    for (const auto& t : ui["texts"])
+        if (t["text"].get<std::string>().find(part) != std::string::npos) return true;
+    return false;
+}
+
+// What the game's scripts write on the process's stderr while a run is in this process.
+struct CopiaStderr {
+    std::stringstream texto;
+    std::streambuf* antes = std::cerr.rdbuf(texto.rdbuf());
+    ~CopiaStderr() { std::cerr.rdbuf(antes); }
+};
+
+bool contem(const std::vector<std::string>& v, const std::string& s) {
+    return std::find(v.begin(), v.end(), s) != v.end();
+}
+
+}  // namespace
+
+TEST_F(ReplayRuns, WatchPlaysTheStoredReplayAndComesBackToThePageItWasTappedOn) {
+    // A city record and a won level, kept by the bot.
+    const std::string prefs = file("prefs.txt");
+    ASSERT_EQ(run({"--headless", "--scene", "Cidade01", "--city", "1", "--mode", "survival", "--autoplay", "--seed",
+                   "2", "--seconds", "200", "--prefs", prefs})
+                  .code,
+              0);
+    ASSERT_EQ(run({"--headless", "--mode", "challenge", "--level", "1", "--autoplay", "--seed", "3", "--seconds", "110",
+                   "--prefs", prefs})
+                  .code,
+              0);
+    for (const Pagina& p : kPaginas) {
+        for (const bool skip : {false, true}) {
+            SCOPED_TRACE(std::string(p.what) + (skip ? ", skipped with the back key" : ", watched to the end"));
+            ASSERT_TRUE(fs::exists(dir_ / "replays" / p.file));
+            const std::string input =
+                std::string(p.reach) + "4 tap " + p.watch + "\n" + (skip ? "20 key escape\n" : "");
+            const std::string trace = file("t.jsonl");
+            const RunResult r = run({"--headless", "--scene", p.scene, "--prefs", prefs, "--input",
+                                     file("in.txt", input), "--trace", trace, "--seconds", skip ? "40" : "200"});
+            ASSERT_EQ(r.code, 0) << r.err;
+            EXPECT_EQ(r.err, "");
+            const auto t = lerTrace(trace);
+            const auto replays = eventos(t, "replay");
+            ASSERT_FALSE(replays.empty());
+            EXPECT_EQ(replays[0]["op"], "watch");
+            const auto ends = eventos(t, "replay").back();
+            if (skip) {
+                EXPECT_EQ(replays.size(), 1u);  // cut short before its end
+            } else {
+                ASSERT_EQ(replays.size(), 2u);
+                EXPECT_EQ(replays[1]["op"], "end");
+                EXPECT_EQ(replays[1]["score"], replays[1]["recorded"]);
+            }
+            // Into the city, and back to the same page, with its own signs up again.
+            std::vector<std::string> cenas;
+            for (const auto& s : eventos(t, "scene")) cenas.push_back(s["name"]);
+            ASSERT_EQ(cenas.size(), 3u);
+            EXPECT_EQ(cenas[1], "Cidade01");
+            EXPECT_EQ(cenas[2], p.scene);
+            const auto ui = tocaveis(eventos(t, "ui").back());
+            EXPECT_TRUE(contem(ui, p.pageSign));
+            EXPECT_TRUE(contem(ui, p.watch));
+            EXPECT_TRUE(eventos(t, "save").empty());
+        }
+    }
+}
+
+TEST_F(ReplayRuns, NoWatchWithoutAReplayAndABadReplayIsOneLineOnThePage) {
+    Replay r;
+    r.version = replayVersionAtual();
+    r.scene = "Cidade01";
+    r.frames = 10;
+    r.rng = {{1, 2, 3, 4}};
+    std::string outra = formatReplay(r);
+    outra.replace(outra.find(replayVersionAtual()), replayVersionAtual().size(), "0.0.1");
+    struct Case {
+        const char* what;
+        std::string text;  // empty: no file
+        const char* onScreen;
+        const char* onStderr;
+    };
+    const Case cases[] = {
+        {"no replay kept", "", nullptr, nullptr},
+        {"another version's", outra, "another version", "0.0.1"},
+        {"a damaged one", "greenwave-replay version=", "damaged", "line 1"},
+    };
+    for (const Pagina& p : kPaginas)
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(p.what) + ", " + c.what);
+            fs::remove_all(dir_ / "replays");
+            if (!c.text.empty()) {
+                fs::create_directories(dir_ / "replays");
+                file("replays/" + std::string(p.file), c.text);
+            }
+            const std::string trace = file("t.jsonl");
+            const std::string input = std::string(p.reach) + "4 tap " + p.watch + "\n";
+            std::string err;
+            RunResult res;
+            {
+                CopiaStderr copia;
+                res = run({"--headless", "--scene", p.scene, "--prefs", file("prefs.txt"), "--input",
+                           file("in.txt", input), "--trace", trace, "--seconds", "6"});
+                err = res.err + copia.texto.str();
+            }
+            ASSERT_EQ(res.code, 0) << err;
+            const auto t = lerTrace(trace);
+            EXPECT_TRUE(eventos(t, "replay").empty());
+            ASSERT_EQ(eventos(t, "scene").size(), 1u);  // the page stays
+            const auto ui = eventos(t, "ui").back();
+            // Without a readable replay of this version the sign is not offered at all... unless a
+            // file is there: then it is offered, and says why it cannot play.
+            EXPECT_EQ(contem(tocaveis(ui), p.watch), !c.text.empty());
+            if (c.onScreen) {
+                EXPECT_TRUE(temTexto(ui, c.onScreen)) << ui.dump();
+                EXPECT_NE(err.find(c.onStderr), std::string::npos) << err;
+                EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+            } else {
+                EXPECT_EQ(err, "");
+            }
+        }
 }
