@@ -1,12 +1,14 @@
 // Frame times of the windowed game: runs a city with the bot playing (or, when the build has no
 // city yet, a busy stand-in street grid) until traffic has built up, then times N drawn frames
-// (world step, draw, swap) and prints the median, the 99th percentile, the start-up time and the
-// peak memory.
+// (world step, draw, swap) and prints the median, the 99th percentile, the CPU time of the
+// drawing alone (this thread; with LP_NUM_THREADS=0 the software rasteriser runs here too, so it
+// is the renderer's whole cost), the start-up time and the peak memory.
 //
-//   xvfb-run -a -s "-screen 0 1280x720x24" build/release/frame_bench [--scene Cidade01]
-//       [--warmup 90] [--frames 1000] [--screenshot out.png]
+//   LP_NUM_THREADS=0 xvfb-run -a -s "-screen 0 1280x720x24" build/release/frame_bench
+//       [--scene Cidade04] [--warmup 120] [--frames 300] [--no-shadows] [--screenshot out.png]
 #include <stb_image_write.h>
 #include <sys/resource.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -144,6 +146,27 @@ void registerStandIn(World& w) {
     });
 }
 
+double threadCpuMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) * 1e-6;
+}
+
+// The host's drawing (render, swap), timed by this thread's CPU clock.
+class TimedRenderer : public Renderer {
+public:
+    explicit TimedRenderer(Renderer& inner) : inner_(inner) {}
+    void render(World& w) override {
+        const double a = threadCpuMs();
+        inner_.render(w);
+        cpuMs.push_back(threadCpuMs() - a);
+    }
+    std::vector<double> cpuMs;
+
+private:
+    Renderer& inner_;
+};
+
 double percentile(std::vector<double> v, double p) {
     std::sort(v.begin(), v.end());
     const size_t i = std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size() - 1) + 0.5));
@@ -214,9 +237,12 @@ int main(int argc, char** argv) {
     };
     startCity();
     if (city && hooks.startAutoplay) hooks.startAutoplay(world, o);
-    world.setRenderer(host.get());
+    TimedRenderer timed(*host);
+    world.setRenderer(&timed);
     world.step(1.0f / 60.0f);
     const double startup = std::chrono::duration<double>(Clock::now() - t0).count();
+    const double firstRenderCpuMs = timed.cpuMs.front();
+    timed.cpuMs.clear();
 
     // Traffic builds up on the game clock without drawing.
     world.setRenderer(nullptr);
@@ -238,7 +264,7 @@ int main(int argc, char** argv) {
         world.step(1.0f / 60.0f);
         sim.push_back(std::chrono::duration<double, std::milli>(Clock::now() - a).count());
     }
-    world.setRenderer(host.get());
+    world.setRenderer(&timed);
     QualitySettings q = world.quality();
     q.vSyncCount = 0;  // measure the work, not the display's pace
     q.shadowDistance = 80;
@@ -276,9 +302,11 @@ int main(int argc, char** argv) {
         "{\"gameOver\":%s,\"restarts\":%d,\"vehicles\":%d,\"scene\":\"%s\",\"view\":\"%dx%d\",\"frames\":%d,"
         "\"objects\":%zu,\"drawCalls\":%d,"
         "\"simMedianMs\":%.2f,\"medianMs\":%.2f,\"p99Ms\":%.2f,\"maxMs\":%.2f,\"cpuMsPerFrame\":%.2f,"
+        "\"renderCpuMedianMs\":%.2f,\"renderCpuP99Ms\":%.2f,\"firstRenderCpuMs\":%.1f,"
         "\"startupToFirstFrameS\":%.3f,\"peakRssMB\":%.1f}\n",
         sc_GameCtrl::gameOver ? "true" : "false", restarts, vehiclesAtStart, world.sceneName().c_str(), r.width,
         r.height, frames, world.objectCount(), draws, percentile(sim, 0.5), percentile(ms, 0.5), percentile(ms, 0.99),
-        percentile(ms, 1.0), cpuMsPerFrame, startup, static_cast<double>(ru.ru_maxrss) / 1024.0);
+        percentile(ms, 1.0), cpuMsPerFrame, percentile(timed.cpuMs, 0.5), percentile(timed.cpuMs, 0.99),
+        firstRenderCpuMs, startup, static_cast<double>(ru.ru_maxrss) / 1024.0);
     return 0;
 }

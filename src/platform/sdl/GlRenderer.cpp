@@ -31,7 +31,7 @@ out vec3 vBase;
 out vec3 vSun;
 out float vAlpha;
 #if SHADOWS
-out vec4 vShadow;
+out vec3 vShadow;
 #endif
 void main() {
     mat4 m = mat4(iM0, iM1, iM2, iM3);
@@ -42,7 +42,7 @@ void main() {
     vSun = iColor.rgb * uSunColor * max(dot(n, -uSunDir), 0.0);
     vAlpha = iColor.a;
 #if SHADOWS
-    vShadow = uLightViewProj * wp;
+    vShadow = (uLightViewProj * wp).xyz;  // the sun's view is orthographic: no divide
 #endif
     gl_Position = uViewProj * wp;
 }
@@ -53,18 +53,17 @@ in vec3 vBase;
 in vec3 vSun;
 in float vAlpha;
 #if SHADOWS
-in vec4 vShadow;
+in vec3 vShadow;
 uniform sampler2DShadow uShadowMap;
 #endif
 out vec4 fragColor;
 void main() {
     vec3 c = vBase;
 #if SHADOWS
-    vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
-    // One filtered compare: the sampler blends the four nearest depth tests.
-    float s = texture(uShadowMap, vec3(p.xy, p.z - 0.0012));
-    bool outside = p.z >= 1.0 || p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0;
-    c += vSun * (outside ? 1.0 : 0.3 + 0.7 * s);
+    // One filtered compare: the sampler blends the four nearest depth tests. vShadow is already in
+    // the map's texture space with the depth bias taken off; the map's outermost texels are kept
+    // at the far depth, so points outside the sun's box read as lit.
+    c += vSun * (0.3 + 0.7 * texture(uShadowMap, vShadow));
 #else
     c += vSun;
 #endif
@@ -197,12 +196,12 @@ GlRenderer::~GlRenderer() {
         glDeleteBuffers(1, &m->ebo);
     }
     for (auto& [k, t] : textures_) glDeleteTextures(1, &t.id);
-    GLuint texs[] = {white_, halo_, resolveColor_, shadowTex_};
-    glDeleteTextures(4, texs);
+    GLuint texs[] = {white_, halo_, resolveColor_, shadowTex_, staticShadowTex_};
+    glDeleteTextures(5, texs);
     GLuint rbs[] = {msColor_, msDepth_, resolveDepth_};
     glDeleteRenderbuffers(3, rbs);
-    GLuint fbos[] = {msFbo_, resolveFbo_, shadowFbo_};
-    glDeleteFramebuffers(3, fbos);
+    GLuint fbos[] = {msFbo_, resolveFbo_, shadowFbo_, staticShadowFbo_};
+    glDeleteFramebuffers(4, fbos);
     GLuint bufs[] = {instanceVbo_, batchVbo_};
     glDeleteBuffers(2, bufs);
     glDeleteVertexArrays(1, &batchVao_);
@@ -329,22 +328,27 @@ void GlRenderer::ensureTargets(int w, int h) {
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, msDepth_);
     }
     if (!shadowFbo_) {
-        glGenFramebuffers(1, &shadowFbo_);
-        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
-        glGenTextures(1, &shadowTex_);
-        glBindTexture(GL_TEXTURE_2D, shadowTex_);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize_, shadowSize_, 0, GL_DEPTH_COMPONENT,
-                     GL_UNSIGNED_INT, nullptr);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex_, 0);
-        GLenum none = GL_NONE;
-        glDrawBuffers(1, &none);
-        glReadBuffer(GL_NONE);
+        auto depthTarget = [this](GLuint& fbo, GLuint& tex) {
+            glGenFramebuffers(1, &fbo);
+            glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+            glGenTextures(1, &tex);
+            glBindTexture(GL_TEXTURE_2D, tex);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize_, shadowSize_, 0, GL_DEPTH_COMPONENT,
+                         GL_UNSIGNED_INT, nullptr);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, tex, 0);
+            GLenum none = GL_NONE;
+            glDrawBuffers(1, &none);
+            glReadBuffer(GL_NONE);
+        };
+        depthTarget(shadowFbo_, shadowTex_);
+        depthTarget(staticShadowFbo_, staticShadowTex_);
+        rebuildStatic_ = true;
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
@@ -508,11 +512,13 @@ void GlRenderer::gather(World& w, Camera* cam, const Mat4& viewProj) {
         g.opaque.clear();
         g.transparent.clear();
         g.casters.clear();
+        g.staticCasters.clear();
         g.size = 0;
         g.mirrored = false;
     }
     points_.clear();
     glows_.clear();
+    dynamicCasters_ = false;
     bool haveSun = false;
     sunDir_ = glm::normalize(Vec3(0.6f, -1.0f, -0.3f));  // from the left, a little behind the view: shadows show
     sunColor_ = Vec3(0.78f, 0.74f, 0.66f);
@@ -537,9 +543,19 @@ void GlRenderer::gather(World& w, Camera* cam, const Mat4& viewProj) {
                 const Vec3 c = Vec3(m * Vec4(gm->center, 1.0f));
                 const float r = gm->radius * s;
                 const bool inView = cam && view.visible(c, r);
-                const bool casts = shadows_ && mr->castShadows && light.visible(c, r);
+                const bool casts = shadows_ && cam && mr->castShadows && light.visible(c, r);
                 if (!inView) ++stats_.culled;
                 if (!inView && !casts) continue;
+                bool still = false;
+                if (casts) {
+                    uint64_t castMask = 0;
+                    for (size_t k = 0; k < gm->counts.size() && k < 64; ++k) {
+                        const float a =
+                            mr->materials.empty() ? 1.0f : mr->materials[std::min(k, mr->materials.size() - 1)].color.a;
+                        if (gm->counts[k] != 0 && a >= 0.5f) castMask |= uint64_t{1} << k;
+                    }
+                    still = inStaticLayer(mr, gm, o->transform().changeStamp(), castMask);
+                }
                 auto& slots = groupIndex_[gm];
                 if (slots.size() < gm->counts.size()) {
                     for (size_t k = slots.size(); k < gm->counts.size(); ++k) {
@@ -570,7 +586,10 @@ void GlRenderer::gather(World& w, Camera* cam, const Mat4& viewProj) {
                     g.size = std::max(g.size, r);
                     if (glm::determinant(glm::mat3(m)) < 0) g.mirrored = true;
                     if (inView) (mat.color.a < 0.999f ? g.transparent : g.opaque).push_back(inst);
-                    if (casts && mat.color.a >= 0.5f) g.casters.push_back(inst);
+                    if (casts && mat.color.a >= 0.5f) {
+                        (still ? g.staticCasters : g.casters).push_back(inst);
+                        if (!still) dynamicCasters_ = true;
+                    }
                     const float glow = std::max({mat.emission.r, mat.emission.g, mat.emission.b});
                     if (inView && glow > 0.05f) {
                         const Vec3 sc = Vec3(m * Vec4(gm->subCenter[k], 1.0f));
@@ -597,16 +616,52 @@ void GlRenderer::gather(World& w, Camera* cam, const Mat4& viewProj) {
             }
         }
     }
+    // A caster of the static layer that is no longer drawn (gone, hidden, out of the sun's box).
+    for (auto it = casters_.begin(); it != casters_.end();) {
+        if (it->second.seen == frame_) {
+            ++it;
+            continue;
+        }
+        if (it->second.inStatic) rebuildStatic_ = true;
+        it = casters_.erase(it);
+    }
     std::sort(lights.begin(), lights.end(), [](const Candidate& a, const Candidate& b) { return a.d < b.d; });
     for (size_t i = 0; i < lights.size() && i < static_cast<size_t>(kPointLights); ++i) points_.push_back(lights[i].l);
 }
 
-void GlRenderer::drawInstances(bool shadowPass, bool transparent) {
+bool GlRenderer::inStaticLayer(const MeshRenderer* r, const GpuMesh* mesh, uint64_t stamp, uint64_t castMask) {
+    auto [it, added] = casters_.try_emplace(r);
+    CasterState& s = it->second;
+    s.seen = frame_;
+    if (added) {
+        // Only what stands in a fresh view makes up the static layer; what comes later (vehicles)
+        // is drawn every frame.
+        s.stamp = stamp;
+        s.mesh = mesh;
+        s.castMask = castMask;
+        s.inStatic = newShadowView_;
+        return s.inStatic;
+    }
+    if (s.stamp != stamp || s.mesh != mesh || s.castMask != castMask) {
+        // It moved or changed: from now on a moving caster.
+        if (s.inStatic) rebuildStatic_ = true;
+        s.inStatic = false;
+        s.stamp = stamp;
+        s.mesh = mesh;
+        s.castMask = castMask;
+    }
+    return s.inStatic;
+}
+
+void GlRenderer::drawInstances(Pass pass) {
+    const bool shadowPass = pass == Pass::Casters || pass == Pass::StaticCasters;
     for (size_t gi : drawOrder_) {
         Group& g = groups_[gi];
-        const auto& list = shadowPass ? g.casters : (transparent ? g.transparent : g.opaque);
+        const std::vector<Instance>* lists[] = {&g.casters, &g.staticCasters, &g.opaque, &g.transparent};
+        const size_t places[] = {g.castersAt, g.staticAt, g.opaqueAt, g.transparentAt};
+        const auto& list = *lists[static_cast<int>(pass)];
         if (list.empty() || !g.mesh) continue;
-        const size_t at = shadowPass ? g.castersAt : (transparent ? g.transparentAt : g.opaqueAt);
+        const size_t at = places[static_cast<int>(pass)];
         glBindVertexArray(g.mesh->vao);
         glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
         setInstanceAttribs(at * sizeof(Instance));
@@ -692,6 +747,20 @@ void GlRenderer::render(World& w, int width, int height, bool direct) {
         lightViewProj_ = glm::ortho(lo.x, hi.x, lo.y, hi.y, -hi.z - 50.0f, -lo.z + 10.0f) * lv;
     }
 
+    // A new camera, a camera that moved or a new sun box starts the static layer afresh from what
+    // stands in view now.
+    newShadowView_ =
+        shadowsNow && (!shadowedLastFrame_ || cam != staticCamera_ ||
+                       cam->transform().changeStamp() != staticCameraStamp_ || lightViewProj_ != staticLightViewProj_);
+    if (newShadowView_) {
+        casters_.clear();
+        rebuildStatic_ = true;
+        staticCamera_ = cam;
+        staticCameraStamp_ = cam->transform().changeStamp();
+        staticLightViewProj_ = lightViewProj_;
+    }
+    shadowedLastFrame_ = shadowsNow;
+
     gather(w, cam, viewProj_);
 
     upload_.clear();
@@ -702,6 +771,8 @@ void GlRenderer::render(World& w, int width, int height, bool direct) {
         upload_.insert(upload_.end(), g.transparent.begin(), g.transparent.end());
         g.castersAt = upload_.size();
         if (shadowsNow) upload_.insert(upload_.end(), g.casters.begin(), g.casters.end());
+        g.staticAt = upload_.size();
+        if (shadowsNow && rebuildStatic_) upload_.insert(upload_.end(), g.staticCasters.begin(), g.staticCasters.end());
     }
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(upload_.size() * sizeof(Instance)), upload_.data(),
@@ -722,17 +793,8 @@ void GlRenderer::render(World& w, int width, int height, bool direct) {
     glDepthMask(GL_TRUE);
 
     if (shadowsNow) {
-        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
-        glViewport(0, 0, shadowSize_, shadowSize_);
-        glClear(GL_DEPTH_BUFFER_BIT);
-        glEnable(GL_POLYGON_OFFSET_FILL);
-        glPolygonOffset(1.5f, 2.0f);
-        glFrontFace(GL_CCW);
-        glCullFace(GL_FRONT);  // the far sides cast: less to draw, and lit faces do not shadow themselves
-        glUseProgram(shadowProgram_);
-        glUniformMatrix4fv(loc(shadowProgram_, "uLightViewProj"), 1, GL_FALSE, &lightViewProj_[0][0]);
-        drawInstances(true, false);
-        glDisable(GL_POLYGON_OFFSET_FILL);
+        drawShadowMap(rebuildStatic_);
+        rebuildStatic_ = false;
     }
 
     glFrontFace(GL_CW);
@@ -748,7 +810,10 @@ void GlRenderer::render(World& w, int width, int height, bool direct) {
         glUseProgram(meshProgram_);
         const Vec3 eye = cam->transform().position();
         glUniformMatrix4fv(loc(meshProgram_, "uViewProj"), 1, GL_FALSE, &viewProj_[0][0]);
-        glUniformMatrix4fv(loc(meshProgram_, "uLightViewProj"), 1, GL_FALSE, &lightViewProj_[0][0]);
+        // Straight into the map's texture space, less the depth bias against shadow acne.
+        const Mat4 toMap = glm::translate(Mat4(1.0f), Vec3(0.5f, 0.5f, 0.5f - 0.0012f)) *
+                           glm::scale(Mat4(1.0f), Vec3(0.5f)) * lightViewProj_;
+        glUniformMatrix4fv(loc(meshProgram_, "uLightViewProj"), 1, GL_FALSE, &toMap[0][0]);
         glUniform3fv(loc(meshProgram_, "uEye"), 1, &eye[0]);
         const Vec3 sd = glm::normalize(sunDir_);
         glUniform3fv(loc(meshProgram_, "uSunDir"), 1, &sd[0]);
@@ -758,15 +823,15 @@ void GlRenderer::render(World& w, int width, int height, bool direct) {
         glUniform3fv(loc(meshProgram_, "uGround"), 1, &ground[0]);
         if (shadowsNow) {
             glActiveTexture(GL_TEXTURE1);
-            glBindTexture(GL_TEXTURE_2D, shadowTex_);
+            glBindTexture(GL_TEXTURE_2D, dynamicCasters_ ? shadowTex_ : staticShadowTex_);
             glUniform1i(loc(meshProgram_, "uShadowMap"), 1);
             glActiveTexture(GL_TEXTURE0);
         }
-        drawInstances(false, false);
+        drawInstances(Pass::Opaque);
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
-        drawInstances(false, true);
+        drawInstances(Pass::Transparent);
         drawWorldSprites(w, *cam, viewProj_);
         glDepthMask(GL_TRUE);
     }
@@ -780,6 +845,42 @@ void GlRenderer::render(World& w, int width, int height, bool direct) {
         glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void GlRenderer::drawShadowMap(bool rebuildStatic) {
+    glViewport(0, 0, shadowSize_, shadowSize_);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 2.0f);
+    glFrontFace(GL_CCW);
+    glCullFace(GL_FRONT);  // the far sides cast: less to draw, and lit faces do not shadow themselves
+    glUseProgram(shadowProgram_);
+    glUniformMatrix4fv(loc(shadowProgram_, "uLightViewProj"), 1, GL_FALSE, &lightViewProj_[0][0]);
+    // The outermost texels stay at the far depth: the lookup clamps to them outside the box,
+    // which then reads as lit.
+    auto drawCasters = [this](Pass pass) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(1, 1, shadowSize_ - 2, shadowSize_ - 2);
+        drawInstances(pass);
+        glDisable(GL_SCISSOR_TEST);
+    };
+    if (rebuildStatic) {
+        glBindFramebuffer(GL_FRAMEBUFFER, staticShadowFbo_);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        drawCasters(Pass::StaticCasters);
+        // Mesa's threaded software rasteriser can leave a clear with nothing drawn after it
+        // pending while the next pass samples the layer (the old shadows then stay): the layer
+        // is rebuilt seldom, so wait for it here.
+        glFinish();
+    }
+    if (dynamicCasters_) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, staticShadowFbo_);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, shadowFbo_);
+        glBlitFramebuffer(0, 0, shadowSize_, shadowSize_, 0, 0, shadowSize_, shadowSize_, GL_DEPTH_BUFFER_BIT,
+                          GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+        drawCasters(Pass::Casters);
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
 // ---- batched quads (sprites, 3D text, glows, interface) -----------------------------------------

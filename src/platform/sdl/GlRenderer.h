@@ -62,9 +62,11 @@ private:
     struct Group {
         GpuMesh* mesh = nullptr;
         int submesh = 0;
-        std::vector<Instance> opaque, transparent, casters;
-        size_t opaqueAt = 0, transparentAt = 0, castersAt = 0;  // places in the upload buffer
-        float size = 0;                                         // largest world radius this frame: big meshes draw last
+        // casters: drawn into the shadow map every frame; staticCasters: kept in the static layer,
+        // drawn only when that layer is rebuilt.
+        std::vector<Instance> opaque, transparent, casters, staticCasters;
+        size_t opaqueAt = 0, transparentAt = 0, castersAt = 0, staticAt = 0;  // places in the upload buffer
+        float size = 0;         // largest world radius this frame: big meshes draw last
         bool mirrored = false;  // an instance has a mirroring scale: its faces wind the other way
     };
     struct Vtx {
@@ -80,7 +82,11 @@ private:
     GLuint textureFor(const SpriteRef& s);
     void ensureTargets(int w, int h);
     void gather(World& w, Camera* cam, const Mat4& viewProj);
-    void drawInstances(bool shadowPass, bool transparent);
+    // Whether a shadow caster's depth is in the static layer; notes a change that spoils it.
+    bool inStaticLayer(const MeshRenderer* r, const GpuMesh* mesh, uint64_t stamp, uint64_t castMask);
+    enum class Pass { Casters, StaticCasters, Opaque, Transparent };
+    void drawInstances(Pass pass);
+    void drawShadowMap(bool rebuildStatic);
     void drawWorldSprites(World& w, Camera& cam, const Mat4& viewProj);
     void drawInterface(World& w, int width, int height);
     void drawUiObject(GameObject& o, int width, int height);
@@ -104,6 +110,24 @@ private:
     GLuint msFbo_ = 0, msColor_ = 0, msDepth_ = 0;
     GLuint resolveFbo_ = 0, resolveColor_ = 0, resolveDepth_ = 0;
     GLuint shadowFbo_ = 0, shadowTex_ = 0;
+    // The sun's depth of what stands still (buildings, trees, lamps): drawn when the view
+    // changes or one of them moves or goes, then copied under the moving casters every frame.
+    GLuint staticShadowFbo_ = 0, staticShadowTex_ = 0;
+    struct CasterState {
+        uint64_t stamp = 0;  // the transform's change stamp when last seen
+        const GpuMesh* mesh = nullptr;
+        uint64_t castMask = 0;  // the submeshes that cast
+        uint64_t seen = 0;      // frame
+        bool inStatic = false;
+    };
+    std::unordered_map<const MeshRenderer*, CasterState> casters_;
+    bool newShadowView_ = true;  // this frame's casters make a fresh static layer
+    bool rebuildStatic_ = true;
+    bool dynamicCasters_ = false;  // this frame draws casters over the static layer
+    bool shadowedLastFrame_ = false;
+    const Camera* staticCamera_ = nullptr;
+    uint64_t staticCameraStamp_ = 0;
+    Mat4 staticLightViewProj_{0.0f};
     int fbWidth_ = 0, fbHeight_ = 0, fbSamples_ = 0;
     int samples_ = 0;
     bool direct_ = false;

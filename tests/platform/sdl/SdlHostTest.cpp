@@ -8,10 +8,12 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <thread>
@@ -160,6 +162,77 @@ TEST_F(SdlHostTest, DrawsTheCamerasViewThenTheInterfaceOnTop) {
     for (float x = 10; x < 190; x += 2)
         if (pixel(px, w, h, x, 50)[0] < 80) ++dark;
     EXPECT_GT(dark, 5) << "the text's glyphs are drawn over the panel";
+}
+
+// What stands still is drawn into the sun's depth once and kept; a caster of that layer that
+// moves, goes or turns see-through must take its shadow with it, and one that comes later casts
+// at once.
+TEST_F(SdlHostTest, ShadowsFollowTheirCastersWhenTheyMoveGoOrCome) {
+    // A pillar on a grey ground under a slanting sun, seen from above; each case loads it afresh.
+    world->registerScene("Sombra", [](World& w) {
+        GameObject* cam = w.createObject("Cam");
+        cam->setTag("MainCamera");
+        cam->addComponent<Camera>()->fieldOfView = 60;
+        cam->transform().setPosition(Vec3(0, 25, -15));
+        cam->transform().lookAt(Vec3(0, 0, 0));
+        GameObject* sun = w.createObject("Sun");
+        sun->addComponent<Light>()->type = Light::Type::Directional;
+        sun->transform().lookAt(Vec3(0.6f, -1.0f, -0.3f));
+        proc::addMesh(w.createObject("Ground"), proc::MeshBuilder().quadXZ(0, Vec3(0), Vec2(60, 60)).build(),
+                      {Color(0.5f, 0.5f, 0.5f)})
+            ->castShadows = false;
+        GameObject* pillar = w.createObject("Pillar");
+        pillar->transform().setPosition(Vec3(0, 3, 0));
+        proc::addMesh(pillar, proc::MeshBuilder().box(0, Vec3(0), Vec3(1, 6, 1)).build(), {Color(0.8f, 0.8f, 0.8f)});
+    });
+    // Where the sun ray through a point of a pillar meets the ground.
+    auto shadowOf = [](const Vec3& p) { return p + Vec3(0.6f, -1.0f, -0.3f) * p.y; };
+    const Vec3 here = shadowOf(Vec3(0, 3, 0)), there = shadowOf(Vec3(-4, 3, 4)), lit(-3, 0, -3);
+    auto brightness = [&](const Vec3& ground) {
+        int w = 0, h = 0;
+        const auto px = host->framePixels(w, h);
+        const Resolution screen = world->screenSize();
+        const Vec3 sp = world->mainCamera()->worldToScreenPoint(ground);
+        const int x =
+            std::clamp(static_cast<int>(sp.x / static_cast<float>(screen.width) * static_cast<float>(w)), 0, w - 1);
+        const int y = std::clamp(
+            static_cast<int>((1.0f - sp.y / static_cast<float>(screen.height)) * static_cast<float>(h)), 0, h - 1);
+        const unsigned char* p = &px[(static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4];
+        return p[0] + p[1] + p[2];
+    };
+    auto shaded = [&](const Vec3& ground) { return brightness(ground) < brightness(lit) * 0.8; };
+
+    struct Case {
+        const char* name;
+        std::function<void(World&, GameObject*)> change;
+        bool shadowHere, shadowThere;
+    };
+    const Case cases[] = {
+        {"left alone", [](World&, GameObject*) {}, true, false},
+        {"moved", [](World&, GameObject* p) { p->transform().setPosition(Vec3(-4, 3, 4)); }, false, true},
+        {"switched off", [](World&, GameObject* p) { p->setActive(false); }, false, false},
+        {"destroyed", [](World& w, GameObject* p) { w.destroy(p); }, false, false},
+        {"made see-through", [](World&, GameObject* p) { p->getComponent<MeshRenderer>()->material().color.a = 0.2f; },
+         false, false},
+        {"joined by another",
+         [](World& w, GameObject*) {
+             GameObject* o = w.createObject("Another");
+             o->transform().setPosition(Vec3(-4, 3, 4));
+             proc::addMesh(o, proc::MeshBuilder().box(0, Vec3(0), Vec3(1, 6, 1)).build(), {Color(0.8f, 0.8f, 0.8f)});
+         },
+         true, true},
+    };
+    for (const Case& c : cases) {
+        world->loadSceneNow("Sombra");
+        world->step(1.0f / 60.0f);
+        world->step(1.0f / 60.0f);
+        ASSERT_TRUE(shaded(here)) << c.name << ": the pillar's shadow before the change";
+        ASSERT_FALSE(shaded(there)) << c.name;
+        c.change(*world, world->find("Pillar"));
+        world->step(1.0f / 60.0f);
+        EXPECT_EQ(shaded(here), c.shadowHere) << c.name;
+        EXPECT_EQ(shaded(there), c.shadowThere) << c.name;
+    }
 }
 
 TEST_F(SdlHostTest, ClickOnAColliderIsATapAndEscapeIsTheBackKey) {
