@@ -29,13 +29,29 @@ play "$work/prefix/bin/greenwave" "prefix install"
 desktop-file-validate "$work/prefix/share/applications/greenwave.desktop"
 appstreamcli validate --no-net "$work/prefix/share/metainfo/io.github.greenwave.GreenWave.metainfo.xml" >/dev/null
 echo "desktop entry and AppStream data: valid"
-man -l "$work/prefix/share/man/man6/greenwave.6" 2>/dev/null | grep -q -- "--content" ||
-  [ -s "$work/prefix/share/man/man6/greenwave.6" ] || { echo "no manual page installed" >&2; exit 1; }
+# The installed manual page renders without a troff warning and has an entry for every flag
+# --help lists.
+man6="$work/prefix/share/man/man6/greenwave.6"
+[ -s "$man6" ] || { echo "no manual page installed" >&2; exit 1; }
+groff -man -Tutf8 -ww -P-cbou "$man6" >"$work/man.txt" 2>"$work/man.err"
+[ ! -s "$work/man.err" ] || { echo "the manual page has troff faults:" >&2; cat "$work/man.err" >&2; exit 1; }
+flags=$("$work/prefix/bin/greenwave" --help | grep -oE -- '^ +--[a-z][a-z-]*' | tr -d ' ')
+[ -n "$flags" ] || { echo "--help lists no flags" >&2; exit 1; }
+for f in $flags; do
+  grep -qE -- "^ +$f( |,|\$)" "$work/man.txt" || { echo "the manual page has no entry for $f" >&2; exit 1; }
+done
+echo "manual page: renders cleanly, $(echo "$flags" | wc -l) flags, one entry each"
 
 # 2. The Debian package: installed with dpkg where we may (root), else unpacked into a prefix.
 (cd build/release && cpack -G DEB >/dev/null)
 deb="$(ls -t build/release/greenwave_*.deb | head -n 1)"
-echo "package: $deb ($(dpkg-deb -f "$deb" Depends))"
+depends="$(dpkg-deb -f "$deb" Depends)"
+echo "package: $deb ($depends)"
+# The libraries the game links come from dpkg-shlibdeps; without them the package would install
+# a game that cannot start.
+for lib in libsdl2 libsdl2-mixer libbullet libgl1; do
+  [[ $depends == *"$lib"* ]] || { echo "the package does not depend on $lib" >&2; exit 1; }
+done
 if [ "$(id -u)" -eq 0 ] && ! dpkg-query -W greenwave >/dev/null 2>&1; then
   dpkg -i "$deb" >/dev/null
   trap 'dpkg -r greenwave >/dev/null 2>&1 || true; rm -rf "$work"' EXIT

@@ -3,7 +3,8 @@
 #   scripts/install-deps.sh          what building and playing need
 #   scripts/install-deps.sh --test   also the test tools: GoogleTest, Google Benchmark, a virtual
 #                                    X server with Mesa, clang for the fuzz targets, clang-format, the
-#                                    desktop-file and AppStream checkers
+#                                    desktop-file and AppStream checkers, groff for the manual page,
+#                                    what cpack needs for a .deb (dpkg-dev, file)
 set -euo pipefail
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
@@ -19,7 +20,7 @@ case "${1:-}" in
       libgtest-dev libgmock-dev libbenchmark-dev
       xvfb xauth libgl1-mesa-dri
       clang libclang-rt-14-dev clang-format-14
-      python3 dpkg-dev desktop-file-utils appstream
+      python3 dpkg-dev file desktop-file-utils appstream groff-base
     )
     ;;
   *) echo "install-deps: unknown option '$1' (use --test or nothing)" >&2; exit 2 ;;
