@@ -13,6 +13,7 @@
 #include "traffic/sc_LuzesAmbulancia.h"
 #include "traffic/sc_LuzesBombeiro.h"
 #include "traffic/sc_LuzesPolicia.h"
+#include "traffic/sc_RotuloEmergencia.h"
 
 namespace emergency {
 
@@ -56,6 +57,9 @@ void markings(World& w, GameObject* body, const std::function<void(proc::MeshBui
 struct EmergencyBody {
     vehicles::BodySpec spec;
     std::function<void(World&, GameObject*)> extras;  // lights and markings
+    const char* rotuloPt = "";                        // the name tag beside its countdown bar
+    const char* rotuloEn = "";
+    Color placa = kNavy;
 };
 
 std::vector<EmergencyBody> makeBodies() {
@@ -63,6 +67,9 @@ std::vector<EmergencyBody> makeBodies() {
     {
         EmergencyBody b;  // a tall white van with a red cross and stripe
         b.spec.name = kAmbulancia;
+        b.rotuloPt = "AMBULÂNCIA";
+        b.rotuloEn = "AMBULANCE";
+        b.placa = Color(0.75f, 0.06f, 0.05f, 0.9f);
         b.spec.size = Vec3(1.25f, 1.6f, 3.0f);
         b.spec.shape = [](proc::MeshBuilder& m) {
             m.box(Casco, Vec3(0, 0.95f, -0.25f), Vec3(1.25f, 1.3f, 2.5f));
@@ -92,6 +99,9 @@ std::vector<EmergencyBody> makeBodies() {
     {
         EmergencyBody b;  // a long red fire engine with a ladder and a row of roof lamps
         b.spec.name = kBombeiro;
+        b.rotuloPt = "BOMBEIROS";
+        b.rotuloEn = "FIRE";
+        b.placa = Color(0.85f, 0.35f, 0.02f, 0.9f);
         b.spec.size = Vec3(1.35f, 1.7f, 4.0f);
         b.spec.shape = [](proc::MeshBuilder& m) {
             m.box(Casco, Vec3(0, 0.95f, 1.45f), Vec3(1.35f, 1.3f, 1.1f));   // cab
@@ -125,6 +135,9 @@ std::vector<EmergencyBody> makeBodies() {
     {
         EmergencyBody b;  // a dark blue saloon with white doors and a red and a blue lamp
         b.spec.name = kPolicia;
+        b.rotuloPt = "POLÍCIA";
+        b.rotuloEn = "POLICE";
+        b.placa = Color(0.08f, 0.18f, 0.6f, 0.9f);
         b.spec.size = Vec3(1.15f, 1.1f, 2.8f);
         b.spec.shape = [](proc::MeshBuilder& m) {
             m.box(Casco, Vec3(0, 0.42f, 0), Vec3(1.15f, 0.45f, 2.8f));
@@ -148,6 +161,8 @@ GameObject* buildEmergencyBody(World& w, const EmergencyBody& b) {
     GameObject* body = vehicles::buildVehicleBody(w, b.spec);  // with wheels, paint and shadow
     if (b.extras) b.extras(w, body);
     addBarAndBonus(w, body, b.spec.size.y + 0.9f);
+    // Beside the right end of the bar (4.5 units wide), so the bar stays in full view.
+    addRotulo(body, Vec3(0, b.spec.size.y + 0.9f, 0), 2.6f, b.rotuloPt, b.rotuloEn, b.placa);
     return body;
 }
 
@@ -199,6 +214,27 @@ void addBarAndBonus(World& w, GameObject* body, float height) {
     bt->addComponent<sc_BonusAdd>();
 }
 
+void addRotulo(GameObject* o, const Vec3& anchor, float side, const std::string& pt, const std::string& en,
+               Color plate) {
+    // On the object itself: a vehicle made and destroyed all game long adds no objects of its own.
+    auto* caixa = o->addComponent<UiRect>();
+    caixa->size = Vec2(120.0f, 26.0f);  // its script fits the width to the text shown
+    caixa->setEnabled(false);           // placed and shown by its script from its first frame on
+    o->addComponent<UiImage>()->sprite =
+        proc::solidSprite("RotuloEmergencia" + en, 120, 26, plate, Color{1, 1, 1, 0.9f}, 2);
+    auto* txt = o->addComponent<UiText>();
+    txt->fontSize = 18;
+    txt->material.name = "TextoPlaca";
+    txt->material.color = Color::white();
+    auto* s = o->addComponent<sc_RotuloEmergencia>();
+    s->textoPt = pt;
+    s->textoEn = en;
+    s->ancora = anchor;
+    s->lado = side;
+    s->caixa = caixa;
+    s->texto = txt;
+}
+
 GameObject* addStarsBonus(World& w, GameObject* panel) {
     GameObject* o = w.createObject("StarsBonus", panel);
     auto* r = o->addComponent<UiRect>();
@@ -229,7 +265,12 @@ sc_PiscaCruzEmergency* addCruz(World& w, const std::string& name, const Vec3& sp
     sp->size = Vec2(3.5f, 3.5f);
     sp->billboard = true;
     sp->setEnabled(false);
-    return o->addComponent<sc_PiscaCruzEmergency>();
+    auto* cruz = o->addComponent<sc_PiscaCruzEmergency>();
+    // The cross alone reads as a hospital sign: the tag says an emergency vehicle is coming.
+    addRotulo(o, Vec3(0), 2.0f, "EMERGÊNCIA", "EMERGENCY", Color(0.75f, 0.06f, 0.05f, 0.9f));
+    cruz->rotulo = o->getComponent<sc_RotuloEmergencia>();
+    cruz->rotulo->mostra = false;
+    return cruz;
 }
 
 GameObject* addCruzOnOff(World& w, const std::vector<sc_PiscaCruzEmergency*>& cruzes) {

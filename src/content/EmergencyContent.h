@@ -28,6 +28,11 @@ void registerFantasma(World& w);
 // emergency body, `height` above its origin.
 void addBarAndBonus(World& w, GameObject* body, float height);
 
+// A name tag on the screen beside `anchor` (in `o`'s own space), `side` world units to the
+// screen's right of it: `pt` in Portuguese, `en` otherwise, white on a plate of colour `plate`.
+void addRotulo(GameObject* o, const Vec3& anchor, float side, const std::string& pt, const std::string& en,
+               Color plate);
+
 // The star image, a child of the score panel object `panel` (or a screen root when null).
 GameObject* addStarsBonus(World& w, GameObject* panel);
 

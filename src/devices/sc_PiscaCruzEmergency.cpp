@@ -11,6 +11,7 @@ void sc_PiscaCruzEmergency::Update() {
     if (wasOn_ != liga && world().tracing())
         world().trace("cruz", {{"op", liga ? "blink" : "off"}, {"object", gameObject()->name()}});
     wasOn_ = liga;
+    if (sc_RotuloEmergencia* r = rotulo.get()) r->mostra = liga;
     SpriteRenderer* sp = spRend.get();
     if (!sp) return;
     if (liga) pisca -= deltaTime();

@@ -3,12 +3,14 @@
 #pragma once
 
 #include "platform/World.h"
+#include "traffic/sc_RotuloEmergencia.h"
 
 class sc_PiscaCruzEmergency : public Behaviour {
 public:
     float pisca = 0;    // seconds until the next flip
     bool liga = false;  // blinking
     Ref<SpriteRenderer> spRend;
+    Ref<sc_RotuloEmergencia> rotulo;  // its name tag, shown steadily while the cross blinks
 
     void Awake() override;
     void Update() override;

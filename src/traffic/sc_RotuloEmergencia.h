@@ -1,0 +1,24 @@
+// A name tag that rides beside an emergency vehicle (or a warning cross) on the screen: its text in
+// the player's language, in pixels of the interface, so that it reads at any distance of the
+// camera. It stands to the right of its anchor and follows it every frame.
+#pragma once
+
+#include <string>
+
+#include "platform/World.h"
+
+class sc_RotuloEmergencia : public Behaviour {
+public:
+    std::string textoPt;  // "AMBULÂNCIA"
+    std::string textoEn;  // "AMBULANCE"
+    Vec3 ancora{0.0f};    // the point it stands beside, in its object's own space
+    float lado = 2.4f;    // world units from the anchor towards the right of the screen
+    Ref<UiRect> caixa;    // the tag's place on the screen, on the tagged object itself
+    Ref<UiText> texto;    // drawn on its plate (the object's UiImage)
+    bool mostra = true;   // cleared by its owner to hide it (a warning cross that is off)
+
+    void Awake() override;
+    void Update() override;
+    // After the vehicles have moved this frame.
+    int executionOrder() const override { return 1100; }
+};
