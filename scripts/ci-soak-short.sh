@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # CI: five minutes of game time per city in Survival with the player bot, under
 # AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer (the asan build). The cities run
-# side by side; any sanitizer report, a lane count out of range, piled-up objects or a frozen city
-# (a minute of game time with no vehicle created or removed) fail it.
+# side by side; any sanitizer report, a lane count out of range, piled-up objects, a frozen city
+# (a minute of game time with no vehicle created or removed) or two vehicles driving through one
+# another fail it.
 # The four-hour version: cmake --preset soak && cmake --build --preset soak && ctest --preset soak
 set -euo pipefail
 cd "$(dirname "$0")/.."

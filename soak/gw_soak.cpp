@@ -4,13 +4,13 @@
 // heap's growth after warm-up and fails when it climbs, the objects or vehicles pile up, or a lane
 // count leaves its range. A city game in which no vehicle is created or removed for a minute of
 // game time is frozen and fails the run too, however flat the memory. Every frame it also looks for
-// two vehicles driving through one another (their bodies overlapping while neither has crashed)
-// and reports each time it happened. Built with the sanitizers, any report ends the run with a
-// failure.
+// two vehicles driving through one another (their bodies overlapping while neither has crashed);
+// more than --max-overlaps such times (default none) fail the run. Built with the sanitizers, any
+// report ends the run with a failure.
 //
 //   gw_soak --city N (--hours H | --minutes M) [--seed S] [--sample-minutes K]
-//           [--max-growth-mb-per-hour X] [--max-quiet-seconds Q] [--hold-lights] [--hold-barriers]
-//           [--json FILE]
+//           [--max-growth-mb-per-hour X] [--max-quiet-seconds Q] [--max-overlaps N] [--hold-lights]
+//           [--hold-barriers] [--json FILE]
 //
 // --hold-lights plays no bot: the countdown is off and every light is closed at the start and
 // left so; once the queues are full nothing moves, which the stall watch must catch.
@@ -100,7 +100,8 @@ int usage(const std::string& why) {
     std::cerr
         << "gw_soak: " << why
         << "\nusage: gw_soak --city N (--hours H | --minutes M) [--seed S] [--sample-minutes K]"
-           " [--max-growth-mb-per-hour X] [--max-quiet-seconds Q] [--hold-lights] [--hold-barriers] [--json FILE]\n";
+           " [--max-growth-mb-per-hour X] [--max-quiet-seconds Q] [--max-overlaps N] [--hold-lights] [--hold-barriers]"
+           " [--json FILE]\n";
     return 2;
 }
 
@@ -117,6 +118,8 @@ int main(int argc, char** argv) {
     double maxGrowth = 1.0;
     // Game seconds a running city game may go without a vehicle created or removed.
     double maxQuiet = 60.0;
+    // Times two vehicles may drive through one another.
+    size_t maxOverlaps = 0;
     std::string jsonFile;
     bool holdLights = false, holdBarriers = false;
     for (int i = 1; i < argc; ++i) {
@@ -142,6 +145,7 @@ int main(int argc, char** argv) {
         else if (a == "--sample-minutes") sampleMinutes = std::max(0.1, d);
         else if (a == "--max-growth-mb-per-hour") maxGrowth = d;
         else if (a == "--max-quiet-seconds") maxQuiet = std::max(1.0, d);
+        else if (a == "--max-overlaps") maxOverlaps = static_cast<size_t>(d);
         else return usage("unknown flag '" + a + "'");
     }
     if (city < 1 || city > 6) return usage("--city must be 1 to 6");
@@ -293,6 +297,15 @@ int main(int argc, char** argv) {
         if (vehiclesMax > 150 || objectsMax > 6000) {
             std::cerr << "gw_soak: vehicles or objects piled up: " << vehiclesMax << " vehicles, " << objectsMax
                       << " objects\n";
+            exitCode = 1;
+        }
+        if (const auto casos = vigia.casos(); casos.size() > maxOverlaps) {
+            const auto& k = casos.front();
+            std::cerr << "gw_soak: vehicles drove through one another " << casos.size() << " times (allowed "
+                      << maxOverlaps << "); the first at " << k.desde << " s in " << k.cena << ": street " << k.rua[0]
+                      << " lane " << k.faixa[0] << " path " << k.caminho[0] << " and street " << k.rua[1] << " lane "
+                      << k.faixa[1] << " path " << k.caminho[1] << ", " << k.maior << " deep for " << k.quadros
+                      << " frames\n";
             exitCode = 1;
         }
         if (stalled) {

@@ -106,12 +106,14 @@ GameObject* buildVehicleBody(World& w, const BodySpec& spec) {
     w.createObject("PontoFrente", body)->transform().setLocalPosition(Vec3(0, midY, half));
     w.createObject("PontoTraseiro", body)->transform().setLocalPosition(Vec3(0, midY, -half));
 
-    // Narrower than a lane, so vehicles in the next lane are not taken for the vehicle ahead.
+    // As wide as the body, so that whatever the body would run into is seen (on a bend too), and
+    // narrower than the space between two lanes, so vehicles in the next lane are not taken for
+    // the vehicle ahead.
     GameObject* frente = w.createObject("SensorCarroFrente", body);
     frente->transform().setLocalPosition(Vec3(0, midY, half - 0.3f));
     auto* fbox = frente->addComponent<BoxCollider>();
     fbox->isTrigger = true;
-    fbox->size = Vec3(0.8f, spec.size.y * 0.8f, kSensorReach + 0.3f);
+    fbox->size = Vec3(spec.size.x, spec.size.y * 0.8f, kSensorReach + 0.3f);
     fbox->center = Vec3(0, 0, (kSensorReach + 0.3f) * 0.5f);
     fbox->layer = kLayerSensores;
     frente->addComponent<sc_ChecaCarroFrente>();

@@ -79,10 +79,18 @@ float VigiaSobreposicao::sobreposicao(const BoxCollider& a, const BoxCollider& b
 
 void VigiaSobreposicao::olha(const World& w) {
     const uint64_t quadro = w.frameCount();
+    // Crossing traffic that touches crashes, but the physics reports the touch in the next step:
+    // a pair still together in the last frame of the game, one of them crashed, was that crash.
+    if (sc_GameCtrl::gameOver)
+        for (const Aberto& a : abertos_)
+            if (a.ultimoQuadro + 1 == quadro)
+                if (const sc_CarroCTRL* ca = a.ctrlA.get(), *cb = a.ctrlB.get();
+                    (ca && ca->colisao) || (cb && cb->colisao))
+                    casos_[a.caso].batida = true;
     GameObject* criador = w.find("CarCreator");
     if (criador && !sc_GameCtrl::gameOver && !GlobalVar::pausaOn) {
         struct Veiculo {
-            const sc_CarroCTRL* ctrl;
+            sc_CarroCTRL* ctrl;
             const BoxCollider* caixa;
             Vec3 centro;
             float raio;
@@ -90,7 +98,7 @@ void VigiaSobreposicao::olha(const World& w) {
         std::vector<Veiculo> veiculos;
         for (GameObject* o : w.objects()) {
             if (o->destroyPending() || !o->activeInHierarchy()) continue;
-            const auto* c = o->getComponent<sc_CarroCTRL>();
+            auto* c = o->getComponent<sc_CarroCTRL>();
             if (!c || c->colisao) continue;
             if (const BoxCollider* box = caixaDoCorpo(*c))
                 veiculos.push_back({c, box, box->worldCenter(), box->boundingRadius()});
@@ -123,7 +131,7 @@ void VigiaSobreposicao::olha(const World& w) {
                     }
                     k.onde = (va.centro + vb.centro) * 0.5f;
                     casos_.push_back(k);
-                    abertos_.push_back({ha, hb, casos_.size() - 1, quadro});
+                    abertos_.push_back({ha, hb, va.ctrl, vb.ctrl, casos_.size() - 1, quadro});
                     it = abertos_.end() - 1;
                 }
                 it->ultimoQuadro = quadro;
@@ -136,18 +144,24 @@ void VigiaSobreposicao::olha(const World& w) {
     std::erase_if(abertos_, [&](const Aberto& a) { return a.ultimoQuadro != quadro; });
 }
 
-std::vector<VigiaSobreposicao::Caso> VigiaSobreposicao::casos() const { return casos_; }
+std::vector<VigiaSobreposicao::Caso> VigiaSobreposicao::casos() const {
+    std::vector<Caso> out;
+    for (const Caso& k : casos_)
+        if (!k.batida) out.push_back(k);
+    return out;
+}
 
 nlohmann::json VigiaSobreposicao::json(size_t exemplos) const {
+    const std::vector<Caso> validos = casos();
     float maior = 0;
     int maisLongo = 0;
-    for (const Caso& k : casos_) {
+    for (const Caso& k : validos) {
         maior = std::max(maior, k.maior);
         maisLongo = std::max(maisLongo, k.quadros);
     }
     nlohmann::json lista = nlohmann::json::array();
-    for (size_t i = 0; i < casos_.size() && i < exemplos; ++i) {
-        const Caso& k = casos_[i];
+    for (size_t i = 0; i < validos.size() && i < exemplos; ++i) {
+        const Caso& k = validos[i];
         nlohmann::json par = nlohmann::json::array();
         for (int n = 0; n < 2; ++n)
             par.push_back({{"body", k.corpos[n]},
@@ -165,7 +179,7 @@ nlohmann::json VigiaSobreposicao::json(size_t exemplos) const {
                            std::round(static_cast<double>(k.onde.z) * 10) / 10}},
                          {"vehicles", par}});
     }
-    return {{"count", casos_.size()},
+    return {{"count", validos.size()},
             {"deepest", std::round(static_cast<double>(maior) * 1000) / 1000},
             {"longestFrames", maisLongo},
             {"cases", lista}};

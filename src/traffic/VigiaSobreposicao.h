@@ -10,8 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/World.h"
-
-class sc_CarroCTRL;
+#include "traffic/sc_CarroCTRL.h"
 
 class VigiaSobreposicao {
 public:
@@ -30,6 +29,7 @@ public:
         int ruaAtual[2] = {0, 0};   // streets they were on when it began
         int status[2] = {0, 0};     // their speed states then
         Vec3 onde{0.0f};            // halfway between the two bodies then
+        bool batida = false;        // the touch of a crash, reported by the physics a step later
     };
 
     // How far two vehicle bodies overlap, world units (0 when apart): the smallest push along
@@ -39,13 +39,14 @@ public:
     // Looks at the vehicles of the world as they stand now; call it once a frame.
     void olha(const World& w);
 
-    // Every case so far, the ones still going included.
+    // Every case so far, the ones still going included; a crash's touch is none.
     std::vector<Caso> casos() const;
     nlohmann::json json(size_t exemplos = 8) const;
 
 private:
     struct Aberto {
         ObjectHandle a, b;
+        Ref<sc_CarroCTRL> ctrlA, ctrlB;
         size_t caso;
         uint64_t ultimoQuadro;
     };

@@ -45,8 +45,10 @@ int sc_CarCreator::SelectSpline(int rua) {
 
 namespace {
 
-// The path a new car takes, by city scene, street and lane, for each draw d = 0, 1, 2 (a draw
-// of 0 is the turn, one time in three). A street of a scene not listed takes path d.
+// The path a new car takes, by city scene, street and lane, for each draw d = 0, 1, 2. A car
+// turns from the lane on the side it turns to (lane 0 is the right-hand lane): a turn from the
+// other lane would cut across the cars going straight beside it. A street of a scene not listed
+// takes path d.
 struct RegraDeCaminho {
     std::string_view cena;
     int rua;
@@ -57,13 +59,16 @@ constexpr RegraDeCaminho kRegrasDeCaminho[] = {
     //  scene        street   lane 0: d = 0, 1, 2    lane 1: d = 0, 1, 2
     {"Cidade01",    0,       {{{1, 0, 0},           {0, 0, 0}}}},
     {"Cidade01",    1,       {{{0, 0, 0},           {1, 0, 0}}}},
+    {"Cidade01",    2,       {{{1, 2, 0},           {0, 0, 0}}}},
     {"Cidade03",    0,       {{{1, 0, 0},           {0, 0, 0}}}},
     {"Cidade03",    1,       {{{0, 0, 0},           {1, 0, 0}}}},
+    {"Cidade03",    2,       {{{1, 1, 0},           {2, 2, 0}}}},
     {"Cidade02",    0,       {{{1, 0, 0},           {0, 0, 0}}}},
     {"Cidade02",    1,       {{{0, 0, 0},           {1, 0, 0}}}},
     {"Cidade02",    2,       {{{2, 0, 0},           {1, 0, 0}}}},
     {"Cidade04",    0,       {{{0, 0, 0},           {1, 0, 0}}}},
     {"Cidade04",    1,       {{{1, 0, 0},           {0, 0, 0}}}},
+    {"Cidade04",    2,       {{{0, 0, 2},           {1, 1, 2}}}},
 };
 // clang-format on
 

@@ -56,8 +56,12 @@ void sc_ChecaCarroFrente::OnTriggerStay(Collider& other) {
         }
     carroFrente = outro;
     if (!frente) return;
-    if (este->areaDeColisao && frente->areaDeColisao &&
-        (este->numRuaCriado != frente->numRuaCriado || este->numRuaAtual != frente->numRuaAtual))
+    // Crossing traffic met in a junction is left to the crash rule. Only a vehicle this one could
+    // crash with counts as crossing: one of its own street that has already turned into the next
+    // street, or one of another street that has joined this one's road, is still a vehicle ahead
+    // to keep behind, or this one would drive through it.
+    if (este->areaDeColisao && frente->areaDeColisao && este->numRuaCriado != frente->numRuaCriado &&
+        este->numRuaAtual != frente->numRuaAtual)
         return;
 
     este->carroFrente = true;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <set>
 #include <sstream>
 
@@ -163,6 +164,57 @@ TEST(CityContent, EveryPathKeepsTheStreetContract) {
                     << "the stop zone of " << o->transform().parent()->name() << " on " << cp.name;
             }
             EXPECT_GT(crossing, 0) << "the stop zone of " << o->transform().parent()->name() << " is on no path";
+        }
+    }
+}
+
+// A street's two lanes run side by side along the same path, the body shifted 1 to 1.2 to one
+// side. A car that turns from the wrong lane (a right turn from the left lane) sweeps across the
+// other lane's straight cars, and cars of one street never crash: it would drive through them.
+TEST(CityContent, NoTurnCutsAcrossTheOtherLaneOfItsStreet) {
+    for (const std::string& scene : cityScenes()) {
+        SCOPED_TRACE(scene);
+        TestWorld t;
+        registerGameContent(t.world);
+        t.world.loadSceneNow(scene);
+        float largura = 0;  // the widest body
+        for (const char* pasta : {vehicles::kCarFolder, "CarrosEmergencia"})
+            for (const Template& tpl : t.world.loadAll(pasta)) {
+                World::BuildScope b(t.world);
+                GameObject* corpo = t.world.instantiate(tpl);
+                largura = std::max(largura, corpo->getComponent<BoxCollider>()->size.x);
+                t.world.destroy(corpo);
+            }
+        ASSERT_GT(largura, 0.0f);
+        auto* cc = t.world.find("CarCreator")->getComponent<sc_CarCreator>();
+        // Where the middle of a body in lane 1 (shift +1) or lane 0 (shift -1) goes along path p.
+        auto trilha = [](const Path& p, float lado) {
+            std::vector<Vec3> out;
+            const int n = std::max(2, static_cast<int>(p.length() / kStep));
+            for (int i = 0; i <= n; ++i) {
+                const float u = static_cast<float>(i) / static_cast<float>(n);
+                const Vec3 f = p.tangent(u);
+                out.push_back(p.position(u) + lado * Vec3(f.z, 0, -f.x));
+            }
+            return out;
+        };
+        for (int r = 0; r < cc->numRuas; ++r) {
+            std::set<int> daFaixa[2];
+            for (int L = 0; L < 2; ++L)
+                for (int d = 0; d < 3; ++d)
+                    if (const int a = sc_CarCreator::caminhoDaCidade(scene, r, L, d);
+                        a < cc->numSplinesPorRua[static_cast<size_t>(r)])
+                        daFaixa[L].insert(a);
+            for (int a : daFaixa[1])
+                for (int b : daFaixa[0]) {
+                    const auto esquerda = trilha(*cc->ruaSplines[static_cast<size_t>(r)][static_cast<size_t>(a)], 1.0f);
+                    const auto direita = trilha(*cc->ruaSplines[static_cast<size_t>(r)][static_cast<size_t>(b)], -1.0f);
+                    float menor = std::numeric_limits<float>::max();
+                    for (const Vec3& p : esquerda)
+                        for (const Vec3& q : direita) menor = std::min(menor, glm::length(p - q));
+                    EXPECT_GE(menor, largura) << "street " << r << ": lane 1 on path " << a << " comes within " << menor
+                                              << " of lane 0 on path " << b;
+                }
         }
     }
 }

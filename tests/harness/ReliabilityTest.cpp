@@ -137,7 +137,7 @@ TEST(SaveFailure, AReadOnlyFolderOrAFileSizeLimitLeaveTheGameRunningAndTheOldSav
             limits.asNobody = true;
         }
         const ChildRun r = runGreenwaveChild(
-            {"--headless", "--city", "1", "--mode", "survival", "--scene", "Cidade01", "--seed", "3", "--seconds", "85",
+            {"--headless", "--city", "1", "--mode", "survival", "--scene", "Cidade01", "--seed", "3", "--seconds", "80",
              "--input", std::string(GW_SOURCE_DIR) + "/tests/harness/save-failure.input", "--stats", "--prefs", prefs},
             limits);
         chmod(dir.c_str(), 0755);

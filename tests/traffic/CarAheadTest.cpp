@@ -122,27 +122,63 @@ TEST(CarAhead, AVehicleRemovedAheadReleasesTheFollowerNextFrame) {
     EXPECT_FALSE(q.follower->carroFrente);
 }
 
-TEST(CarAhead, CrossingTrafficInsideACollisionAreaIsNotFollowed) {
-    TrafficFixture f;
-    f.volume("Area", "AreaDeColisao", Vec3(0, 1, 15), Vec3(10, 3, 20));
-    Path* p = f.path("P", Vec3(0, 0, 0), Vec3(0, 0, 100));
-    sc_CarroCTRL* a = f.vehicle(p, 0, 0, 0.10f);
-    sc_CarroCTRL* b = f.vehicle(p, 1, 0, 0.16f);  // another street, 3.4 ahead
-    f.world.step(0.0f);
-    Queue::stand(a);
-    Queue::stand(b);
-    f.frames(2);
-    ASSERT_TRUE(a->areaDeColisao);
-    ASSERT_TRUE(b->areaDeColisao);
-    Queue::set(a, S::Andando, 6);
-    a->maxSpeed = 7;
-    b->maxSpeed = 7;
-    f.frames(1);
-    EXPECT_EQ(a->status, S::Andando);
-    EXPECT_FALSE(a->carroFrente);
-    b->spAnim->passedTime = 0.9f;  // leaves the sensor
-    f.frames(2);
-    EXPECT_EQ(a->status, S::Acelerando) << "a vehicle leaving the sensor still releases";
+// Inside a collision area only a vehicle this one could crash with (another street, on another
+// street still) is crossing traffic; one of its own street that has turned into the next street,
+// or one of another street that has joined its road, stays a vehicle to keep behind.
+TEST(CarAhead, InsideACollisionAreaOnlyCrossingTrafficIsLeftAlone) {
+    struct Caso {
+        const char* what;
+        int ruaCriado, ruaAtual;  // of the vehicle ahead; this one is of street 0, on street 0
+        bool segue;
+    };
+    const Caso casos[] = {
+        {"another street's vehicle crossing", 1, 1, false},
+        {"one of its own street, turned into street 1", 0, 1, true},
+        {"another street's vehicle that has joined street 0", 1, 0, true},
+    };
+    for (const Caso& c : casos) {
+        TrafficFixture f;
+        f.volume("Area", "AreaDeColisao", Vec3(0, 1, 15), Vec3(10, 3, 20));
+        Path* p = f.path("P", Vec3(0, 0, 0), Vec3(0, 0, 100));
+        sc_CarroCTRL* a = f.vehicle(p, 0, 0, 0.10f);
+        sc_CarroCTRL* b = f.vehicle(p, c.ruaCriado, 0, 0.16f);  // 3.4 ahead
+        f.world.step(0.0f);
+        Queue::stand(a);
+        Queue::stand(b);
+        f.frames(2);
+        ASSERT_TRUE(a->areaDeColisao);
+        ASSERT_TRUE(b->areaDeColisao);
+        b->numRuaAtual = c.ruaAtual;
+        Queue::set(a, S::Andando, 6);
+        a->maxSpeed = 7;
+        b->maxSpeed = 7;
+        f.frames(1);
+        EXPECT_EQ(a->status, c.segue ? S::Freiando : S::Andando) << c.what;
+        EXPECT_EQ(a->carroFrente, c.segue) << c.what;
+        b->spAnim->passedTime = 0.9f;  // leaves the sensor
+        f.frames(2);
+        EXPECT_EQ(a->status, S::Acelerando) << c.what << ": a vehicle leaving the sensor releases";
+    }
+}
+
+// The sensor is as wide as the body: whatever the body would run into is seen, on a bend too,
+// while a vehicle in the next lane (lanes lie 2 to 2.4 apart) is not.
+TEST(CarAhead, SeesWhatTheBodyWouldHitButNotTheNextLane) {
+    struct Caso {
+        float lado;  // the vehicle ahead, shifted sideways (two sedans, 1.1 wide, touch below 1.1)
+        bool segue;
+    };
+    for (const Caso& c : {Caso{0.0f, true}, Caso{1.0f, true}, Caso{2.0f, false}}) {
+        TrafficFixture f;
+        Path* p = f.path("P", Vec3(0, 0, 0), Vec3(0, 0, 100));
+        sc_CarroCTRL* a = f.vehicle(p, 0, 0, 0.10f);
+        sc_CarroCTRL* b = f.vehicle(p, 0, 1, 0.16f, "pref_Sedan", c.lado);
+        f.world.step(0.0f);
+        Queue::stand(b);
+        Queue::set(a, S::Andando, 6);
+        f.frames(2);
+        EXPECT_EQ(a->carroFrente, c.segue) << "shifted " << c.lado;
+    }
 }
 
 TEST(CarAhead, AfterGameOverOnlyTheBrakingRulesApply) {
