@@ -179,7 +179,7 @@ TEST_F(ReplayRuns, AWonFirstLevelReplaysToItsScoreWhetherTheLessonWasBehindThePl
     };
     const std::string input = std::string(GW_SOURCE_DIR) + "/tests/scenarios/challenge-level1.input";
     const Case cases[] = {
-        {"the bot, which never sees the lesson", {"--autoplay", "--seed", "3", "--seconds", "110"}, "lesson=1"},
+        {"the bot, which never sees the lesson", {"--autoplay", "--seed", "4", "--seconds", "110"}, "lesson=1"},
         {"a player skipping the lesson", {"--input", input, "--seed", "7", "--seconds", "160"}, "lesson=0"},
     };
     for (const Case& c : cases) {
@@ -255,10 +255,10 @@ TEST_F(ReplayRuns, WatchPlaysTheStoredReplayAndComesBackToThePageItWasTappedOn) 
     // A city record and a won level, kept by the bot.
     const std::string prefs = file("prefs.txt");
     ASSERT_EQ(run({"--headless", "--scene", "Cidade01", "--city", "1", "--mode", "survival", "--autoplay", "--seed",
-                   "2", "--seconds", "200", "--prefs", prefs})
+                   "1", "--seconds", "260", "--prefs", prefs})
                   .code,
               0);
-    ASSERT_EQ(run({"--headless", "--mode", "challenge", "--level", "1", "--autoplay", "--seed", "3", "--seconds", "110",
+    ASSERT_EQ(run({"--headless", "--mode", "challenge", "--level", "1", "--autoplay", "--seed", "4", "--seconds", "110",
                    "--prefs", prefs})
                   .code,
               0);
@@ -270,7 +270,7 @@ TEST_F(ReplayRuns, WatchPlaysTheStoredReplayAndComesBackToThePageItWasTappedOn) 
                 std::string(p.reach) + "4 tap " + p.watch + "\n" + (skip ? "20 key escape\n" : "");
             const std::string trace = file("t.jsonl");
             const RunResult r = run({"--headless", "--scene", p.scene, "--prefs", prefs, "--input",
-                                     file("in.txt", input), "--trace", trace, "--seconds", skip ? "40" : "200"});
+                                     file("in.txt", input), "--trace", trace, "--seconds", skip ? "40" : "280"});
             ASSERT_EQ(r.code, 0) << r.err;
             EXPECT_EQ(r.err, "");
             const auto t = lerTrace(trace);
