@@ -476,6 +476,63 @@ void buildMenuLevels(World& w) {
 
 // ---- help ----
 
+// A level-crossing barrier: a dark post and a red and white striped arm, lowered across the
+// picture or raised straight up.
+SpriteRef cancelaSprite(const std::string& nome, bool baixa) {
+    const int n = 96;
+    auto s = proc::blank(nome, n, n);
+    const Color poste{0.2f, 0.2f, 0.22f}, vermelho{0.85f, 0.1f, 0.08f};
+    for (int y = 40; y < n; ++y)
+        for (int x = 6; x < 18; ++x) proc::put(*s, x, y, poste);
+    for (int i = 0; i < 78; ++i)
+        for (int j = -5; j <= 5; ++j) {
+            const Color c = (i / 13) % 2 ? Color::white() : vermelho;
+            if (baixa) proc::put(*s, 14 + i, 46 + j, c);
+            else proc::put(*s, 12 + j, 44 - i / 2, c);
+        }
+    return SpriteRef(s);
+}
+
+// The pictures beside the help text, captioned in both languages (the help controller shows one):
+// a light's button open and closed, a countdown bar full and running out with the bonus button,
+// and the barrier lowered and raised.
+void figurasAjuda(World& w, sc_HelpCtrl* help) {
+    const float x = 470;  // the column's centre, from the middle of the screen
+    auto figura = [&](const std::string& nome, float dx, float y, Vec2 tamanho, SpriteRef sprite, Color cor) {
+        UiImage* img = uiImagem(w, nome, Vec2(0.5f, 0.0f), Vec2(x + dx, y), tamanho, std::move(sprite));
+        img->color = cor;
+    };
+    auto legenda = [&](const std::string& nome, float dx, float y, float largura, const char* pt, const char* en) {
+        help->legendasPt.emplace_back(
+            uiTexto(w, nome + "Pt", Vec2(0.5f, 0.0f), Vec2(x + dx, y), Vec2(largura, 30), 18, pt));
+        help->legendasEn.emplace_back(
+            uiTexto(w, nome + "En", Vec2(0.5f, 0.0f), Vec2(x + dx, y), Vec2(largura, 30), 18, en));
+    };
+    const Color verde{0.15f, 0.72f, 0.25f}, vermelho{0.85f, 0.15f, 0.12f};
+    legenda("LegendaBotao", 0, 100, 280, "Botão do semáforo", "A light's button");
+    for (const auto& [dx, aberto] : {std::pair{-65.0f, true}, std::pair{65.0f, false}}) {
+        figura(aberto ? "BotaoAberto" : "BotaoFechado", dx, 158, Vec2(76, 76),
+               proc::discSprite(aberto ? "AjudaAberto" : "AjudaFechado", 64, aberto ? verde : vermelho, kBorda),
+               Color::white());
+        figura(aberto ? "SimboloAberto" : "SimboloFechado", dx, 158, Vec2(52, 52),
+               aberto ? proc::goSymbolSprite() : proc::stopSymbolSprite(), Color::white());
+    }
+    legenda("LegendaAberto", -65, 212, 130, "aberto: passa", "open: go");
+    legenda("LegendaFechado", 65, 212, 130, "fechado: para", "closed: stop");
+
+    legenda("LegendaBarra", 0, 268, 280, "Barra de tempo", "Countdown bar");
+    figura("BarraCheia", -30, 306, Vec2(180, 20), proc::barSprite(), verde);
+    figura("BarraAcabando", -30 - 63, 338, Vec2(54, 20), proc::barSprite(), vermelho);
+    figura("BotaoBonus", 95, 322, Vec2(52, 52), proc::bonusButtonSprite(), Color::white());
+    legenda("LegendaBonus", 95, 362, 130, "bônus", "bonus");
+
+    legenda("LegendaCancela", 0, 410, 280, "Cancela", "Barrier");
+    figura("CancelaBaixa", -65, 470, Vec2(96, 96), cancelaSprite("AjudaCancelaBaixa", true), Color::white());
+    figura("CancelaAlta", 65, 470, Vec2(96, 96), cancelaSprite("AjudaCancelaAlta", false), Color::white());
+    legenda("LegendaBaixa", -65, 526, 130, "baixa: para", "down: stop");
+    legenda("LegendaAlta", 65, 526, 130, "alta: passa", "up: go");
+}
+
 void buildMenuHelp(World& w) {
     addCamera(w, Vec3(0, 0, -10), Vec3(0, 0, 0), Color{0.12f, 0.16f, 0.22f});
     UiImage* fundo = uiImagem(w, "Fundo", Vec2(0.5f, 0.0f), Vec2(0, 30), Vec2(1280, 60), nullptr);
@@ -488,12 +545,13 @@ void buildMenuHelp(World& w) {
     auto* help = ctrlObj->addComponent<sc_HelpCtrl>();
     for (int i = 0; i < 4; ++i)
         help->txtHelps[static_cast<size_t>(i)] =
-            uiTexto(w, "TxtHelp" + std::to_string(i), Vec2(0.5f, 0.0f), Vec2(0, 290), Vec2(1200, 440), 22,
+            uiTexto(w, "TxtHelp" + std::to_string(i), Vec2(0.5f, 0.0f), Vec2(-150, 290), Vec2(900, 440), 19,
                     helptexts::ajuda(i), UiText::Align::Left);
     for (int i = 0; i < 2; ++i)
         help->txtBunus[static_cast<size_t>(i)] =
-            uiTexto(w, "TxtBonus" + std::to_string(i), Vec2(0.5f, 1.0f), Vec2(0, -162), Vec2(1200, 80), 22,
+            uiTexto(w, "TxtBonus" + std::to_string(i), Vec2(0.5f, 1.0f), Vec2(-150, -162), Vec2(900, 80), 19,
                     helptexts::bonus(i), UiText::Align::Left);
+    figurasAjuda(w, help);
 
     auto* back =
         placa<sc_PlacaHelpBack>(w, "PlacaHelpBack", nullptr, Vec3(0, -4.95f, 0), kPlacaVermelha, Vec2(2.4f, 0.7f));

@@ -18,4 +18,8 @@ void sc_HelpCtrl::Awake() {
     const size_t ajuda = (desafio ? 0 : 2) + (pt ? 0 : 1);
     if (txtBunus[bonus]) txtBunus[bonus]->setEnabled(true);
     if (txtHelps[ajuda]) txtHelps[ajuda]->setEnabled(true);
+    for (Ref<UiText>& l : legendasPt)
+        if (l) l->setEnabled(pt);
+    for (Ref<UiText>& l : legendasEn)
+        if (l) l->setEnabled(!pt);
 }

@@ -1,8 +1,9 @@
 // The help screen: one help text for the page the player came from (Challenge, or any other)
-// and the time-bonus text, in the player's language.
+// and the time-bonus text, in the player's language, beside pictures captioned in it.
 #pragma once
 
 #include <array>
+#include <vector>
 
 #include "platform/World.h"
 
@@ -11,6 +12,8 @@ public:
     // 0 Portuguese Challenge, 1 English Challenge, 2 Portuguese other pages, 3 English other pages.
     std::array<Ref<UiText>, 4> txtHelps;
     std::array<Ref<UiText>, 2> txtBunus;  // 0 Portuguese, 1 English
+    std::vector<Ref<UiText>> legendasPt;  // the pictures' captions in each language
+    std::vector<Ref<UiText>> legendasEn;
 
     void Awake() override;
     void ApagaMsn();

@@ -1,3 +1,5 @@
+#include <set>
+
 #include "FrontendFixture.h"
 #include "content/HelpTexts.h"
 #include "frontend/sc_ChangeBG.h"
@@ -5,6 +7,7 @@
 #include "frontend/sc_HelpCtrl.h"
 #include "frontend/sc_MenuCtrl.h"
 #include "frontend/sc_PlacaExit.h"
+#include "platform/ScreenLayout.h"
 
 namespace {
 
@@ -45,6 +48,15 @@ TEST(Help, ShowsTheHelpOfThePageLeftAndTheBonusTextInThePlayersLanguage) {
         t.seconds(0.15);
         ASSERT_EQ(t.world.sceneName(), "MenuHelp");
         EXPECT_EQ(textosMostrados(t), c.shown) << c.language << " page " << c.page;
+        // The pictures' captions are all in the same language.
+        const bool pt = std::string(c.language) == "Portuguese";
+        std::set<std::string> legendas;
+        for (const ScreenText& s : visibleTexts(t.world, kReferenceView))
+            if (s.text.size() < 40) legendas.insert(s.text);
+        for (const char* l : {"Botão do semáforo", "aberto: passa", "fechado: para", "Barra de tempo", "Cancela"})
+            EXPECT_EQ(legendas.count(l), pt ? 1u : 0u) << l;
+        for (const char* l : {"A light's button", "open: go", "closed: stop", "Countdown bar", "Barrier"})
+            EXPECT_EQ(legendas.count(l), pt ? 0u : 1u) << l;
     }
 }
 
@@ -272,4 +284,18 @@ TEST(Help, TheTextsTheBackSignAndTheCityPictureDoNotCoverOneAnother) {
             for (const Rect& r : {h, bo, voltar})
                 EXPECT_TRUE(tela.contains(Vec2(r.x, r.y)) && tela.contains(Vec2(r.x + r.width, r.y + r.height)));
         }
+    // The pictures and their captions stand in their own column, clear of the texts and the sign.
+    int figuras = 0;
+    for (GameObject* o : t.world.objects()) {
+        const std::string n = o->name();
+        if (n.rfind("Legenda", 0) != 0 && !o->getComponent<UiImage>()) continue;
+        if (n == "Fundo") continue;
+        ++figuras;
+        const Rect r = o->getComponent<UiRect>()->screenRect(sz.width, sz.height);
+        EXPECT_TRUE(tela.contains(Vec2(r.x, r.y)) && tela.contains(Vec2(r.x + r.width, r.y + r.height))) << n;
+        EXPECT_FALSE(cruzam(r, voltar)) << n;
+        for (const char* texto : {"TxtHelp0", "TxtHelp1", "TxtHelp2", "TxtHelp3", "TxtBonus0", "TxtBonus1"})
+            EXPECT_FALSE(cruzam(r, caixa(texto))) << n << " and " << texto;
+    }
+    EXPECT_GE(figuras, 8);
 }
