@@ -36,6 +36,7 @@ private:
 }  // namespace
 
 SdlAudio::~SdlAudio() {
+    if (worker_.joinable()) worker_.join();
     if (!open_) return;
     Mix_HaltChannel(-1);
     for (auto& [name, c] : clips_)
@@ -76,23 +77,67 @@ bool SdlAudio::open(const std::vector<AudioClip>& clips, ClipSynthesizer synth, 
     ownerOfChannel_.assign(kChannels, 0);
     volumeOfChannel_.assign(kChannels, 1.0f);
     cityChannel_.assign(kChannels, false);
-    for (const AudioClip& c : clips) chunkFor(c);
+    if (!clips.empty()) {
+        pending_ = std::make_unique<Pending>();
+        Pending& p = *pending_;
+        p.clips = clips;
+        p.state = std::make_unique<std::atomic<int>[]>(clips.size());
+        p.samples.resize(clips.size());
+        for (size_t i = 0; i < clips.size(); ++i) {
+            p.state[i] = Pending::ToMake;
+            p.index.emplace(clips[i].name, i);
+        }
+        worker_ = std::thread([this] {
+            Pending& q = *pending_;
+            for (size_t i = 0; i < q.clips.size(); ++i) {
+                int expected = Pending::ToMake;
+                if (!q.state[i].compare_exchange_strong(expected, Pending::Making)) continue;
+                std::vector<int16_t> made = synthesize(q.clips[i]);
+                {
+                    std::lock_guard<std::mutex> lock(q.mutex);
+                    q.samples[i] = std::move(made);
+                    q.state[i] = Pending::Made;
+                }
+                q.made.notify_all();
+            }
+        });
+    }
     return true;
+}
+
+std::vector<int16_t> SdlAudio::synthesize(const AudioClip& c) const {
+    std::vector<float> mono;
+    if (synth_) mono = synth_(c, rate_);
+    if (mono.empty())
+        mono.assign(static_cast<size_t>(std::max(1L, std::lround(c.length * static_cast<float>(rate_)))), 0.0f);
+    std::vector<int16_t> stereo(mono.size() * 2);
+    for (size_t i = 0; i < mono.size(); ++i) {
+        const auto v = static_cast<int16_t>(std::lround(std::clamp(mono[i], -1.0f, 1.0f) * 32000.0f));
+        stereo[2 * i] = stereo[2 * i + 1] = v;
+    }
+    return stereo;
+}
+
+std::vector<int16_t> SdlAudio::samplesFor(const AudioClip& c) {
+    if (pending_) {
+        Pending& p = *pending_;
+        if (auto it = p.index.find(c.name); it != p.index.end()) {
+            const size_t i = it->second;
+            int expected = Pending::ToMake;
+            if (p.state[i].compare_exchange_strong(expected, Pending::Making)) return synthesize(p.clips[i]);
+            std::unique_lock<std::mutex> lock(p.mutex);
+            p.made.wait(lock, [&] { return p.state[i] == Pending::Made; });
+            return std::move(p.samples[i]);
+        }
+    }
+    return synthesize(c);
 }
 
 Mix_Chunk* SdlAudio::chunkFor(const AudioClip& c) {
     auto it = clips_.find(c.name);
     if (it != clips_.end()) return it->second.chunk;
     Clip& clip = clips_[c.name];
-    std::vector<float> mono;
-    if (synth_) mono = synth_(c, rate_);
-    if (mono.empty())
-        mono.assign(static_cast<size_t>(std::max(1L, std::lround(c.length * static_cast<float>(rate_)))), 0.0f);
-    clip.samples.resize(mono.size() * 2);
-    for (size_t i = 0; i < mono.size(); ++i) {
-        const auto v = static_cast<int16_t>(std::lround(std::clamp(mono[i], -1.0f, 1.0f) * 32000.0f));
-        clip.samples[2 * i] = clip.samples[2 * i + 1] = v;
-    }
+    clip.samples = samplesFor(c);
     clip.chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(clip.samples.data()),
                                    static_cast<Uint32>(clip.samples.size() * sizeof(int16_t)));
     return clip.chunk;

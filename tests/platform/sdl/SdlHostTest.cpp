@@ -14,7 +14,10 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <sstream>
 #include <thread>
 
@@ -379,6 +382,67 @@ TEST_F(SdlHostTest, OpenURLHandsTheAddressToTheOpenerAsOneArgumentWithoutAShell)
 }
 
 // A damaged font stops the window with a line naming the font, never a crash in the rasteriser.
+// Clips are made on a worker thread from start-up on; a clip played before the worker has got to
+// it is made right there. Either way each clip is made once and sounds as its synthesiser says.
+TEST(SdlAudioClips, EachClipIsMadeOnceByWhicheverThreadGetsToItFirst) {
+    GW_LEAKS_OFF();
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    std::promise<void> release;
+    std::shared_future<void> gate = release.get_future().share();
+    std::mutex m;
+    std::map<std::string, int> made;
+    const std::vector<AudioClip> clips = {{"slow", 0.05f}, {"next", 0.05f}, {"late", 0.05f}};
+    auto level = [](const std::string& name) { return name == "slow" ? 0.2f : name == "next" ? 0.4f : 0.6f; };
+    auto synth = [&](const AudioClip& c, int rate) {
+        if (c.name == "slow") gate.wait();  // holds the worker on its first clip
+        {
+            std::lock_guard<std::mutex> lock(m);
+            ++made[c.name];
+        }
+        return std::vector<float>(static_cast<size_t>(c.length * static_cast<float>(rate)), level(c.name));
+    };
+    {
+        SdlAudio audio;
+        std::string error;
+        if (!audio.open(clips, synth, error)) {
+            release.set_value();
+            GW_LEAKS_ON();
+            GTEST_SKIP() << "no sound device: " << error;
+        }
+        TestWorld tw;
+        GameObject* o = tw.world.createObject("Speaker");
+        auto sourceOf = [&](const AudioClip& c) {
+            auto* s = o->addComponent<AudioSource>();
+            s->clip = std::make_shared<AudioClip>(c);
+            return s;
+        };
+        auto expectSamples = [&](const AudioSource& s, const std::string& name) {
+            const int ch = audio.channelOf(s);
+            ASSERT_GE(ch, 0) << name;
+            const Mix_Chunk* chunk = Mix_GetChunk(ch);
+            ASSERT_NE(chunk, nullptr) << name;
+            const auto* samples = reinterpret_cast<const int16_t*>(chunk->abuf);
+            const size_t n = chunk->alen / sizeof(int16_t);
+            ASSERT_GT(n, 0u) << name;
+            const auto want = static_cast<int16_t>(std::lround(level(name) * 32000.0f));
+            EXPECT_EQ(samples[0], want) << name;
+            EXPECT_EQ(samples[n - 1], want) << name;
+        };
+        AudioSource* late = sourceOf(clips[2]);
+        audio.play(*late);  // the worker is held on "slow": made here
+        expectSamples(*late, "late");
+        release.set_value();
+        AudioSource* slow = sourceOf(clips[0]);
+        AudioSource* next = sourceOf(clips[1]);
+        audio.play(*slow);
+        audio.play(*next);
+        expectSamples(*slow, "slow");
+        expectSamples(*next, "next");
+    }
+    GW_LEAKS_ON();
+    EXPECT_EQ(made, (std::map<std::string, int>{{"late", 1}, {"next", 1}, {"slow", 1}}));
+}
+
 TEST(SdlHostFont, ADamagedFontGivesAClearErrorInsteadOfACrash) {
     GW_LEAKS_OFF();
     if (!std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
