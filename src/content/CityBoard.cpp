@@ -8,6 +8,7 @@
 #include "core/sc_EnquadraCamera.h"
 #include "devices/sc_Bloqueio.h"
 #include "devices/sc_FaixaParada.h"
+#include "devices/sc_SemaforosCtrl.h"
 #include "platform/World.h"
 #include "traffic/sc_AvisoColisao.h"
 #include "traffic/sc_PiscaSetas.h"
@@ -48,6 +49,27 @@ SpriteRenderer* deitado(World& w, GameObject* pai, const char* nome, const Vec3&
     return sp;
 }
 
+// A light's button stands at the kerb end of its stop line, a little before it, so that the
+// finger lands beside the line it switches. Its stop zone (a child) stays where it is.
+void botaoNaLinha(GameObject& botao, GameObject& zona, const Vec3& linha, const Vec3& sentido, float largura) {
+    constexpr float kFolga = 2.2f;  // from the line's end to the button's centre: its base and a gap
+    constexpr float kAntes = 1.0f;  // back from the line, beside the first waiting vehicle
+    const Vec3 lado = glm::normalize(glm::cross(sentido, Vec3(0, 1, 0)));
+    const Vec3 atual = botao.transform().position();
+    // The end nearer where the content put the button is the kerb's, away from the other street.
+    const Vec3 a = linha + lado * (largura * 0.5f), b = linha - lado * (largura * 0.5f);
+    auto dist2 = [&](const Vec3& p) { return (p.x - atual.x) * (p.x - atual.x) + (p.z - atual.z) * (p.z - atual.z); };
+    const bool ladoA = dist2(a) <= dist2(b);
+    const Vec3 fim = ladoA ? a : b;
+    const Vec3 fora = ladoA ? lado : -lado;
+    const Vec3 novo = fim + fora * kFolga - sentido * kAntes;
+    const Vec3 posZona = zona.transform().position();
+    const Quat rotZona = zona.transform().rotation();
+    botao.transform().setPosition(Vec3(novo.x, atual.y, novo.z));
+    zona.transform().setPosition(posZona);
+    zona.transform().setRotation(rotZona);
+}
+
 void linhasDeParada(city::SceneContext& ctx) {
     World& w = ctx.world;
     const float chao = ctx.layout.groundHeight + 0.06f;
@@ -69,6 +91,7 @@ void linhasDeParada(city::SceneContext& ctx) {
         const Vec3 linha = Vec3(centro.x, chao, centro.z) + sentido * (comprimento * 0.5f);
 
         GameObject* pai = zona->transform().parent();
+        if (pai && pai->getComponent<sc_SemaforosCtrl>()) botaoNaLinha(*pai, *zona, linha, sentido, largura);
         GameObject* o = w.createObject("FaixaParada" + (pai ? pai->name() : std::string()));
         auto* f = o->addComponent<sc_FaixaParada>();
         f->bloqueio = zona->getComponent<sc_Bloqueio>();

@@ -91,12 +91,18 @@ TEST(Tabuleiro, EveryStopLineShowsItsLightsStateAndATapLightsItsLanes) {
             // The bar stands at the edge of the stop zone and spans it.
             const Vec3 barra = f->barra->transform().position();
             EXPECT_TRUE(zona->getComponent<BoxCollider>()->distanceSquared(barra) < 0.5f) << "bar off its stop zone";
-            EXPECT_LT(glm::length(Vec3(barra.x - botao->transform().position().x, 0,
-                                       barra.z - botao->transform().position().z)),
-                      9.0f)
-                << "the button stands away from its stop line";
+            const Vec3 p = botao->transform().position();
+            const Vec3 rel(p.x - barra.x, 0, p.z - barra.z);
+            EXPECT_LT(glm::length(rel), 9.0f) << "the button stands away from its stop line";
             // A barrier only answers a tap while a train comes; the lights do at any time.
             if (botao->name().rfind("BotaoSemaforo", 0) != 0) continue;
+            // A light's button stands just past an end of its line, off the lanes it holds.
+            const Vec3 lado = f->barra->transform().right();
+            const float ao = std::fabs(glm::dot(rel, lado)) - f->largura * 0.5f;
+            EXPECT_GT(ao, 1.0f) << "the button stands on the lanes";
+            EXPECT_LT(ao, 3.5f) << "the button stands away from the end of its line";
+            EXPECT_LT(std::fabs(glm::dot(rel, f->barra->transform().up())), 2.0f)
+                << "the button is not level with its line";
             const bool fechado = zona->getComponent<sc_Bloqueio>()->status;
             const float antes = f->barra->size.y;
             EXPECT_FALSE(f->faixas->enabled());
