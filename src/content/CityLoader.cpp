@@ -483,6 +483,17 @@ bool cityFileName(const std::string& name) {
            name.find_first_of("/\\") == std::string::npos && name[0] != '.';
 }
 
+// A line of a damaged file, printable: control bytes as \xNN, cut short when long.
+std::string printable(const std::string& text) {
+    static const char* hex = "0123456789abcdef";
+    std::string out;
+    for (unsigned char c : text.substr(0, 60)) {
+        if (c < 0x20 || c == 0x7f) out += std::string("\\x") + hex[c >> 4] + hex[c & 15];
+        else out += static_cast<char>(c);
+    }
+    return text.size() > 60 ? out + "..." : out;
+}
+
 }  // namespace
 
 std::vector<std::string> cityFiles(const std::string& folder, std::ostream& err) {
@@ -491,19 +502,24 @@ std::vector<std::string> cityFiles(const std::string& folder, std::ostream& err)
     std::string text, why;
     if (readContentFile(index, text, why)) {
         std::istringstream in(text);
-        std::string line;
+        std::string line, firstBad;
+        int bad = 0;
         for (int n = 1; std::getline(in, line); ++n) {
             if (const auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
             const auto first = line.find_first_not_of(" \t\r");
             if (first == std::string::npos) continue;
             line = line.substr(first, line.find_last_not_of(" \t\r") - first + 1);
             if (!cityFileName(line)) {
-                err << "greenwave: " << index << ":" << n << ": '" << line
-                    << "' is not the name of a city file in this folder (name.json)\n";
+                if (bad++ == 0) firstBad = std::to_string(n) + ": '" + printable(line) + "'";
                 continue;
             }
             files.push_back(folder + "/" + line);
         }
+        // One line for a damaged index, however many of its lines are bad.
+        if (bad > 0)
+            err << "greenwave: " << index << ":" << firstBad
+                << " is not the name of a city file in this folder (name.json)"
+                << (bad > 1 ? "; " + std::to_string(bad - 1) + " more such lines skipped" : std::string()) << "\n";
     } else {
         // A folder without an index (a city maker's own folder) is listed instead.
         std::error_code ec;

@@ -76,7 +76,9 @@ TEST_F(Package, CitiesComeFromTheIndexAndEveryFileIsReadThroughTheReader) {
         "  Cidade01.json  \n"
         "\n"
         "../outside.json\n"
-        "Sumida.json\n");
+        "Sumida.json\n"
+        "\x01\x02garbage\n"
+        "sub/dir.json\n");
     emergency::registerCitySection();  // sections the shipped cities carry
     crossing::registerLevelCrossingSection();
     TestWorld t;
@@ -84,7 +86,11 @@ TEST_F(Package, CitiesComeFromTheIndexAndEveryFileIsReadThroughTheReader) {
     const auto scenes = city::registerCityScenes(t.world, root + "/cities", err);
     EXPECT_EQ(scenes, (std::vector<std::string>{"Cidade01", "Cidade02"})) << err.str();
     const std::string e = err.str();
-    EXPECT_NE(e.find("index.txt:5: '../outside.json' is not the name of a city file"), std::string::npos) << e;
+    EXPECT_NE(e.find("index.txt:5: '../outside.json' is not the name of a city file in this folder (name.json); 2 more "
+                     "such lines skipped\n"),
+              std::string::npos)
+        << "the bad lines of the index are one line\n"
+        << e;
     EXPECT_NE(e.find("Sumida.json: "), std::string::npos) << "a listed file that is not there is named\n" << e;
     for (const std::string& p : asked) EXPECT_EQ(p.find("outside"), std::string::npos) << p;
     // A package has no folders to see: its readable index is what makes it the game's content.
