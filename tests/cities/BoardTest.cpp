@@ -61,9 +61,9 @@ TEST(Tabuleiro, EveryCityFramesItsJunctionsAndButtonsWithVehiclesAGlanceCanRead)
         }
         ASSERT_GE(lengths.size(), 5u);
         std::sort(lengths.begin(), lengths.end());
-        // About 24 px: Cidade02 stacks three junctions up the screen and reaches just that.
-        EXPECT_GE(lengths[lengths.size() / 2], 23.0f) << "median vehicle on screen, in px";
-        EXPECT_GE(lengths[lengths.size() / 10], 15.0f) << "the tenth smallest vehicle in view (far off), in px";
+        // At least about 24 px, and the far ones not much less.
+        EXPECT_GE(lengths[lengths.size() / 2], 24.0f) << "median vehicle on screen, in px";
+        EXPECT_GE(lengths[lengths.size() / 10], 18.0f) << "the tenth smallest vehicle in view (far off), in px";
     }
 }
 
