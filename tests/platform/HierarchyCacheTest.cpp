@@ -84,7 +84,8 @@ TEST(HierarchyCache, KeptValuesEqualTheParentChainOnRandomHierarchies) {
             }
             for (GameObject* r : objs) {
                 if (pick(3) != 0) continue;
-                const std::string what = "seed " + std::to_string(seed) + " step " + std::to_string(step) + " " + r->name();
+                const std::string what =
+                    "seed " + std::to_string(seed) + " step " + std::to_string(step) + " " + r->name();
                 ASSERT_TRUE(sameBits(r->transform().position(), chainPosition(*r))) << what;
                 ASSERT_TRUE(sameBits(r->transform().rotation(), chainRotation(*r))) << what;
                 ASSERT_TRUE(sameBits(r->transform().lossyScale(), chainScale(*r))) << what;
