@@ -14,6 +14,8 @@
 #include "core/GameState.h"
 #include "core/GlobalVar.h"
 #include "core/sc_GameCtrl.h"
+#include "platform/Physics.h"
+#include "platform/Prefs.h"
 #include "platform/World.h"
 #include "platform/headless/HeadlessPlatform.h"
 #include "traffic/sc_CarroCTRL.h"

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "platform/Physics.h"
+#include "platform/Prefs.h"
 #include "platform/World.h"
 #include "platform/headless/HeadlessPlatform.h"
 

@@ -9,6 +9,7 @@
 #include "content/CityLoader.h"
 #include "content/Content.h"
 #include "core/GameState.h"
+#include "platform/Prefs.h"
 #include "platform/World.h"
 #include "platform/headless/HeadlessPlatform.h"
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/TraceWriter.h"
+#include "platform/World.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Pieces split at NUL bytes: the event name, then key/value pairs; a value starting with '['

@@ -42,6 +42,7 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #include "core/sc_GameCtrl.h"
 #include "devices/sc_CancelaCtrl.h"
 #include "devices/sc_SemaforosCtrl.h"
+#include "platform/Prefs.h"
 #include "platform/World.h"
 #include "platform/headless/HeadlessPlatform.h"
 #include "traffic/VigiaSobreposicao.h"

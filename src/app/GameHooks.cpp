@@ -17,6 +17,7 @@
 #include "core/sc_GameCtrl.h"
 #include "core/sc_GravaDados.h"
 #include "core/sc_ReplayCtrl.h"
+#include "platform/Prefs.h"
 #include "platform/World.h"
 #include "settings/Diagnostics.h"
 #include "traffic/VigiaSobreposicao.h"

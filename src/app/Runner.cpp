@@ -25,6 +25,8 @@
 #include "platform/World.h"
 #include "platform/headless/HeadlessPlatform.h"
 #ifdef GW_HAVE_SDL
+#include "platform/Platform.h"
+#include "platform/Prefs.h"
 #include "platform/sdl/SdlHost.h"
 #include "platform/sdl/SdlServices.h"
 #endif

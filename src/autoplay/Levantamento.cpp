@@ -5,6 +5,9 @@
 #include "core/sc_TimeBar.h"
 #include "devices/sc_CancelaCtrl.h"
 #include "devices/sc_Paciencia.h"
+#include "platform/Physics.h"
+#include "platform/Render.h"
+#include "platform/World.h"
 
 static_assert(politica::kPacienciaTotal == sc_Paciencia::kLimite, "the bot reads the meter as the help explains it");
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "autoplay/PoliticaCruzamento.h"
-#include "platform/World.h"
+#include "platform/Behaviour.h"
 
 class Levantamento {
 public:

@@ -9,6 +9,7 @@
 #include "core/sc_TimeBar.h"
 #include "devices/sc_CancelaCtrl.h"
 #include "frontend/sc_MenuCtrl.h"
+#include "platform/World.h"
 
 namespace {
 

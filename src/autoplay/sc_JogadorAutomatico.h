@@ -12,7 +12,7 @@
 #include "autoplay/Autoplay.h"
 #include "autoplay/Levantamento.h"
 #include "autoplay/PoliticaCruzamento.h"
-#include "platform/World.h"
+#include "platform/Behaviour.h"
 
 class sc_JogadorAutomatico : public Behaviour {
 public:

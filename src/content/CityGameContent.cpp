@@ -8,6 +8,7 @@
 #include "core/sc_PlacaGoal.h"
 #include "core/sc_PlacaWin.h"
 #include "core/sc_TelaPause.h"
+#include "platform/Render.h"
 #include "platform/World.h"
 
 namespace {

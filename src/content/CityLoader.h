@@ -16,8 +16,10 @@
 
 #include "content/JsonReader.h"
 
-#include "platform/World.h"
+#include "platform/Behaviour.h"
 
+class Path;
+struct Mesh;
 class sc_CarCreator;
 class sc_AreaCriacao;
 

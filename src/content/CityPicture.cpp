@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/Render.h"
+
 namespace city {
 
 namespace {

@@ -1,5 +1,8 @@
 #include "content/DemoScene.h"
 
+#include "platform/Path.h"
+#include "platform/Physics.h"
+#include "platform/Render.h"
 #include "platform/World.h"
 
 namespace {

@@ -8,6 +8,8 @@
 #include "content/EmergencyContent.h"
 #include "content/Vehicles.h"
 #include "devices/sc_PiscaCruzEmergency.h"
+#include "platform/Path.h"
+#include "platform/World.h"
 #include "traffic/sc_EmegencyCarCreator.h"
 
 namespace emergency {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/World.h"
+#include "platform/Behaviour.h"
 
 class sc_PiscaCruzEmergency;
 

@@ -39,7 +39,10 @@
 #include "frontend/sc_PlacaSelectCid.h"
 #include "frontend/sc_PlacaSurvival.h"
 #include "frontend/sc_PlacaWatch.h"
+#include "platform/Audio.h"
+#include "platform/Physics.h"
 #include "platform/Prefs.h"
+#include "platform/Render.h"
 #include "platform/World.h"
 
 namespace {

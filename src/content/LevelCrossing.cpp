@@ -11,6 +11,10 @@
 #include "devices/sc_Cancela.h"
 #include "devices/sc_CancelaCtrl.h"
 #include "devices/sc_TremCtrl.h"
+#include "platform/Audio.h"
+#include "platform/Physics.h"
+#include "platform/Render.h"
+#include "platform/World.h"
 
 namespace crossing {
 

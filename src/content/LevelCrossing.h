@@ -11,7 +11,7 @@
 
 #include "content/JsonReader.h"
 
-#include "platform/World.h"
+#include "platform/Behaviour.h"
 
 class sc_CancelaCtrl;
 class sc_Cancela;

@@ -3,6 +3,9 @@
 #include <cmath>
 #include <map>
 
+#include "platform/Audio.h"
+#include "platform/Render.h"
+
 namespace proc {
 
 MeshBuilder::MeshBuilder(int slots) { mesh_.submeshes.resize(static_cast<size_t>(slots > 0 ? slots : 1)); }

@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/World.h"
+#include "platform/Audio.h"
+#include "platform/Behaviour.h"
+#include "platform/Render.h"
 
 namespace proc {
 

@@ -9,6 +9,8 @@
 #include "core/GlobalVar.h"
 #include "frontend/sc_Ajustes.h"
 #include "frontend/sc_MenuCtrl.h"
+#include "platform/Audio.h"
+#include "platform/Render.h"
 #include "platform/World.h"
 
 namespace {

@@ -3,6 +3,8 @@
 #include "content/Procedural.h"
 #include "devices/sc_Paciencia.h"
 #include "devices/sc_SimboloBotao.h"
+#include "platform/Render.h"
+#include "platform/World.h"
 
 void addSignalSymbol(World& w, GameObject* button, float height) {
     GameObject* o = w.createObject("Simbolo", button);

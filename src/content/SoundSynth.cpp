@@ -7,6 +7,8 @@
 #include <map>
 #include <string>
 
+#include "platform/Audio.h"
+
 namespace proc {
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/Audio.h"
+struct AudioClip;
 
 namespace proc {
 

@@ -1,6 +1,8 @@
 #include "content/VehicleCosmetics.h"
 
 #include "content/Procedural.h"
+#include "platform/Render.h"
+#include "platform/World.h"
 #include "traffic/sc_CarColorChange.h"
 #include "traffic/sc_GiraRodas.h"
 #include "traffic/sc_VeicleShadowOff.h"

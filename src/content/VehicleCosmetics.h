@@ -2,7 +2,7 @@
 // random colour, and a shadow that goes after a crash.
 #pragma once
 
-#include "platform/World.h"
+#include "platform/Behaviour.h"
 
 namespace cosmetics {
 

@@ -1,5 +1,8 @@
 #include "content/Vehicles.h"
 
+#include "platform/Path.h"
+#include "platform/Physics.h"
+#include "platform/World.h"
 #include "traffic/sc_CarroCTRL.h"
 #include "traffic/sc_ChecaCarroFrente.h"
 #include "traffic/sc_ChecaColisao.h"

@@ -9,6 +9,8 @@
 #include "content/Procedural.h"
 #include "content/VehicleCosmetics.h"
 
+class PhysicsWorld;
+
 namespace vehicles {
 
 // The holder every spawner copies: controller, path animator, crash sound.

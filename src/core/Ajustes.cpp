@@ -4,6 +4,7 @@
 
 #include "core/GlobalVar.h"
 #include "core/sc_GravaDados.h"
+#include "platform/Platform.h"
 #include "platform/Prefs.h"
 #include "platform/World.h"
 

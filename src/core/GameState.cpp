@@ -12,6 +12,8 @@
 #include "devices/sc_CruzOnOff.h"
 #include "devices/sc_TimerOnOff.h"
 #include "frontend/sc_PlacaExit.h"
+#include "platform/Platform.h"
+#include "platform/Prefs.h"
 #include "platform/World.h"
 #include "traffic/sc_CarroCTRL.h"
 

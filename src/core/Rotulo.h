@@ -2,6 +2,6 @@
 // without that button or label keeps its look.
 #pragma once
 
-#include "platform/World.h"
+#include "platform/Behaviour.h"
 
 void escreveRotulo(GameObject* sign, const char* button, const char* label, const char* texto);

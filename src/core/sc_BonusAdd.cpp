@@ -6,7 +6,10 @@
 
 #include "core/GlobalVar.h"
 #include "core/sc_GameCtrl.h"
+#include "platform/Audio.h"
+#include "platform/Render.h"
 #include "platform/ScreenLayout.h"
+#include "platform/World.h"
 
 void sc_BonusAdd::Awake() {
     if (GameObject* body = transform().parent()) timeBar = body->getComponentInChildren<sc_TimeBar>(true);

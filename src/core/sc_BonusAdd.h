@@ -3,7 +3,7 @@
 #pragma once
 
 #include "core/sc_TimeBar.h"
-#include "platform/World.h"
+#include "platform/Behaviour.h"
 
 class sc_BonusAdd : public Behaviour {
 public:

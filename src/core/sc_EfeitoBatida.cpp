@@ -4,6 +4,9 @@
 #include <cmath>
 
 #include "core/sc_GameCtrl.h"
+#include "platform/Physics.h"
+#include "platform/Render.h"
+#include "platform/World.h"
 #include "traffic/sc_CarroCTRL.h"
 
 void sc_EfeitoBatida::Update() {

@@ -6,7 +6,10 @@
 
 #include <vector>
 
-#include "platform/World.h"
+#include "platform/Behaviour.h"
+
+class SpriteRenderer;
+class Camera;
 
 class sc_EfeitoBatida : public Behaviour {
 public:

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/Physics.h"
+#include "platform/Render.h"
+#include "platform/World.h"
+
 namespace {
 
 bool aceitaToques(World& w, GameObject& o) {

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "platform/Render.h"
+#include "platform/World.h"
+
 void sc_Fantasma::Awake() {
     sprite = getComponent<SpriteRenderer>();
     alpha = 1;

@@ -2,7 +2,9 @@
 // the viewer, then fades and goes.
 #pragma once
 
-#include "platform/World.h"
+#include "platform/Behaviour.h"
+
+class SpriteRenderer;
 
 class sc_Fantasma : public Behaviour {
 public:

@@ -12,6 +12,10 @@
 #include "core/sc_Licao.h"
 #include "core/sc_PauseCtrl.h"
 #include "core/sc_ReplayCtrl.h"
+#include "platform/Audio.h"
+#include "platform/Prefs.h"
+#include "platform/Render.h"
+#include "platform/World.h"
 
 namespace {
 struct Causa {

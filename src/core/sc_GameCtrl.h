@@ -6,7 +6,10 @@
 
 #include <vector>
 
-#include "platform/World.h"
+#include "platform/Behaviour.h"
+#include "platform/Render.h"
+
+class AudioSource;
 
 class sc_GameCtrl : public Behaviour {
 public:

@@ -9,6 +9,9 @@
 #include "core/sc_GravaDados.h"
 #include "core/sc_ReplayCtrl.h"
 #include "devices/sc_SemaforosCtrl.h"
+#include "platform/Prefs.h"
+#include "platform/Render.h"
+#include "platform/World.h"
 #include "traffic/sc_CarroCTRL.h"
 
 namespace {

@@ -4,8 +4,11 @@
 // or skipped, it is remembered in the save and not shown again.
 #pragma once
 
-#include "platform/World.h"
+#include "platform/Behaviour.h"
 
+class UiRect;
+class UiText;
+class UiImage;
 class sc_SemaforosCtrl;
 
 class sc_Licao : public Behaviour {

@@ -7,6 +7,8 @@
 #include "core/LevelCatalogue.h"
 #include "core/sc_GameCtrl.h"
 #include "core/sc_ReplayCtrl.h"
+#include "platform/Render.h"
+#include "platform/World.h"
 
 namespace {
 void escreve(GameObject* placa, const char* caminho, const std::string& texto) {

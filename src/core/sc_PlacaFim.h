@@ -3,7 +3,7 @@
 // same level), Replay (the last seconds again, slowly, from closer by) and Menu. Any other press goes on to the menu, as the prompt under it says.
 #pragma once
 
-#include "platform/World.h"
+#include "platform/Behaviour.h"
 
 class sc_PlacaFim : public Behaviour {
 public:

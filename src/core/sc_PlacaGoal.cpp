@@ -4,6 +4,8 @@
 #include "core/LevelCatalogue.h"
 #include "core/Rotulo.h"
 #include "core/sc_PauseCtrl.h"
+#include "platform/Render.h"
+#include "platform/World.h"
 
 void sc_PlacaGoal::Awake() {
     UiText* mensagem = getComponentInChildren<UiText>(true);

@@ -2,7 +2,7 @@
 // offers to start playing or to go back to level selection.
 #pragma once
 
-#include "platform/World.h"
+#include "platform/Behaviour.h"
 
 class sc_PlacaGoal : public Behaviour {
 public:

@@ -7,6 +7,9 @@
 #include "core/sc_GravaDados.h"
 #include "core/sc_PauseCtrl.h"
 #include "core/sc_ReplayCtrl.h"
+#include "platform/Prefs.h"
+#include "platform/Render.h"
+#include "platform/World.h"
 
 void sc_PlacaWin::Awake() {
     UiText* mensagem = getComponentInChildren<UiText>(true);

@@ -2,7 +2,7 @@
 // next level, and offers the next level or the way back to level selection.
 #pragma once
 
-#include "platform/World.h"
+#include "platform/Behaviour.h"
 
 class sc_PlacaWin : public Behaviour {
 public:

@@ -11,6 +11,9 @@
 #include "core/LevelCatalogue.h"
 #include "core/sc_GameCtrl.h"
 #include "core/sc_TimeBar.h"
+#include "platform/Prefs.h"
+#include "platform/Render.h"
+#include "platform/World.h"
 #include "traffic/sc_CarroCTRL.h"
 
 namespace {

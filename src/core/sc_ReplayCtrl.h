@@ -9,8 +9,10 @@
 
 #include "core/GameState.h"
 #include "core/Replay.h"
-#include "platform/World.h"
+#include "platform/Behaviour.h"
 
+class World;
+class PreferenceStore;
 class sc_GameCtrl;
 
 class sc_ReplayCtrl {

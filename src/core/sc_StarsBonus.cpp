@@ -1,5 +1,8 @@
 #include "core/sc_StarsBonus.h"
 
+#include "platform/Audio.h"
+#include "platform/Render.h"
+
 void sc_StarsBonus::Awake() {
     atualSprite = getComponent<UiImage>();
     if (atualSprite) atualSprite->setEnabled(false);

@@ -2,6 +2,9 @@
 
 #include "core/GlobalVar.h"
 #include "core/sc_PauseCtrl.h"
+#include "platform/Audio.h"
+#include "platform/Render.h"
+#include "platform/World.h"
 
 void sc_TelaPause::Awake() {
     const bool pt = GlobalVar::portugues();

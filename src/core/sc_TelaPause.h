@@ -1,7 +1,10 @@
 // The panel shown over a paused game: Continue resumes it, Exit abandons it for the main menu.
 #pragma once
 
-#include "platform/World.h"
+#include "platform/Behaviour.h"
+
+class UiText;
+class AudioSource;
 
 class sc_TelaPause : public Behaviour {
 public:

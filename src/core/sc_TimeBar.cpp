@@ -6,6 +6,9 @@
 
 #include "core/GlobalVar.h"
 #include "core/sc_GameCtrl.h"
+#include "platform/Audio.h"
+#include "platform/Render.h"
+#include "platform/World.h"
 
 void sc_TimeBar::Awake() {
     maxTime = 100;

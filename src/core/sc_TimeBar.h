@@ -3,7 +3,10 @@
 // its ghost.
 #pragma once
 
-#include "platform/World.h"
+#include "platform/Behaviour.h"
+
+class SpriteRenderer;
+class AudioSource;
 
 class sc_TimeBar : public Behaviour {
 public:

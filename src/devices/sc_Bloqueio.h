@@ -2,7 +2,7 @@
 // the light or barrier is closed. Vehicles' signal sensors read it.
 #pragma once
 
-#include "platform/World.h"
+#include "platform/Behaviour.h"
 
 class sc_Bloqueio : public Behaviour {
 public:

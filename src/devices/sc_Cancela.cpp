@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "devices/sc_CancelaCtrl.h"
+#include "platform/Render.h"
 
 void sc_Cancela::Awake() {
     angulo = 0;

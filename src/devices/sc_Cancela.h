@@ -4,7 +4,9 @@
 
 #include <array>
 
-#include "platform/World.h"
+#include "platform/Behaviour.h"
+
+class MeshRenderer;
 
 class sc_Cancela : public Behaviour {
 public:

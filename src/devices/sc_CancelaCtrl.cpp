@@ -4,6 +4,8 @@
 #include "core/sc_GameCtrl.h"
 #include "devices/sc_Bloqueio.h"
 #include "devices/sc_Cancela.h"
+#include "platform/Audio.h"
+#include "platform/Render.h"
 
 void sc_CancelaCtrl::Awake() {
     if (GameObject* farol = transform().find("Farol")) farolVidro = farol->getComponent<MeshRenderer>();

@@ -2,8 +2,11 @@
 // The barrier may only be lowered while a train is under way; raising it is always allowed.
 #pragma once
 
-#include "platform/World.h"
+#include "platform/Behaviour.h"
 
+class MeshRenderer;
+class Light;
+class AudioSource;
 class sc_Bloqueio;
 class sc_Cancela;
 

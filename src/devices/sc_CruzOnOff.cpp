@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/World.h"
+
 void sc_CruzOnOff::Awake() { numCruz = 0; }
 
 void sc_CruzOnOff::Update() {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "devices/sc_PiscaCruzEmergency.h"
-#include "platform/World.h"
+#include "platform/Behaviour.h"
 
 class sc_CruzOnOff : public Behaviour {
 public:

@@ -2,6 +2,9 @@
 
 #include <cmath>
 
+#include "platform/Render.h"
+#include "platform/World.h"
+
 void sc_FaixaParada::Start() {
     if (bloqueio) ultimoStatus_ = bloqueio->status;
     mostra();

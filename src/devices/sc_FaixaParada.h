@@ -5,7 +5,9 @@
 #pragma once
 
 #include "devices/sc_Bloqueio.h"
-#include "platform/World.h"
+#include "platform/Behaviour.h"
+
+class SpriteRenderer;
 
 class sc_FaixaParada : public Behaviour {
 public:

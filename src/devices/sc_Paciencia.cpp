@@ -7,6 +7,9 @@
 #include "core/GlobalVar.h"
 #include "core/sc_GameCtrl.h"
 #include "devices/sc_Bloqueio.h"
+#include "platform/Audio.h"
+#include "platform/Render.h"
+#include "platform/World.h"
 
 void sc_Paciencia::Awake() {
     bloqueio_ = getComponent<sc_Bloqueio>();

@@ -4,8 +4,10 @@
 // three quarters, and a wait that reaches the limit ends the game. Only with the countdown on.
 #pragma once
 
-#include "platform/World.h"
+#include "platform/Behaviour.h"
 
+class SpriteRenderer;
+class AudioSource;
 class sc_Bloqueio;
 
 class sc_Paciencia : public Behaviour {

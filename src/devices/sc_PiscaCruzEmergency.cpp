@@ -2,6 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/Render.h"
+#include "platform/World.h"
+
 void sc_PiscaCruzEmergency::Awake() {
     spRend = getComponent<SpriteRenderer>();
     liga = false;

@@ -2,8 +2,10 @@
 // and goes dark when an emergency vehicle drives through its trigger.
 #pragma once
 
-#include "platform/World.h"
+#include "platform/Behaviour.h"
 #include "traffic/sc_RotuloEmergencia.h"
+
+class SpriteRenderer;
 
 class sc_PiscaCruzEmergency : public Behaviour {
 public:

@@ -4,6 +4,9 @@
 
 #include "core/GlobalVar.h"
 #include "devices/sc_Bloqueio.h"
+#include "platform/Audio.h"
+#include "platform/Render.h"
+#include "platform/World.h"
 
 void sc_SemaforosCtrl::Awake() {
     if (GameObject* farol = transform().find("Farol")) render = farol->getComponent<MeshRenderer>();

@@ -3,8 +3,12 @@
 // be set to toggle by itself at random intervals.
 #pragma once
 
-#include "platform/World.h"
+#include "platform/Behaviour.h"
 
+struct Material;
+class MeshRenderer;
+class Light;
+class AudioSource;
 class sc_Bloqueio;
 
 class sc_SemaforosCtrl : public Behaviour {

@@ -2,6 +2,7 @@
 
 #include "devices/sc_CancelaCtrl.h"
 #include "devices/sc_SemaforosCtrl.h"
+#include "platform/Render.h"
 
 void sc_SimboloBotao::Start() {
     sprite = getComponent<SpriteRenderer>();

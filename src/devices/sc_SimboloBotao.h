@@ -2,7 +2,8 @@
 // without telling red from green: an arrow while the street may go, a bar while it is stopped.
 #pragma once
 
-#include "platform/World.h"
+#include "platform/Behaviour.h"
+#include "platform/Render.h"
 
 class sc_SimboloBotao : public Behaviour {
 public:

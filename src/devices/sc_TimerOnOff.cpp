@@ -1,6 +1,8 @@
 #include "devices/sc_TimerOnOff.h"
 
 #include "core/GlobalVar.h"
+#include "platform/Audio.h"
+#include "platform/Render.h"
 
 void sc_TimerOnOff::Awake() {
     visible = PaginaMenu::atual == PaginaMenu::Survival;

@@ -4,7 +4,10 @@
 
 #include <array>
 
-#include "platform/World.h"
+#include "platform/Behaviour.h"
+#include "platform/Render.h"
+
+class AudioSource;
 
 class sc_TimerOnOff : public Behaviour {
 public:

@@ -5,6 +5,8 @@
 #include "core/GlobalVar.h"
 #include "core/sc_GameCtrl.h"
 #include "devices/sc_CancelaCtrl.h"
+#include "platform/Audio.h"
+#include "platform/World.h"
 
 void sc_TremCtrl::Awake() {
     startPosition = Vec3(17.53f, 1.89f, 55.0f);

@@ -3,7 +3,9 @@
 // the game goes on; after game over no new run starts and a running train rolls to a stop.
 #pragma once
 
-#include "platform/World.h"
+#include "platform/Behaviour.h"
+
+class AudioSource;
 
 class sc_TremCtrl : public Behaviour {
 public:

@@ -5,6 +5,9 @@
 
 #include "core/Ajustes.h"
 #include "core/GlobalVar.h"
+#include "platform/Audio.h"
+#include "platform/Prefs.h"
+#include "platform/Render.h"
 #include "platform/World.h"
 
 namespace {

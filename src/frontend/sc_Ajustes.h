@@ -3,10 +3,11 @@
 // effect and saved at once; Back (or Escape) returns to the main menu.
 #pragma once
 
-#include "platform/Audio.h"
 #include "platform/Behaviour.h"
 #include "platform/Ref.h"
-#include "platform/Render.h"
+
+class UiText;
+class AudioSource;
 
 class sc_Ajustes : public Behaviour {
 public:

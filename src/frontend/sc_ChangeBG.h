@@ -3,7 +3,8 @@
 
 #include <vector>
 
-#include "platform/World.h"
+#include "platform/Behaviour.h"
+#include "platform/Render.h"
 
 class sc_ChangeBG : public Behaviour {
 public:

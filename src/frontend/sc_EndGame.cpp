@@ -1,5 +1,8 @@
 #include "frontend/sc_EndGame.h"
 
+#include "platform/Audio.h"
+#include "platform/World.h"
+
 std::string sc_EndGame::linkLoja() { return std::string("market://details?id=") + GW_STORE_APP_ID; }
 
 void sc_EndGame::Awake() {

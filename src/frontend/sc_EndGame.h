@@ -4,7 +4,9 @@
 
 #include <string>
 
-#include "platform/World.h"
+#include "platform/Behaviour.h"
+
+class AudioSource;
 
 class sc_EndGame : public Behaviour {
 public:

@@ -2,6 +2,7 @@
 
 #include "core/GlobalVar.h"
 #include "frontend/sc_MenuCtrl.h"
+#include "platform/Render.h"
 
 void sc_HelpCtrl::ApagaMsn() {
     for (size_t i = 0; i < txtHelps.size(); ++i) {

@@ -5,7 +5,9 @@
 #include <array>
 #include <vector>
 
-#include "platform/World.h"
+#include "platform/Behaviour.h"
+
+class UiText;
 
 class sc_HelpCtrl : public Behaviour {
 public:

@@ -3,6 +3,9 @@
 #include "ads/MyAds.h"
 #include "core/GameState.h"
 #include "core/GlobalVar.h"
+#include "platform/Audio.h"
+#include "platform/Render.h"
+#include "platform/World.h"
 
 void sc_Inicializacao::Awake() {
     MyAds::InitializeAds(world());

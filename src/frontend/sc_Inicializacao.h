@@ -6,7 +6,11 @@
 #include <array>
 #include <string>
 
-#include "platform/World.h"
+#include "platform/Behaviour.h"
+
+class UiText;
+class UiImage;
+class AudioSource;
 
 class sc_Inicializacao : public Behaviour {
 public:

@@ -4,6 +4,9 @@
 
 #include "core/GlobalVar.h"
 #include "core/LevelCatalogue.h"
+#include "platform/Audio.h"
+#include "platform/Render.h"
+#include "platform/World.h"
 
 void sc_Level::Awake() {
     if (auto* r = getComponent<SpriteRenderer>()) {

@@ -4,7 +4,9 @@
 
 #include <array>
 
-#include "platform/World.h"
+#include "platform/Audio.h"
+#include "platform/Behaviour.h"
+#include "platform/Render.h"
 
 class sc_Level : public Behaviour {
 public:

@@ -4,6 +4,7 @@
 
 #include "core/GlobalVar.h"
 #include "frontend/sc_Level.h"
+#include "platform/World.h"
 
 int sc_LevelCtrl::indiceFundo(int nextLevel) {
     if (nextLevel <= 4) return 0;

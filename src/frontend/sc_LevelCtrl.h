@@ -4,7 +4,8 @@
 
 #include <vector>
 
-#include "platform/World.h"
+#include "platform/Behaviour.h"
+#include "platform/Render.h"
 
 class sc_LevelCtrl : public Behaviour {
 public:

@@ -1,6 +1,7 @@
 #include "frontend/sc_MenuCidCTRL.h"
 
 #include "core/GlobalVar.h"
+#include "platform/Render.h"
 
 void sc_MenuCidCTRL::Awake() {
     spriteAtual = getComponent<SpriteRenderer>();

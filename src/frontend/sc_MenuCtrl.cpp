@@ -4,6 +4,8 @@
 
 #include "ads/MyAds.h"
 #include "core/GlobalVar.h"
+#include "platform/Audio.h"
+#include "platform/World.h"
 
 int sc_MenuCtrl::posteDaPagina(menu m) {
     switch (m) {

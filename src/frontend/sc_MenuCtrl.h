@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "core/GlobalVar.h"
-#include "platform/World.h"
+#include "platform/Behaviour.h"
 
 class sc_MenuCtrl : public Behaviour {
 public:

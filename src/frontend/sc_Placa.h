@@ -5,6 +5,9 @@
 #include <string>
 
 #include "core/GlobalVar.h"
+#include "platform/Audio.h"
+#include "platform/Behaviour.h"
+#include "platform/Render.h"
 #include "platform/World.h"
 
 class sc_Placa : public Behaviour {

@@ -1,5 +1,7 @@
 #include "frontend/sc_PlacaBack_Level.h"
 
+#include "platform/World.h"
+
 void sc_PlacaBack_Level::Awake() { EscreveRotulo("Voltar", "Back"); }
 
 void sc_PlacaBack_Level::Update() {

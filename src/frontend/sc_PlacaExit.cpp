@@ -1,6 +1,7 @@
 #include "frontend/sc_PlacaExit.h"
 
 #include "ads/MyAds.h"
+#include "platform/World.h"
 
 void sc_PlacaExit::Awake() {
     EscreveRotulo("Sair", "Exit");

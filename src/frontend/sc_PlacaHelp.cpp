@@ -1,6 +1,7 @@
 #include "frontend/sc_PlacaHelp.h"
 
 #include "frontend/sc_MenuCtrl.h"
+#include "platform/World.h"
 
 void sc_PlacaHelp::Awake() { EscreveRotulo("Ajuda", "Help"); }
 

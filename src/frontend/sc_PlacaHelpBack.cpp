@@ -1,5 +1,7 @@
 #include "frontend/sc_PlacaHelpBack.h"
 
+#include "platform/World.h"
+
 void sc_PlacaHelpBack::Awake() { EscreveRotulo("Voltar", "Back"); }
 
 void sc_PlacaHelpBack::Update() {

@@ -4,6 +4,7 @@
 
 #include "core/GlobalVar.h"
 #include "frontend/sc_MenuCtrl.h"
+#include "platform/Render.h"
 
 void sc_PlacaHiScore::Update() {
     std::string score;

@@ -2,7 +2,9 @@
 // Cities pages, the Challenge record on the Challenge page, dashes on the main page.
 #pragma once
 
-#include "platform/World.h"
+#include "platform/Behaviour.h"
+
+class TextMesh;
 
 class sc_PlacaHiScore : public Behaviour {
 public:

@@ -1,5 +1,7 @@
 #include "frontend/sc_PlacaMore.h"
 
+#include "platform/World.h"
+
 void sc_PlacaMore::Awake() { EscreveRotulo("Mais...", "More..."); }
 
 void sc_PlacaMore::OnMouseDown() {

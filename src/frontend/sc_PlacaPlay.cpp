@@ -2,6 +2,7 @@
 
 #include "core/LevelCatalogue.h"
 #include "frontend/sc_MenuCtrl.h"
+#include "platform/World.h"
 
 void sc_PlacaPlay::Awake() { EscreveRotulo("Jogar", "Play"); }
 

@@ -3,6 +3,8 @@
 #include "core/sc_GravaDados.h"
 #include "frontend/sc_MenuCtrl.h"
 #include "frontend/sc_PlacaExit.h"
+#include "platform/Prefs.h"
+#include "platform/World.h"
 
 void sc_PlacaSelectCid::Update() {
     if (world().input().getKeyDown(Key::Escape)) Select();

@@ -3,7 +3,7 @@
 // press after the Back sign and before the exit sign.
 #pragma once
 
-#include "platform/World.h"
+#include "platform/Behaviour.h"
 
 class sc_PlacaSelectCid : public Behaviour {
 public:

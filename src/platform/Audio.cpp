@@ -1,5 +1,6 @@
 #include "platform/Audio.h"
 
+#include "platform/Platform.h"
 #include "platform/World.h"
 
 void AudioSource::onAttached() { world().audioSourceAdded(this); }

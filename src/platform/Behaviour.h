@@ -3,12 +3,19 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "platform/GameObject.h"
 
 class Collider;
 struct Collision;
 class Task;
+
+// A reference to a registered template (set in scene builders, used with World::instantiate).
+struct Template {
+    std::string name;
+    explicit operator bool() const { return !name.empty(); }
+};
 
 struct GuiEvent {
     enum class Type { Repaint, MouseDown };
@@ -94,4 +101,20 @@ void Behaviour::startCoroutine(Task (Self::*routine)(P...), A&&... args) {
     taskdetail::currentOwner = this;
     (static_cast<Self*>(this)->*routine)(std::forward<A>(args)...);
     taskdetail::currentOwner = saved;
+}
+
+// Adding a component needs the complete Behaviour (its hooks are recorded as it is added).
+template <class T, class... Args>
+T* GameObject::addComponent(Args&&... args) {
+    auto owned = std::make_unique<T>(std::forward<Args>(args)...);
+    T* p = owned.get();
+    p->classIndex_ = componentcast::classIndexOf<T>();
+    components_.push_back(std::move(owned));
+    if constexpr (std::is_base_of_v<Behaviour, T>) {
+        markHooks<T>(p);
+        attachComponent(p, true, p);
+    } else {
+        attachComponent(p, false, nullptr);
+    }
+    return p;
 }

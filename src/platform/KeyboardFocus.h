@@ -8,9 +8,8 @@
 #include <vector>
 
 #include "platform/Input.h"
-#include "platform/Platform.h"
 #include "platform/Ref.h"
-#include "platform/Render.h"
+#include "platform/Screen.h"
 
 class World;
 class GameObject;

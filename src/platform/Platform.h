@@ -6,22 +6,7 @@
 #include <vector>
 
 #include "platform/Audio.h"
-
-struct Resolution {
-    int width = 1280;
-    int height = 720;
-    bool operator==(const Resolution&) const = default;
-};
-
-struct QualitySettings {
-    int vSyncCount = 0;
-    int antiAliasing = 0;
-    int shadowCascades = 0;
-    float shadowDistance = 50;
-    bool anisotropicFiltering = false;
-    bool realtimeReflectionProbes = false;
-    bool shadows = true;
-};
+#include "platform/Screen.h"
 
 // The advert network. The game never waits for an answer.
 class AdService {

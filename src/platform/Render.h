@@ -1,6 +1,7 @@
 // What a scene shows: meshes with material slots, lights, sprites, cameras, 3D text, and the
-// screen-space interface (texts, images, buttons, an immediate-mode text field). These are plain
-// data components; a backend draws them, the headless backend only keeps them for tests.
+// screen-space interface (texts, images, buttons; the immediate-mode text field is in Screen.h).
+// These are plain data components; a backend draws them, the headless backend only keeps them
+// for tests.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "platform/GameObject.h"
+#include "platform/Screen.h"
 
 // ---- Meshes and materials -------------------------------------------------------------------
 
@@ -105,11 +107,6 @@ public:
 
 // ---- Screen-space interface -----------------------------------------------------------------
 
-struct Rect {
-    float x = 0, y = 0, width = 0, height = 0;  // pixels, origin top left
-    bool contains(const Vec2& p) const { return p.x >= x && p.y >= y && p.x <= x + width && p.y <= y + height; }
-};
-
 // Where an interface element sits: a point of the screen (0..1 from the top left), an offset from
 // it and a size, in pixels of a 1280 x 720 reference screen that is scaled to the real one.
 class UiRect : public Component {
@@ -142,27 +139,4 @@ public:
 class UiButton : public Component {
 public:
     std::function<void()> onClick;
-};
-
-// Immediate-mode GUI: scripts draw text fields from OnGUI; the backend draws the last frame's list.
-struct GuiStyle {
-    int fontSize = 14;
-    Color textColor = Color::white();
-};
-
-class Gui {
-public:
-    // Draws a text field and hands back its text (no typing reaches it in this game).
-    std::string textField(const Rect& r, const std::string& text, const GuiStyle& style);
-
-    struct Field {
-        Rect rect;
-        std::string text;
-        GuiStyle style;
-    };
-    const std::vector<Field>& fields() const { return fields_; }
-    void beginFrame() { fields_.clear(); }
-
-private:
-    std::vector<Field> fields_;
 };

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/Physics.h"
+#include "platform/Render.h"
 #include "platform/World.h"
 
 namespace {

@@ -7,6 +7,12 @@
 #include <iostream>
 #include <nlohmann/json.hpp>
 
+#include "platform/Audio.h"
+#include "platform/Path.h"
+#include "platform/Physics.h"
+#include "platform/Platform.h"
+#include "platform/Prefs.h"
+#include "platform/Render.h"
 #include "platform/ScreenLayout.h"
 
 namespace {
@@ -48,6 +54,9 @@ World::World(Platform& platform, PreferenceStore& prefs, uint64_t seed)
     : platform_(platform), prefs_(prefs), random_(seed), physics_(std::make_unique<PhysicsWorld>(*this)) {
     slots_.push_back({});  // slot 0 is never used: index 0 with generation 0 means "none"
 }
+
+void World::applyQuality() { platform_.applyQuality(quality_); }
+Resolution World::screenSize() const { return platform_.screenSize(); }
 
 World::~World() {
     unloadScene();

@@ -1,5 +1,7 @@
 // The engine: owns the loaded scene's objects and every service the scripts use (clock, input,
 // physics, random, preferences, platform), and runs the frame loop. Tests create one fresh.
+// This header holds the World and what it keeps by value, not every engine header: a script
+// includes Behaviour.h, this header when it talks to the World, and the parts it uses.
 //
 // A frame, in order (docs/frame-order.md):
 //   1 input  2 Start  3 physics (while the time scale is above 0)  4 Update
@@ -17,23 +19,20 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "platform/Audio.h"
 #include "platform/Behaviour.h"
 #include "platform/GameObject.h"
 #include "platform/Input.h"
 #include "platform/KeyboardFocus.h"
-#include "platform/Path.h"
-#include "platform/Physics.h"
-#include "platform/Platform.h"
-#include "platform/Prefs.h"
 #include "platform/Random.h"
-#include "platform/Render.h"
+#include "platform/Screen.h"
 
-// A reference to a registered template (set in scene builders, used with World::instantiate).
-struct Template {
-    std::string name;
-    explicit operator bool() const { return !name.empty(); }
-};
+// Only named here: a script that uses one of these includes its header (Physics.h, Audio.h,
+// Render.h, Platform.h, Prefs.h) itself.
+class AudioSource;
+class Camera;
+class PhysicsWorld;
+class Platform;
+class PreferenceStore;
 
 using TemplateFactory = std::function<GameObject*(World&)>;
 using SceneBuilder = std::function<void(World&)>;
@@ -169,10 +168,10 @@ public:
     Platform& platform() { return platform_; }
     Gui& gui() { return gui_; }
     QualitySettings& quality() { return quality_; }
-    void applyQuality() { platform_.applyQuality(quality_); }
+    void applyQuality();
     // The enabled camera tagged "MainCamera", else the first enabled camera.
     Camera* mainCamera() const;
-    Resolution screenSize() const { return platform_.screenSize(); }
+    Resolution screenSize() const;
 
     void quit();
     bool quitRequested() const { return quitRequested_; }
@@ -319,18 +318,3 @@ private:
     Renderer* renderer_ = nullptr;
     TraceSink* trace_ = nullptr;
 };
-
-template <class T, class... Args>
-T* GameObject::addComponent(Args&&... args) {
-    auto owned = std::make_unique<T>(std::forward<Args>(args)...);
-    T* p = owned.get();
-    p->classIndex_ = componentcast::classIndexOf<T>();
-    components_.push_back(std::move(owned));
-    if constexpr (std::is_base_of_v<Behaviour, T>) {
-        markHooks<T>(p);
-        attachComponent(p, true, p);
-    } else {
-        attachComponent(p, false, nullptr);
-    }
-    return p;
-}

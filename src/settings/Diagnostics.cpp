@@ -1,5 +1,6 @@
 #include "settings/Diagnostics.h"
 
+#include "platform/Render.h"
 #include "platform/World.h"
 #include "settings/sc_ChecaResolucao.h"
 #include "settings/sc_FrameRate.h"

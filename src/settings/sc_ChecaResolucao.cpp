@@ -1,5 +1,8 @@
 #include "settings/sc_ChecaResolucao.h"
 
+#include "platform/Platform.h"
+#include "platform/World.h"
+
 void sc_ChecaResolucao::Awake() {
     res.clear();
     for (const Resolution& r : world().platform().resolutions())

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/World.h"
+#include "platform/Behaviour.h"
 
 class sc_ChecaResolucao : public Behaviour {
 public:

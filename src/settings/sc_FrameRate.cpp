@@ -4,6 +4,9 @@
 #include <cstdio>
 #include <iostream>
 
+#include "platform/Render.h"
+#include "platform/World.h"
+
 void sc_FrameRate::Awake() {
     fRate = getComponent<UiText>();
     if (!fRate) {

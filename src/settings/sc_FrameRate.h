@@ -2,7 +2,9 @@
 // shows the mean of the frames' rates, coloured red below 10, yellow below 30, green above.
 #pragma once
 
-#include "platform/World.h"
+#include "platform/Behaviour.h"
+
+class UiText;
 
 class sc_FrameRate : public Behaviour {
 public:

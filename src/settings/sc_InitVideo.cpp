@@ -1,5 +1,8 @@
 #include "settings/sc_InitVideo.h"
 
+#include "platform/Platform.h"
+#include "platform/World.h"
+
 void sc_InitVideo::Awake() {
     World& w = world();
     if (w.screenSize().height > 720) w.platform().setResolution(1280, 720, true);

@@ -2,7 +2,7 @@
 // render at 1280 x 720 full screen, and the game's fixed quality profile is applied.
 #pragma once
 
-#include "platform/World.h"
+#include "platform/Behaviour.h"
 
 class sc_InitVideo : public Behaviour {
 public:

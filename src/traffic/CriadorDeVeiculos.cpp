@@ -3,6 +3,9 @@
 #include <algorithm>
 
 #include "core/sc_GameCtrl.h"
+#include "platform/Path.h"
+#include "platform/Physics.h"
+#include "platform/World.h"
 #include "traffic/sc_CarroCTRL.h"
 
 void CriadorDeVeiculos::montaRuas() {

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/World.h"
+#include "platform/Behaviour.h"
+
+class Path;
 
 class CriadorDeVeiculos : public Behaviour {
 public:

@@ -1,5 +1,6 @@
 #include "traffic/sc_AreaCriacao.h"
 
+#include "platform/Physics.h"
 #include "traffic/sc_CarCreator.h"
 #include "traffic/sc_CarroCTRL.h"
 #include "traffic/sc_EmegencyCarCreator.h"

@@ -2,7 +2,7 @@
 // spawner creates another one there.
 #pragma once
 
-#include "platform/World.h"
+#include "platform/Behaviour.h"
 
 class sc_CarCreator;
 class sc_EmegencyCarCreator;

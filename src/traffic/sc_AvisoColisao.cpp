@@ -5,6 +5,11 @@
 #include <nlohmann/json.hpp>
 
 #include "core/sc_GameCtrl.h"
+#include "platform/Audio.h"
+#include "platform/Path.h"
+#include "platform/Physics.h"
+#include "platform/Render.h"
+#include "platform/World.h"
 #include "traffic/sc_CarroCTRL.h"
 
 void sc_AvisoColisao::Start() {

@@ -7,8 +7,11 @@
 
 #include <vector>
 
-#include "platform/World.h"
+#include "platform/Behaviour.h"
 
+class BoxCollider;
+class SpriteRenderer;
+class AudioSource;
 class sc_CarroCTRL;
 
 class sc_AvisoColisao : public Behaviour {

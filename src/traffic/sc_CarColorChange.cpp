@@ -1,5 +1,8 @@
 #include "traffic/sc_CarColorChange.h"
 
+#include "platform/Render.h"
+#include "platform/World.h"
+
 void sc_CarColorChange::Awake() {
     carMaterial = getComponent<MeshRenderer>();
     MeshRenderer* r = carMaterial.get();

@@ -1,7 +1,9 @@
 // The painted part of a vehicle body: a random colour for each vehicle, drawn once.
 #pragma once
 
-#include "platform/World.h"
+#include "platform/Behaviour.h"
+
+class MeshRenderer;
 
 class sc_CarColorChange : public Behaviour {
 public:

@@ -4,6 +4,7 @@
 #include <array>
 #include <string_view>
 
+#include "platform/World.h"
 #include "traffic/sc_EmegencyCarCreator.h"
 
 void sc_CarCreator::Awake() {

@@ -4,6 +4,10 @@
 
 #include "core/sc_GameCtrl.h"
 #include "devices/sc_CruzOnOff.h"
+#include "platform/Audio.h"
+#include "platform/Path.h"
+#include "platform/Physics.h"
+#include "platform/World.h"
 #include "traffic/sc_CarCreator.h"
 
 void sc_CarroCTRL::Start() {

@@ -2,8 +2,10 @@
 // to the path animator every frame, and the crash that ends the game.
 #pragma once
 
-#include "platform/World.h"
+#include "platform/Behaviour.h"
 
+class Path;
+class PathAnimator;
 class sc_CarCreator;
 
 class sc_CarroCTRL : public Behaviour {

@@ -1,6 +1,7 @@
 #include "traffic/sc_ChecaCarroFrente.h"
 
 #include "core/sc_GameCtrl.h"
+#include "platform/Physics.h"
 #include "traffic/sc_CarroCTRL.h"
 
 void sc_ChecaCarroFrente::Start() {

@@ -2,7 +2,7 @@
 // of its own traffic, and ignores crossing traffic met inside a collision area.
 #pragma once
 
-#include "platform/World.h"
+#include "platform/Behaviour.h"
 
 class sc_CarroCTRL;
 

@@ -7,6 +7,8 @@
 #include "core/sc_StarsBonus.h"
 #include "core/sc_TimeBar.h"
 #include "devices/sc_PiscaCruzEmergency.h"
+#include "platform/Physics.h"
+#include "platform/World.h"
 #include "traffic/sc_CarCreator.h"
 #include "traffic/sc_CarroCTRL.h"
 

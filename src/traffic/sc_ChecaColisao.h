@@ -3,7 +3,7 @@
 // with a vehicle of another street inside a collision area or with the train.
 #pragma once
 
-#include "platform/World.h"
+#include "platform/Behaviour.h"
 
 class sc_CarroCTRL;
 class sc_CarCreator;

@@ -2,6 +2,7 @@
 
 #include "devices/sc_Bloqueio.h"
 #include "devices/sc_Paciencia.h"
+#include "platform/Physics.h"
 #include "traffic/sc_CarroCTRL.h"
 
 void sc_ChecaSinal::Start() {

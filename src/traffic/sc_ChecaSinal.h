@@ -2,7 +2,7 @@
 // when the sensor comes out of it.
 #pragma once
 
-#include "platform/World.h"
+#include "platform/Behaviour.h"
 
 class sc_CarroCTRL;
 

@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "core/sc_GameCtrl.h"
+#include "platform/World.h"
 #include "traffic/sc_CarroCTRL.h"
 #include "traffic/sc_ChecaCarroFrente.h"
 

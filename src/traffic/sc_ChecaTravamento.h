@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "platform/World.h"
+#include "platform/Behaviour.h"
 
 class sc_CarroCTRL;
 

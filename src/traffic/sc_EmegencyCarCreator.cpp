@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/GlobalVar.h"
+#include "platform/World.h"
 #include "traffic/sc_CarCreator.h"
 
 void sc_EmegencyCarCreator::Awake() {

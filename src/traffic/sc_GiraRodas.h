@@ -1,7 +1,7 @@
 // A wheel of a vehicle body: it spins about its own axes with the vehicle's speed.
 #pragma once
 
-#include "platform/World.h"
+#include "platform/Behaviour.h"
 
 class sc_CarroCTRL;
 

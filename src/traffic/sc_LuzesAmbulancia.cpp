@@ -1,5 +1,8 @@
 #include "traffic/sc_LuzesAmbulancia.h"
 
+#include "platform/Render.h"
+#include "platform/World.h"
+
 void sc_LuzesAmbulancia::Awake() {
     invokeRepeating([this] { PiscaLuzes(); }, 0.0f, 0.05f);
 }

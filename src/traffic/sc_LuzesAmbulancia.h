@@ -1,7 +1,9 @@
 // The ambulance's roof light: it flickers at random, about one switch every 0.2 s.
 #pragma once
 
-#include "platform/World.h"
+#include "platform/Behaviour.h"
+
+class Light;
 
 class sc_LuzesAmbulancia : public Behaviour {
 public:

@@ -1,5 +1,8 @@
 #include "traffic/sc_LuzesBombeiro.h"
 
+#include "platform/Render.h"
+#include "platform/World.h"
+
 void sc_LuzesBombeiro::Awake() {
     invokeRepeating([this] { PiscaLuzes(); }, 0.0f, 0.05f);
 }

@@ -3,7 +3,9 @@
 
 #include <vector>
 
-#include "platform/World.h"
+#include "platform/Behaviour.h"
+
+class Light;
 
 class sc_LuzesBombeiro : public Behaviour {
 public:

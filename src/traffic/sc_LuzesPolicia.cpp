@@ -1,5 +1,8 @@
 #include "traffic/sc_LuzesPolicia.h"
 
+#include "platform/Render.h"
+#include "platform/World.h"
+
 void sc_LuzesPolicia::Awake() {
     invokeRepeating([this] { PiscaLuzes(); }, 0.0f, 0.05f);
 }

@@ -2,6 +2,9 @@
 
 #include <cmath>
 
+#include "platform/Path.h"
+#include "platform/Render.h"
+#include "platform/World.h"
 #include "traffic/sc_CarroCTRL.h"
 
 namespace {

@@ -7,8 +7,10 @@
 #include <map>
 #include <vector>
 
-#include "platform/World.h"
+#include "platform/Behaviour.h"
 
+class Path;
+class SpriteRenderer;
 class sc_CarroCTRL;
 
 class sc_PiscaSetas : public Behaviour {

@@ -1,5 +1,6 @@
 #include "traffic/sc_VeicleShadowOff.h"
 
+#include "platform/Render.h"
 #include "traffic/sc_CarroCTRL.h"
 
 void sc_VeicleShadowOff::Start() {

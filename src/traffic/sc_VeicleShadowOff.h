@@ -1,8 +1,9 @@
 // The shadow sprite under a vehicle body: it goes when the vehicle has crashed.
 #pragma once
 
-#include "platform/World.h"
+#include "platform/Behaviour.h"
 
+class SpriteRenderer;
 class sc_CarroCTRL;
 
 class sc_VeicleShadowOff : public Behaviour {

@@ -8,6 +8,7 @@
 #include "app/Runner.h"
 #include "core/GameState.h"
 #include "platform/ContentDir.h"
+#include "platform/World.h"
 #include "support/TestWorld.h"
 
 namespace fs = std::filesystem;

@@ -13,6 +13,7 @@
 #include "app/Runner.h"
 #include "app/TraceWriter.h"
 #include "core/GameState.h"
+#include "platform/World.h"
 #include "support/RunGame.h"
 
 namespace {

@@ -10,7 +10,10 @@
 #include "core/LevelCatalogue.h"
 #include "devices/sc_Bloqueio.h"
 #include "devices/sc_FaixaParada.h"
+#include "platform/Physics.h"
+#include "platform/Render.h"
 #include "platform/ScreenLayout.h"
+#include "platform/World.h"
 #include "support/CityGame.h"
 #include "support/TestWorld.h"
 

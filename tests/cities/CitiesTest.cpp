@@ -16,6 +16,8 @@
 #include "core/LevelCatalogue.h"
 #include "core/sc_GameCtrl.h"
 #include "devices/sc_SemaforosCtrl.h"
+#include "platform/Render.h"
+#include "platform/World.h"
 #include "support/TestWorld.h"
 #include "traffic/sc_CarCreator.h"
 #include "traffic/sc_EmegencyCarCreator.h"

@@ -6,6 +6,7 @@
 #include "content/Content.h"
 #include "core/GameState.h"
 #include "frontend/sc_MenuCidCTRL.h"
+#include "platform/Render.h"
 #include "support/TestWorld.h"
 
 namespace {

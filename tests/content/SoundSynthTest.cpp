@@ -6,6 +6,7 @@
 
 #include "content/Procedural.h"
 #include "content/SoundSynth.h"
+#include "platform/Audio.h"
 
 TEST(SoundSynth, EveryClipIsAudibleInRangeAndAsLongAsItsClip) {
     std::set<std::vector<float>> distinct;

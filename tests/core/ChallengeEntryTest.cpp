@@ -13,6 +13,8 @@
 #include "core/GameState.h"
 #include "core/GlobalVar.h"
 #include "core/LevelCatalogue.h"
+#include "platform/Prefs.h"
+#include "platform/Render.h"
 #include "platform/World.h"
 #include "platform/headless/HeadlessPlatform.h"
 

@@ -15,6 +15,7 @@
 
 #include "core/CityFixture.h"
 #include "core/sc_GravaDados.h"
+#include "platform/Prefs.h"
 
 namespace {
 

@@ -9,6 +9,8 @@
 #include "core/GlobalVar.h"
 #include "core/LevelCatalogue.h"
 #include "core/sc_GameCtrl.h"
+#include "platform/Prefs.h"
+#include "platform/Render.h"
 #include "support/TestWorld.h"
 
 struct CityFixture : TestWorld {

@@ -9,6 +9,7 @@
 #include "core/LevelCatalogue.h"
 #include "core/sc_EfeitoBatida.h"
 #include "core/sc_GameCtrl.h"
+#include "platform/Render.h"
 #include "support/CityGame.h"
 #include "support/TestWorld.h"
 #include "traffic/sc_CarroCTRL.h"

@@ -5,6 +5,8 @@
 
 #include "core/CityFixture.h"
 #include "core/sc_PauseCtrl.h"
+#include "platform/Audio.h"
+#include "platform/Render.h"
 
 namespace {
 

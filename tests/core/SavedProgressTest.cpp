@@ -17,6 +17,7 @@
 #include "core/GameState.h"
 #include "core/GlobalVar.h"
 #include "core/sc_GravaDados.h"
+#include "platform/Prefs.h"
 #include "support/TestWorld.h"
 
 namespace {

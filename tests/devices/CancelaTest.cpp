@@ -11,6 +11,9 @@
 #include "devices/sc_Bloqueio.h"
 #include "devices/sc_Cancela.h"
 #include "devices/sc_CancelaCtrl.h"
+#include "platform/Audio.h"
+#include "platform/Render.h"
+#include "platform/World.h"
 #include "support/TestWorld.h"
 
 namespace {

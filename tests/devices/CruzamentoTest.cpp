@@ -10,6 +10,9 @@
 #include "devices/sc_Bloqueio.h"
 #include "devices/sc_CancelaCtrl.h"
 #include "devices/sc_TremCtrl.h"
+#include "platform/Path.h"
+#include "platform/Physics.h"
+#include "platform/World.h"
 #include "traffic/TrafficFixture.h"
 #include "traffic/sc_ChecaSinal.h"
 

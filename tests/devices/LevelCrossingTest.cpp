@@ -9,6 +9,8 @@
 #include "devices/sc_Cancela.h"
 #include "devices/sc_CancelaCtrl.h"
 #include "devices/sc_TremCtrl.h"
+#include "platform/Physics.h"
+#include "platform/World.h"
 #include "support/TestWorld.h"
 
 namespace {

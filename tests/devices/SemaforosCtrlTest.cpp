@@ -5,6 +5,8 @@
 #include "core/sc_GameCtrl.h"
 #include "devices/sc_Bloqueio.h"
 #include "devices/sc_SemaforosCtrl.h"
+#include "platform/Render.h"
+#include "platform/World.h"
 #include "support/TestWorld.h"
 
 namespace {

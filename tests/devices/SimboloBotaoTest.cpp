@@ -4,6 +4,8 @@
 #include "content/Procedural.h"
 #include "core/GlobalVar.h"
 #include "devices/sc_CancelaCtrl.h"
+#include "platform/Render.h"
+#include "platform/World.h"
 #include "support/TestWorld.h"
 
 namespace {

@@ -7,6 +7,8 @@
 #include "core/sc_PauseCtrl.h"
 #include "devices/sc_CancelaCtrl.h"
 #include "devices/sc_TremCtrl.h"
+#include "platform/Physics.h"
+#include "platform/World.h"
 #include "support/TestWorld.h"
 
 namespace {

@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "content/Procedural.h"
+#include "platform/Render.h"
+#include "platform/World.h"
 #include "support/TestWorld.h"
 #include "traffic/sc_CarColorChange.h"
 #include "traffic/sc_CarroCTRL.h"

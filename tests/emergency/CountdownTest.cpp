@@ -9,6 +9,9 @@
 #include "core/sc_GameCtrl.h"
 #include "core/sc_StarsBonus.h"
 #include "core/sc_TimeBar.h"
+#include "platform/Audio.h"
+#include "platform/Render.h"
+#include "platform/World.h"
 #include "support/TestWorld.h"
 
 namespace {

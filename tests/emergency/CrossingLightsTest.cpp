@@ -4,6 +4,8 @@
 #include "content/EmergencyContent.h"
 #include "devices/sc_CruzOnOff.h"
 #include "devices/sc_PiscaCruzEmergency.h"
+#include "platform/Render.h"
+#include "platform/World.h"
 #include "support/TestWorld.h"
 
 namespace {

@@ -5,6 +5,8 @@
 #include "content/EmergencyContent.h"
 #include "core/sc_BonusAdd.h"
 #include "core/sc_TimeBar.h"
+#include "platform/Physics.h"
+#include "platform/Render.h"
 #include "support/TestWorld.h"
 #include "traffic/sc_CarColorChange.h"
 #include "traffic/sc_GiraRodas.h"

@@ -9,6 +9,7 @@
 #include "content/CityLoader.h"
 #include "content/EmergencyCity.h"
 #include "content/LevelCrossing.h"
+#include "platform/Path.h"
 #include "support/TestWorld.h"
 
 namespace {

@@ -17,6 +17,7 @@
 #include "core/GlobalVar.h"
 #include "core/sc_GameCtrl.h"
 #include "core/sc_TimeBar.h"
+#include "platform/Render.h"
 #include "support/TestWorld.h"
 #include "traffic/sc_CarroCTRL.h"
 

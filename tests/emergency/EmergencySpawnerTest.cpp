@@ -7,6 +7,9 @@
 
 #include "core/sc_GameCtrl.h"
 #include "devices/sc_CruzOnOff.h"
+#include "platform/Path.h"
+#include "platform/Physics.h"
+#include "platform/World.h"
 #include "support/TestWorld.h"
 #include "traffic/sc_CarCreator.h"
 #include "traffic/sc_CarroCTRL.h"

@@ -1,6 +1,7 @@
 #include "FrontendFixture.h"
 #include "frontend/sc_MenuCtrl.h"
 #include "frontend/sc_PlacaExit.h"
+#include "platform/Render.h"
 
 namespace {
 

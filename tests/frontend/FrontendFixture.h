@@ -12,6 +12,8 @@
 #include "content/FrontendScenes.h"
 #include "core/GameState.h"
 #include "core/GlobalVar.h"
+#include "platform/Prefs.h"
+#include "platform/Render.h"
 #include "support/TestWorld.h"
 
 struct RecordingTrace : TraceSink {

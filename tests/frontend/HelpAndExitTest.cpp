@@ -7,6 +7,8 @@
 #include "frontend/sc_HelpCtrl.h"
 #include "frontend/sc_MenuCtrl.h"
 #include "frontend/sc_PlacaExit.h"
+#include "platform/Physics.h"
+#include "platform/Render.h"
 #include "platform/ScreenLayout.h"
 
 namespace {

@@ -7,6 +7,7 @@
 #include "core/GlobalVar.h"
 #include "devices/sc_Bloqueio.h"
 #include "platform/GameObject.h"
+#include "platform/World.h"
 #include "support/TestWorld.h"
 
 namespace {

@@ -1,6 +1,7 @@
 #include "FrontendFixture.h"
 #include "frontend/sc_Level.h"
 #include "frontend/sc_LevelCtrl.h"
+#include "platform/Render.h"
 
 namespace {
 

@@ -1,5 +1,6 @@
 #include "FrontendFixture.h"
 #include "frontend/sc_MenuCtrl.h"
+#include "platform/Render.h"
 
 namespace {
 

@@ -13,6 +13,9 @@
 #include "core/Ajustes.h"
 #include "core/GlobalVar.h"
 #include "platform/GameObject.h"
+#include "platform/Prefs.h"
+#include "platform/Render.h"
+#include "platform/World.h"
 #include "support/TestWorld.h"
 
 namespace fs = std::filesystem;

@@ -5,6 +5,7 @@
 
 #include "FrontendFixture.h"
 #include "platform/Physics.h"
+#include "platform/Render.h"
 
 namespace {
 

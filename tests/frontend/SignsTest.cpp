@@ -2,6 +2,7 @@
 #include "devices/sc_TimerOnOff.h"
 #include "frontend/sc_MenuCtrl.h"
 #include "frontend/sc_PlacaExit.h"
+#include "platform/Render.h"
 
 namespace {
 

@@ -3,6 +3,8 @@
 
 #include "FrontendFixture.h"
 #include "frontend/sc_Inicializacao.h"
+#include "platform/Platform.h"
+#include "platform/Render.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 #include "FrontendFixture.h"
 #include "devices/sc_TimerOnOff.h"
 #include "frontend/sc_MenuCtrl.h"
+#include "platform/Render.h"
 
 namespace {
 

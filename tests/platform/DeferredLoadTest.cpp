@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/World.h"
 #include "support/TestWorld.h"
 
 namespace {

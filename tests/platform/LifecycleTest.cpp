@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/World.h"
 #include "support/TestWorld.h"
 
 namespace {

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/Physics.h"
+#include "platform/World.h"
 #include "support/TestWorld.h"
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/World.h"
 #include "support/TestWorld.h"
 
 namespace {

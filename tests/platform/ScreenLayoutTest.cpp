@@ -3,6 +3,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/Physics.h"
+#include "platform/Render.h"
 #include "platform/ScreenLayout.h"
 #include "support/TestWorld.h"
 

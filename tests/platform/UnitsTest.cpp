@@ -11,6 +11,9 @@
 #include <functional>
 #include <sstream>
 
+#include "platform/Path.h"
+#include "platform/Physics.h"
+#include "platform/Prefs.h"
 #include "support/TestWorld.h"
 
 TEST(Path, LengthAndArcLengthPositionsOnAStraightAndABentPath) {

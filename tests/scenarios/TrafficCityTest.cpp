@@ -7,6 +7,8 @@
 #include "core/GameState.h"
 #include "core/GlobalVar.h"
 #include "core/sc_GameCtrl.h"
+#include "platform/Path.h"
+#include "platform/Render.h"
 #include "support/TestWorld.h"
 #include "traffic/sc_CarCreator.h"
 #include "traffic/sc_CarroCTRL.h"

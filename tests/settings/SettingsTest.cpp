@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/Render.h"
+#include "platform/World.h"
 #include "settings/sc_ChecaResolucao.h"
 #include "settings/sc_FrameRate.h"
 #include "settings/sc_InitVideo.h"

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/GameState.h"
+#include "platform/Prefs.h"
 #include "platform/World.h"
 #include "platform/headless/HeadlessPlatform.h"
 

@@ -9,6 +9,8 @@
 #include "core/GlobalVar.h"
 #include "core/LevelCatalogue.h"
 #include "core/sc_GameCtrl.h"
+#include "platform/Path.h"
+#include "platform/Physics.h"
 #include "support/TestWorld.h"
 #include "traffic/sc_AvisoColisao.h"
 #include "traffic/sc_CarroCTRL.h"

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/sc_GameCtrl.h"
+#include "platform/Path.h"
 #include "traffic/TrafficFixture.h"
 #include "traffic/sc_ChecaCarroFrente.h"
 

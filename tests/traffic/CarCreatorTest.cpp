@@ -3,6 +3,9 @@
 #include <set>
 
 #include "core/sc_GameCtrl.h"
+#include "platform/Path.h"
+#include "platform/Physics.h"
+#include "platform/World.h"
 #include "traffic/TrafficFixture.h"
 #include "traffic/sc_EmegencyCarCreator.h"
 

@@ -2,6 +2,9 @@
 
 #include "core/sc_GameCtrl.h"
 #include "devices/sc_CruzOnOff.h"
+#include "platform/Audio.h"
+#include "platform/Path.h"
+#include "platform/Physics.h"
 #include "traffic/TrafficFixture.h"
 
 namespace {

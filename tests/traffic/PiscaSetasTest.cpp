@@ -6,6 +6,7 @@
 #include "core/GameState.h"
 #include "core/GlobalVar.h"
 #include "core/LevelCatalogue.h"
+#include "platform/Path.h"
 #include "support/TestWorld.h"
 #include "traffic/sc_CarroCTRL.h"
 #include "traffic/sc_PiscaSetas.h"

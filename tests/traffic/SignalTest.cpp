@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/Path.h"
 #include "traffic/TrafficFixture.h"
 #include "traffic/sc_AreaCriacao.h"
 #include "traffic/sc_EmegencyCarCreator.h"

@@ -6,6 +6,9 @@
 #include "core/sc_StarsBonus.h"
 #include "core/sc_TimeBar.h"
 #include "devices/sc_PiscaCruzEmergency.h"
+#include "platform/Path.h"
+#include "platform/Physics.h"
+#include "platform/World.h"
 #include "traffic/TrafficFixture.h"
 
 namespace {

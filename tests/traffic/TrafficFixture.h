@@ -6,6 +6,8 @@
 
 #include "content/Vehicles.h"
 #include "devices/sc_Bloqueio.h"
+#include "platform/Path.h"
+#include "platform/Physics.h"
 #include "support/TestWorld.h"
 #include "traffic/sc_CarCreator.h"
 #include "traffic/sc_CarroCTRL.h"

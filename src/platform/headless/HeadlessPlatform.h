@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Audio.h"
 #include "platform/Platform.h"
 
 class HeadlessPlatform : public Platform {

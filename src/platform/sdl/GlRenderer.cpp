@@ -5,6 +5,10 @@
 #include <cstddef>
 #include <cstring>
 
+#include "platform/Physics.h"
+#include "platform/Render.h"
+#include "platform/World.h"
+
 namespace {
 
 // Faces are flat, so the sun and the ambient light are the same over a whole face: they are

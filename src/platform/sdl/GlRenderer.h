@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/Render.h"
 #include "platform/World.h"
 #include "platform/sdl/FontAtlas.h"
 #include "platform/sdl/Gl.h"

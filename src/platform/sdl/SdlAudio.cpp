@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/Audio.h"
+
 namespace {
 constexpr int kChannels = 48;
 

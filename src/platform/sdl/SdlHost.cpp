@@ -8,6 +8,9 @@
 #include <iostream>
 #include <numeric>
 
+#include "platform/Audio.h"
+#include "platform/Platform.h"
+#include "platform/World.h"
 #include "platform/sdl/GlRenderer.h"
 #include "platform/sdl/SdlAudio.h"
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/Audio.h"
+#include "platform/Platform.h"
 #include "platform/World.h"
 
 struct SdlConfig {

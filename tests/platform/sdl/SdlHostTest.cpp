@@ -23,6 +23,12 @@
 
 #include "content/Procedural.h"
 #include "content/SoundSynth.h"
+#include "platform/Audio.h"
+#include "platform/Physics.h"
+#include "platform/Platform.h"
+#include "platform/Prefs.h"
+#include "platform/Render.h"
+#include "platform/World.h"
 #include "platform/sdl/SdlAudio.h"
 #include "platform/sdl/SdlHost.h"
 #include "support/TestWorld.h"
