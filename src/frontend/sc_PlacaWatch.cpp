@@ -5,6 +5,9 @@
 #include "core/sc_ReplayCtrl.h"
 #include "frontend/sc_Level.h"
 #include "frontend/sc_MenuCtrl.h"
+#include "platform/Prefs.h"
+#include "platform/Render.h"
+#include "platform/World.h"
 
 namespace {
 

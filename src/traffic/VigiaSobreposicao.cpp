@@ -6,6 +6,8 @@
 
 #include "core/GlobalVar.h"
 #include "core/sc_GameCtrl.h"
+#include "platform/Physics.h"
+#include "platform/World.h"
 #include "traffic/sc_CarCreator.h"
 #include "traffic/sc_CarroCTRL.h"
 

@@ -9,8 +9,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/World.h"
+#include "platform/Behaviour.h"
 #include "traffic/sc_CarroCTRL.h"
+
+class BoxCollider;
 
 class VigiaSobreposicao {
 public:

@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "core/GlobalVar.h"
+#include "platform/Render.h"
 #include "platform/ScreenLayout.h"
+#include "platform/World.h"
 
 void sc_RotuloEmergencia::Awake() {
     UiText* t = texto.get();

@@ -5,7 +5,11 @@
 
 #include <string>
 
-#include "platform/World.h"
+#include "platform/Behaviour.h"
+
+class UiRect;
+class UiText;
+class UiImage;
 
 class sc_RotuloEmergencia : public Behaviour {
 public:

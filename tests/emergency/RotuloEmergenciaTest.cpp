@@ -4,7 +4,9 @@
 #include "content/EmergencyContent.h"
 #include "core/GlobalVar.h"
 #include "devices/sc_PiscaCruzEmergency.h"
+#include "platform/Render.h"
 #include "platform/ScreenLayout.h"
+#include "platform/World.h"
 #include "support/TestWorld.h"
 
 namespace {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/World.h"
 #include "support/TestWorld.h"
 
 namespace {

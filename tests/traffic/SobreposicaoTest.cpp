@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "core/sc_GameCtrl.h"
+#include "platform/Physics.h"
+#include "platform/World.h"
 #include "traffic/TrafficFixture.h"
 #include "traffic/VigiaSobreposicao.h"
 

@@ -20,7 +20,10 @@
 #include "core/GameState.h"
 #include "core/GlobalVar.h"
 #include "devices/sc_SemaforosCtrl.h"
+#include "platform/Platform.h"
 #include "platform/Prefs.h"
+#include "platform/Render.h"
+#include "platform/World.h"
 #include "platform/sdl/SdlHost.h"
 
 #if defined(__SANITIZE_ADDRESS__)
