@@ -227,6 +227,7 @@ void GameObject::setActive(bool active) {
 void GameObject::attachComponent(Component* c, bool isBehaviour, Behaviour* b) {
     c->owner_ = this;
     c->asBehaviour_ = isBehaviour ? b : nullptr;
+    world_.componentAdded(*this, c->classIndex_);
     world_.bumpStructure();
     c->onAttached();
     if (isBehaviour) {

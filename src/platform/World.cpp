@@ -123,6 +123,24 @@ std::vector<GameObject*> World::findAllWithTag(std::string_view tag) const {
     return out;
 }
 
+const std::vector<GameObject*> World::noObjects_;
+
+namespace {
+bool earlierObject(const GameObject* a, const GameObject* b) { return a->sequence() < b->sequence(); }
+}  // namespace
+
+void World::componentAdded(GameObject& o, int classIndex) {
+    if (classIndex < 0) return;
+    const size_t k = static_cast<size_t>(classIndex);
+    if (k >= byClass_.size()) byClass_.resize(k + 1);
+    std::vector<GameObject*>& list = byClass_[k];
+    // Components are nearly always added to the newest object: the end of the list.
+    auto at = list.empty() || earlierObject(list.back(), &o)
+                  ? list.end()
+                  : std::lower_bound(list.begin(), list.end(), &o, earlierObject);
+    if (at == list.end() || *at != &o) list.insert(at, &o);
+}
+
 // ---- templates ----
 
 void World::registerTemplate(const std::string& name, TemplateFactory factory) {
@@ -689,6 +707,13 @@ void World::flushDestroys() {
         objects_.erase(
             std::remove_if(objects_.begin(), objects_.end(), [](GameObject* o) { return o->destroyPending_; }),
             objects_.end());
+        for (GameObject* o : all)
+            for (const auto& c : o->components_) {
+                if (c->classIndex_ < 0) continue;
+                std::vector<GameObject*>& list = byClass_[static_cast<size_t>(c->classIndex_)];
+                auto at = std::lower_bound(list.begin(), list.end(), o, earlierObject);
+                if (at != list.end() && *at == o) list.erase(at);
+            }
         for (GameObject* o : all) {
             const uint32_t idx = o->handle_.index;
             slots_[idx].object.reset();

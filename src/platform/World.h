@@ -78,6 +78,15 @@ public:
     std::vector<GameObject*> findAllWithTag(std::string_view tag) const;
     // Live objects in creation order.
     const std::vector<GameObject*>& objects() const { return objects_; }
+    // The objects among those that carry a component of class T, in the same order (objects the
+    // frame has marked for destruction included, as in objects()). T must be final, so that the
+    // list holds exactly the objects whose getComponent<T>() finds one.
+    template <class T>
+    const std::vector<GameObject*>& objectsWith() const {
+        static_assert(std::is_final_v<T>, "objectsWith<T> lists one class only: T must be final");
+        const size_t k = static_cast<size_t>(componentcast::classIndexOf<T>());
+        return k < byClass_.size() ? byClass_[k] : noObjects_;
+    }
     size_t objectCount() const { return objects_.size(); }
     bool isAlive(ObjectHandle h) const;
 
@@ -202,6 +211,7 @@ public:
     void behaviourAdded(Behaviour* b);
     void audioSourceAdded(AudioSource* s);
     void audioSourceRemoved(AudioSource* s);
+    void componentAdded(GameObject& o, int classIndex);
     void cameraAdded(Camera* c) { cameras_.push_back(c); }
     void cameraRemoved(Camera* c);
     void soundStarted(const AudioSource& s);
@@ -276,6 +286,9 @@ private:
     std::vector<Behaviour*> guiBehaviours_;
     std::vector<AudioSource*> audioSources_;
     std::vector<Camera*> cameras_;  // every camera component, in the order they were added
+    // Per component class (its class index), the objects carrying one, in creation order.
+    std::vector<std::vector<GameObject*>> byClass_;
+    static const std::vector<GameObject*> noObjects_;
     bool profiling_ = false;
     FrameProfile profile_;
     FrameProfile::Phase phase_ = FrameProfile::Input;

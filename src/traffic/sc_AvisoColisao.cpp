@@ -24,9 +24,17 @@ void sc_AvisoColisao::preve(const sc_CarroCTRL& c, std::vector<Vec3>& pontos) co
     const PathAnimator* anim = c.spAnim.get();
     if (!p || !anim) return;
     const int n = static_cast<int>(std::ceil(horizonte / passo));
+    float antes = 0;
     for (int i = 0; i <= n; ++i) {
         const float t = static_cast<float>(i) * passo;
-        pontos.push_back(p->position(std::min(1.0f, anim->passedTime + anim->speed * t)));
+        const float u = std::min(1.0f, anim->passedTime + anim->speed * t);
+        // A standing vehicle, or one at its path's end, stays put: the same place as the last look.
+        if (i > 0 && u == antes) {
+            pontos.push_back(pontos.back());
+            continue;
+        }
+        pontos.push_back(p->position(u));
+        antes = u;
     }
 }
 
@@ -71,9 +79,14 @@ void sc_AvisoColisao::Update() {
     } else {
         std::vector<sc_CarroCTRL*>& carros = carros_;
         carros.clear();
-        for (GameObject* o : world().objects())
+        std::vector<Vec3>& lugares = posicoes_;
+        lugares.clear();
+        for (GameObject* o : world().objectsWith<sc_CarroCTRL>())
             if (!o->transform().parent() && o->activeInHierarchy() && !o->destroyPending())
-                if (auto* c = o->getComponent<sc_CarroCTRL>(); c && !c->colisao) carros.push_back(c);
+                if (auto* c = o->getComponent<sc_CarroCTRL>(); c && !c->colisao) {
+                    carros.push_back(c);
+                    lugares.push_back(o->transform().position());
+                }
         if (previsoes_.size() < carros.size()) previsoes_.resize(carros.size());
         previsto_.assign(carros.size(), 0);
         auto previsao = [&](size_t k) -> const std::vector<Vec3>& {
@@ -87,7 +100,7 @@ void sc_AvisoColisao::Update() {
         const float alcance = 2.0f * 8.0f * horizonte + distanciaEncontro;
         for (size_t i = 0; i < carros.size(); ++i)
             for (size_t j = i + 1; j < carros.size(); ++j) {
-                const Vec3 d = carros[i]->transform().position() - carros[j]->transform().position();
+                const Vec3 d = lugares[i] - lugares[j];
                 if (d.x * d.x + d.z * d.z > alcance * alcance) continue;
                 float quando = 0;
                 Vec3 onde(0.0f);

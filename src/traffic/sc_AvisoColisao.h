@@ -49,6 +49,7 @@ private:
     // This frame's vehicles and, worked out when first needed, where each will be at every look:
     // each vehicle's look ahead serves all its pairs.
     std::vector<sc_CarroCTRL*> carros_;
+    std::vector<Vec3> posicoes_;
     std::vector<std::vector<Vec3>> previsoes_;
     std::vector<char> previsto_;
     void preve(const sc_CarroCTRL& c, std::vector<Vec3>& pontos) const;

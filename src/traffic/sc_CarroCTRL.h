@@ -8,7 +8,7 @@ class Path;
 class PathAnimator;
 class sc_CarCreator;
 
-class sc_CarroCTRL : public Behaviour {
+class sc_CarroCTRL final : public Behaviour {
 public:
     enum carroStatus : int { Parado = 0, Acelerando = 1, Andando = 2, Freiando = 3 };
 

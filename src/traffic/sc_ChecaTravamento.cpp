@@ -24,7 +24,7 @@ sc_CarroCTRL* esperaPor(sc_CarroCTRL* v) {
 
 std::vector<sc_CarroCTRL*> sc_ChecaTravamento::anel(const World& w) {
     std::vector<sc_CarroCTRL*> carros;
-    for (GameObject* o : w.objects())
+    for (GameObject* o : w.objectsWith<sc_CarroCTRL>())
         if (!o->destroyPending())
             if (auto* c = o->getComponent<sc_CarroCTRL>()) carros.push_back(c);
     std::unordered_map<sc_CarroCTRL*, sc_CarroCTRL*> proximo;

@@ -73,7 +73,7 @@ int sc_PiscaSetas::LadoDaSeta(const Path& p, float parametro, float velocidade) 
 
 void sc_PiscaSetas::Update() {
     sinalizando_.clear();
-    for (GameObject* o : world().objects()) {
+    for (GameObject* o : world().objectsWith<sc_CarroCTRL>()) {
         if (o->transform().parent() || !o->activeInHierarchy() || o->destroyPending()) continue;
         auto* c = o->getComponent<sc_CarroCTRL>();
         if (!c || c->colisao) continue;

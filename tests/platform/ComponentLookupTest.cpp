@@ -1,5 +1,5 @@
-// Lookups by component class and the choice of the main camera, which both keep their answers
-// between calls.
+// Lookups by component class, the per-class object lists and the choice of the main camera, which
+// all keep their answers between calls.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -15,6 +15,7 @@ struct Base : Behaviour {};
 struct DerivedA : Base {};
 struct DerivedB : Base {};
 struct Other : Behaviour {};
+struct Marker final : Behaviour {};
 
 template <class T>
 std::vector<T*> byDynamicCast(const GameObject& o) {
@@ -124,4 +125,40 @@ TEST(MainCamera, FollowsObjectOrderAndForgetsDestroyedCameras) {
     t.world.destroy(late);
     t.frames(1);
     EXPECT_EQ(t.world.mainCamera(), nullptr);
+}
+
+// The per-class object list is objects() filtered by getComponent: creation order even when an
+// older object gets the component later, each object once however many it carries, children and
+// inactive objects included, objects being destroyed until the end of the frame.
+TEST(ObjectsWith, EqualsTheObjectListFilteredByClass) {
+    TestWorld t;
+    auto filtered = [&] {
+        std::vector<GameObject*> out;
+        for (GameObject* o : t.world.objects())
+            if (o->getComponent<Marker>()) out.push_back(o);
+        return out;
+    };
+    EXPECT_TRUE(t.world.objectsWith<Marker>().empty());
+    GameObject* a = t.world.createObject("a");
+    GameObject* b = t.world.createObject("b");
+    GameObject* c = t.world.createObject("c", b);
+    GameObject* d = t.world.createObject("d");
+    d->addComponent<Marker>();
+    b->addComponent<Marker>();  // older than d: goes before it
+    b->addComponent<Marker>();
+    c->addComponent<Marker>();
+    c->setActive(false);
+    a->addComponent<Other>();
+    EXPECT_EQ(t.world.objectsWith<Marker>(), filtered());
+    EXPECT_EQ(t.world.objectsWith<Marker>(), (std::vector<GameObject*>{b, c, d}));
+
+    t.world.destroy(b);  // c goes with it
+    EXPECT_EQ(t.world.objectsWith<Marker>(), (std::vector<GameObject*>{b, c, d}));
+    t.frames(1);
+    EXPECT_EQ(t.world.objectsWith<Marker>(), (std::vector<GameObject*>{d}));
+    GameObject* e = t.world.createObject("e");  // may reuse a freed slot: order is by creation
+    e->addComponent<Marker>();
+    a->addComponent<Marker>();
+    EXPECT_EQ(t.world.objectsWith<Marker>(), filtered());
+    EXPECT_EQ(t.world.objectsWith<Marker>(), (std::vector<GameObject*>{a, d, e}));
 }
