@@ -352,7 +352,7 @@ void GlRenderer::ensureTargets(int w, int h) {
         };
         depthTarget(shadowFbo_, shadowTex_);
         depthTarget(staticShadowFbo_, staticShadowTex_);
-        rebuildStatic_ = true;
+        staticValid_ = false;
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
@@ -751,19 +751,28 @@ void GlRenderer::render(World& w, int width, int height, bool direct) {
         lightViewProj_ = glm::ortho(lo.x, hi.x, lo.y, hi.y, -hi.z - 50.0f, -lo.z + 10.0f) * lv;
     }
 
-    // A new camera, a camera that moved or a new sun box starts the static layer afresh from what
-    // stands in view now.
-    newShadowView_ =
-        shadowsNow && (!shadowedLastFrame_ || cam != staticCamera_ ||
-                       cam->transform().changeStamp() != staticCameraStamp_ || lightViewProj_ != staticLightViewProj_);
-    if (newShadowView_) {
-        casters_.clear();
-        rebuildStatic_ = true;
-        staticCamera_ = cam;
-        staticCameraStamp_ = cam->transform().changeStamp();
-        staticLightViewProj_ = lightViewProj_;
+    // While the view changes (a new camera, a camera that moves, a new sun box) every caster is
+    // drawn each frame; the first frame of a settled view makes the static layer afresh from
+    // what stands in it.
+    const bool sameView = shadowsNow && shadowedLastFrame_ && cam == lastCamera_ &&
+                          cam->transform().changeStamp() == lastCameraStamp_ && lightViewProj_ == lastLightViewProj_;
+    if (shadowsNow) {
+        lastCamera_ = cam;
+        lastCameraStamp_ = cam->transform().changeStamp();
+        lastLightViewProj_ = lightViewProj_;
     }
     shadowedLastFrame_ = shadowsNow;
+    if (!sameView) {
+        casters_.clear();
+        staticValid_ = false;
+    }
+    newShadowView_ = sameView && !staticValid_;
+    if (newShadowView_) {
+        casters_.clear();
+        staticValid_ = true;
+    }
+    rebuildStatic_ = rebuildStatic_ || newShadowView_;
+    if (!staticValid_) rebuildStatic_ = false;
 
     gather(w, cam, viewProj_);
 
@@ -827,7 +836,7 @@ void GlRenderer::render(World& w, int width, int height, bool direct) {
         glUniform3fv(loc(meshProgram_, "uGround"), 1, &ground[0]);
         if (shadowsNow) {
             glActiveTexture(GL_TEXTURE1);
-            glBindTexture(GL_TEXTURE_2D, dynamicCasters_ ? shadowTex_ : staticShadowTex_);
+            glBindTexture(GL_TEXTURE_2D, drawnOverStatic_ ? shadowTex_ : staticShadowTex_);
             glUniform1i(loc(meshProgram_, "uShadowMap"), 1);
             glActiveTexture(GL_TEXTURE0);
         }
@@ -876,12 +885,20 @@ void GlRenderer::drawShadowMap(bool rebuildStatic) {
         // is rebuilt seldom, so wait for it here.
         glFinish();
     }
-    if (dynamicCasters_) {
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, staticShadowFbo_);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, shadowFbo_);
-        glBlitFramebuffer(0, 0, shadowSize_, shadowSize_, 0, 0, shadowSize_, shadowSize_, GL_DEPTH_BUFFER_BIT,
-                          GL_NEAREST);
-        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    // The map read this frame: the static layer alone when nothing moves, else a copy of it with
+    // the moving casters drawn over; without a static layer (the view is changing) every caster.
+    drawnOverStatic_ = dynamicCasters_ || !staticValid_;
+    if (drawnOverStatic_) {
+        if (staticValid_) {
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, staticShadowFbo_);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, shadowFbo_);
+            glBlitFramebuffer(0, 0, shadowSize_, shadowSize_, 0, 0, shadowSize_, shadowSize_, GL_DEPTH_BUFFER_BIT,
+                              GL_NEAREST);
+            glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+        } else {
+            glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+            glClear(GL_DEPTH_BUFFER_BIT);
+        }
         drawCasters(Pass::Casters);
     }
     glDisable(GL_POLYGON_OFFSET_FILL);

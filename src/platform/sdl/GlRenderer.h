@@ -122,13 +122,15 @@ private:
         bool inStatic = false;
     };
     std::unordered_map<const MeshRenderer*, CasterState> casters_;
-    bool newShadowView_ = true;  // this frame's casters make a fresh static layer
-    bool rebuildStatic_ = true;
-    bool dynamicCasters_ = false;  // this frame draws casters over the static layer
+    bool newShadowView_ = false;  // this frame's casters make a fresh static layer
+    bool staticValid_ = false;    // the static layer holds the casters marked inStatic
+    bool rebuildStatic_ = false;
+    bool dynamicCasters_ = false;   // this frame has casters outside the static layer
+    bool drawnOverStatic_ = false;  // this frame's map is shadowTex_, not the static layer alone
     bool shadowedLastFrame_ = false;
-    const Camera* staticCamera_ = nullptr;
-    uint64_t staticCameraStamp_ = 0;
-    Mat4 staticLightViewProj_{0.0f};
+    const Camera* lastCamera_ = nullptr;
+    uint64_t lastCameraStamp_ = 0;
+    Mat4 lastLightViewProj_{0.0f};
     int fbWidth_ = 0, fbHeight_ = 0, fbSamples_ = 0;
     int samples_ = 0;
     bool direct_ = false;

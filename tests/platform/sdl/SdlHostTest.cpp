@@ -231,10 +231,12 @@ TEST_F(SdlHostTest, ShadowsFollowTheirCastersWhenTheyMoveGoOrCome) {
          },
          true, true},
     };
+    auto run = [&](int frames) {
+        for (int i = 0; i < frames; ++i) world->step(1.0f / 60.0f);
+    };
     for (const Case& c : cases) {
         world->loadSceneNow("Sombra");
-        world->step(1.0f / 60.0f);
-        world->step(1.0f / 60.0f);
+        run(4);  // the view settles, then stays
         ASSERT_TRUE(shaded(here)) << c.name << ": the pillar's shadow before the change";
         ASSERT_FALSE(shaded(there)) << c.name;
         c.change(*world, world->find("Pillar"));
