@@ -52,6 +52,7 @@ def game(exe, city, seed, seconds, level, workdir):
     last = None  # game time of the last vehicle created or removed in a running city game
     scene = ""
     cause = ""  # why the first game ended
+    causes = []  # why each game of the run ended
     t = 0.0
     with open(trace) as f:
         for line in f:
@@ -62,6 +63,7 @@ def game(exe, city, seed, seconds, level, workdir):
                 scene = e["name"]
                 last = t if scene.startswith("Cidade") else None
             elif ev == "gameover":
+                causes.append(e.get("cause", "") or "?")
                 if not cause:
                     cause = e.get("cause", "")
             elif ev == "state":
@@ -81,7 +83,7 @@ def game(exe, city, seed, seconds, level, workdir):
     games = stats.get("autoplay", {}).get("games", [])
     first = games[0] if games else {"seconds": 0, "ended": False, "won": False}
     return {"city": city, "seed": seed, "level": level, "firstGame": first["seconds"], "ended": first["ended"],
-            "won": first.get("won", False), "cause": cause, "longestQuiet": round(longest, 2), "quietFrom": round(at, 2),
+            "won": first.get("won", False), "cause": cause, "causes": causes, "longestQuiet": round(longest, 2), "quietFrom": round(at, 2),
             "peakVehicles": stats.get("vehiclesPeak", 0), "overlaps": stats.get("overlaps", {})}
 
 
@@ -134,6 +136,14 @@ def main():
         overlaps = f"{cases} ({games_with})"
         print(f"{c:>4}  {med:>16.0f}s  {over3:>4} of {len(surv):<3}  {won:>15}  {quiet:>12.1f}s  {peak:>8}  "
               f"{overlaps:>16}  {ended}")
+    print("every game of the runs ended by:")
+    for c in cities:
+        every = {}
+        for r in results:
+            if r["city"] == c and not r["level"]:
+                for k in r["causes"]:
+                    every[k] = every.get(k, 0) + 1
+        print(f"{c:>4}  " + " ".join(f"{k} {v}" for k, v in sorted(every.items())))
     for r in stalls:
         print(f"STALL: city {r['city']} seed {r['seed']}{' level ' + str(r['level']) if r['level'] else ''}: "
               f"no vehicle created or removed for {r['longestQuiet']} s from {r['quietFrom']} s")

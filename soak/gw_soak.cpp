@@ -10,10 +10,13 @@
 //
 //   gw_soak --city N (--hours H | --minutes M) [--seed S] [--sample-minutes K]
 //           [--max-growth-mb-per-hour X] [--max-quiet-seconds Q] [--max-overlaps N] [--hold-lights]
-//           [--hold-barriers] [--json FILE]
+//           [--hold-barriers] [--hold LIGHTS] [--release-after S] [--json FILE]
 //
 // --hold-lights plays no bot: the countdown is off and every light is closed at the start and
 // left so; once the queues are full nothing moves, which the stall watch must catch.
+// --hold 1,6 does the same with only those lights (by their buttons' numbers, BotaoSemaforo01..);
+// --release-after S opens the held lights again after S game seconds: a city that is only waiting
+// for them moves again, a locked one stays frozen (or ends by its gridlock rule).
 // --hold-barriers: the bot plays the lights, but every barrier is lowered at the start and never
 // raised (the countdown off): the queues at the barriers must stay bounded.
 #include <malloc.h>
@@ -30,6 +33,7 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #include <iostream>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -102,7 +106,7 @@ int usage(const std::string& why) {
         << "gw_soak: " << why
         << "\nusage: gw_soak --city N (--hours H | --minutes M) [--seed S] [--sample-minutes K]"
            " [--max-growth-mb-per-hour X] [--max-quiet-seconds Q] [--max-overlaps N] [--hold-lights] [--hold-barriers]"
-           " [--json FILE]\n";
+           " [--hold LIGHTS] [--release-after S] [--json FILE]\n";
     return 2;
 }
 
@@ -123,6 +127,8 @@ int main(int argc, char** argv) {
     size_t maxOverlaps = 0;
     std::string jsonFile;
     bool holdLights = false, holdBarriers = false;
+    std::vector<int> heldLights;  // --hold: only these; empty: every light
+    double releaseAfter = -1;     // game seconds after which held lights open again
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--hold-lights" || a == "--hold-barriers") {
@@ -138,6 +144,18 @@ int main(int argc, char** argv) {
             jsonFile = v;
             continue;
         }
+        if (a == "--hold") {
+            holdLights = true;
+            std::string part;
+            for (std::istringstream in(v); std::getline(in, part, ',');) {
+                char* e = nullptr;
+                const long n = std::strtol(part.c_str(), &e, 10);
+                if (part.empty() || *e != '\0' || n < 1 || n > 99)
+                    return usage("--hold: '" + v + "' is not a list of light numbers like 1,6");
+                heldLights.push_back(static_cast<int>(n));
+            }
+            continue;
+        }
         if (!number) return usage(a + ": '" + v + "' is not a number >= 0");
         if (a == "--city") city = static_cast<int>(d);
         else if (a == "--hours") minutes = d * 60;
@@ -147,6 +165,7 @@ int main(int argc, char** argv) {
         else if (a == "--max-growth-mb-per-hour") maxGrowth = d;
         else if (a == "--max-quiet-seconds") maxQuiet = std::max(1.0, d);
         else if (a == "--max-overlaps") maxOverlaps = static_cast<size_t>(d);
+        else if (a == "--release-after") releaseAfter = d;
         else return usage("unknown flag '" + a + "'");
     }
     if (city < 1 || city > 6) return usage("--city must be 1 to 6");
@@ -177,11 +196,23 @@ int main(int argc, char** argv) {
         }
         if (holdLights || holdBarriers) GlobalVar::timerOn = false;
         world.loadSceneNow(scene);
-        std::shared_ptr<SessaoAutoplay> bot;  // the bot's run; none while the lights are held
+        std::shared_ptr<SessaoAutoplay> bot;         // the bot's run; none while the lights are held
+        std::vector<Ref<sc_SemaforosCtrl>> seguras;  // the lights held
         if (holdLights) {
             world.step(1.0f / 60.0f);
+            auto segura = [&](const std::string& nome) {
+                if (heldLights.empty()) return true;
+                for (int n : heldLights) {
+                    char want[32];
+                    std::snprintf(want, sizeof want, "BotaoSemaforo%02d", n);
+                    if (nome == want) return true;
+                }
+                return false;
+            };
             for (GameObject* o : world.objects())
-                if (auto* luz = o->getComponent<sc_SemaforosCtrl>(); luz && o->activeInHierarchy()) luz->OnMouseDown();
+                if (auto* luz = o->getComponent<sc_SemaforosCtrl>(); luz && o->activeInHierarchy() && segura(o->name()))
+                    seguras.emplace_back(luz);
+            for (const Ref<sc_SemaforosCtrl>& luz : seguras) luz->OnMouseDown();
         } else {
             bot = iniciaAutoplay(world);
         }
@@ -207,9 +238,15 @@ int main(int argc, char** argv) {
         const long long quietLimit = static_cast<long long>(maxQuiet * 60.0);
         bool stalled = false;
         VigiaSobreposicao vigia;
+        double gameOverAt = -1;  // game seconds of the run when the present game ended
         for (long long f = 1; f <= frames; ++f) {
             world.step(1.0f / 60.0f);
             if (holdBarriers) baixaCancelas();
+            if (releaseAfter >= 0 && f == static_cast<long long>(releaseAfter * 60.0))
+                for (const Ref<sc_SemaforosCtrl>& luz : seguras)
+                    if (luz) luz->OnMouseDown();
+            if (sc_GameCtrl::gameOver && gameOverAt < 0) gameOverAt = static_cast<double>(f) / 60.0;
+            if (!sc_GameCtrl::gameOver) gameOverAt = -1;
             vigia.olha(world);
             const bool running = world.find("CarCreator") && !sc_GameCtrl::gameOver && !GlobalVar::pausaOn;
             if (!running || sc_CarroCTRL::vehiclesCreated != lastCreated || sc_CarroCTRL::vehiclesAlive != lastAlive) {
@@ -287,6 +324,10 @@ int main(int argc, char** argv) {
         report["laneMax"] = laneMax;
         report["games"] = stats["games"].size();
         report["overlaps"] = vigia.json(3);
+        // How the city game shown at the end stands (the held-light runs play one game).
+        report["gameOver"] = sc_GameCtrl::gameOver;
+        report["cause"] = sc_GameCtrl::gameOver ? sc_GameCtrl::chaveCausa(sc_GameCtrl::causaFim) : "";
+        report["gameOverAt"] = gameOverAt;
         report["taps"] = stats["taps"];
         std::cout << report.dump() << "\n";
 

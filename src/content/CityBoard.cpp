@@ -14,6 +14,7 @@
 #include "platform/Render.h"
 #include "platform/World.h"
 #include "traffic/sc_AvisoColisao.h"
+#include "traffic/sc_CruzamentoLivre.h"
 #include "traffic/sc_PiscaSetas.h"
 
 namespace board {
@@ -107,12 +108,50 @@ void linhasDeParada(city::SceneContext& ctx) {
     }
 }
 
+// The yellow box marking of a junction that must be kept clear: a border and criss-cross lines.
+SpriteRef marcaDeCaixa() {
+    constexpr int kLado = 32;  // over a 9-unit junction: lines about half a unit wide
+    auto s = proc::blank("MarcaCaixa", kLado, kLado);
+    const Color amarelo(1.0f, 0.82f, 0.1f, 0.95f);
+    for (int y = 0; y < kLado; ++y)
+        for (int x = 0; x < kLado; ++x) {
+            const bool borda = x < 2 || y < 2 || x >= kLado - 2 || y >= kLado - 2;
+            const bool linha = (x + y) % 8 < 2 || (x - y + kLado) % 8 < 2;
+            proc::put(*s, x, y, borda || linha ? amarelo : Color::clear());
+        }
+    return s;
+}
+
+// Keeps vehicles out of a junction with no room beyond it; each junction's marking shows while
+// someone waits for it.
+void cruzamentosLivres(World& w, float chao) {
+    const std::vector<GameObject*> areas = w.findAllWithTag("AreaDeColisao");
+    if (areas.empty()) return;
+    GameObject* o = w.createObject("CruzamentoLivre");
+    auto* guarda = o->addComponent<sc_CruzamentoLivre>();
+    const SpriteRef marca = marcaDeCaixa();
+    for (GameObject* area : areas) {
+        auto* box = area->getComponent<BoxCollider>();
+        const Vec3 centro = box ? area->transform().transformPoint(box->center) : area->transform().position();
+        const Vec3 s = box ? box->size * area->transform().lossyScale() : Vec3(1.0f);
+        GameObject* m = w.createObject("MarcaCaixa" + area->name(), o);
+        m->transform().setPosition(Vec3(centro.x, chao, centro.z));
+        m->transform().setRotation(gwmath::angleAxis(90.0f, Vec3(1, 0, 0)));
+        auto* sp = m->addComponent<SpriteRenderer>();
+        sp->sprite = marca;
+        sp->size = Vec2(s.x, s.z);
+        sp->setEnabled(false);
+        guarda->marcas.emplace_back(sp);
+    }
+}
+
 void build(city::SceneContext& ctx) {
     World& w = ctx.world;
     for (const city::CameraSpec& c : ctx.layout.cameras)
         if (GameObject* o = w.findIncludingInactive(c.name); o && o->getComponent<Camera>())
             o->addComponent<sc_EnquadraCamera>();
     linhasDeParada(ctx);
+    cruzamentosLivres(w, ctx.layout.groundHeight + 0.05f);  // on the road, under the stop lines
 
     GameObject* aviso = w.createObject("AvisoColisao");
     auto* a = aviso->addComponent<sc_AvisoColisao>();

@@ -29,6 +29,9 @@ public:
     int numRuaCriado = 0;  // filled by the spawner
     int numRuaAtual = 0;
     carroStatus status = Andando;
+    // The standing vehicle beyond the next junction that this one waits in front of the junction
+    // for room behind (don't block the box); none while it does not wait there.
+    Ref<sc_CarroCTRL> esperaCruzamento;
 
     // Vehicles set up so far in this run, alive now, and the most alive at once.
     static inline int vehiclesCreated = 0;

@@ -7,12 +7,19 @@
 #include "platform/World.h"
 #include "traffic/sc_CarroCTRL.h"
 #include "traffic/sc_ChecaCarroFrente.h"
+#include "traffic/sc_CruzamentoLivre.h"
 
 namespace {
 
-// The vehicle a standing vehicle waits for: the one its car-ahead sensor brakes it behind.
+// The vehicle a standing vehicle waits for: the one beyond the junction it waits in front of, or
+// the one its car-ahead sensor brakes it behind.
 sc_CarroCTRL* esperaPor(sc_CarroCTRL* v) {
-    if (v->status != sc_CarroCTRL::Parado || !v->carroFrente) return nullptr;
+    if (v->status != sc_CarroCTRL::Parado) return nullptr;
+    // Waiting in front of a junction for room behind a vehicle beyond it is waiting for that one.
+    if (sc_CarroCTRL* alem = sc_CruzamentoLivre::esperaPor(*v);
+        alem && alem != v && alem->status == sc_CarroCTRL::Parado)
+        return alem;
+    if (!v->carroFrente) return nullptr;
     auto* sensor = v->getComponentInChildren<sc_ChecaCarroFrente>();
     GameObject* frente = sensor ? sensor->carroFrente.get() : nullptr;
     if (!frente || frente->destroyPending()) return nullptr;

@@ -1,0 +1,151 @@
+#include "traffic/sc_CruzamentoLivre.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <nlohmann/json.hpp>
+
+#include "core/sc_GameCtrl.h"
+#include "platform/World.h"
+#include "traffic/sc_CarroCTRL.h"
+
+namespace {
+
+// Where the middle of a body shifted `lado` to the side of path p stands at parameter t.
+Vec3 pontoAoLado(const Path& p, float t, float lado) {
+    const Vec3 f = p.tangent(t);
+    return p.position(t) + lado * Vec3(f.z, 0, -f.x);
+}
+
+struct Veiculo {
+    sc_CarroCTRL* ctrl;
+    const BoxCollider* caixa;
+};
+
+const BoxCollider* caixaDoCorpo(const sc_CarroCTRL& c, float* lado) {
+    const Transform& t = c.transform();
+    for (size_t i = 0; i < t.childCount(); ++i) {
+        GameObject* filho = t.child(i);
+        if (!filho->compareTag("Veiculo")) continue;
+        if (auto* box = filho->getComponent<BoxCollider>(); box && box->enabled() && !box->isTrigger) {
+            if (lado) *lado = filho->transform().localPosition().x;
+            return box;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void sc_CruzamentoLivre::Start() {
+    for (GameObject* o : world().findAllWithTag("AreaDeColisao"))
+        if (auto* b = o->getComponent<BoxCollider>(); b && b->isTrigger) areas_.emplace_back(b);
+}
+
+const std::vector<sc_CruzamentoLivre::Trecho>& sc_CruzamentoLivre::trechos(const Path& p, float lado) {
+    const auto chave = std::make_pair(&p, lado > 0 ? 1 : lado < 0 ? -1 : 0);
+    auto it = cache_.find(chave);
+    if (it != cache_.end()) return it->second;
+    std::vector<Trecho> out;
+    const float comprimento = p.length();
+    if (comprimento > 0) {
+        const int n = std::max(2, static_cast<int>(std::ceil(comprimento / 0.25f)));
+        int dentro = -1;  // the area the samples are in, or -1
+        for (int i = 0; i <= n; ++i) {
+            const float t = static_cast<float>(i) / static_cast<float>(n);
+            const Vec3 ponto = pontoAoLado(p, t, lado);
+            int aqui = -1;
+            for (size_t a = 0; a < areas_.size(); ++a)
+                if (const BoxCollider* b = areas_[a].get(); b && b->containsPoint(ponto + Vec3(0, 1, 0))) {
+                    aqui = static_cast<int>(a);
+                    break;
+                }
+            if (aqui != dentro) {
+                if (dentro >= 0) out.back().sai = t;
+                if (aqui >= 0) out.push_back({t, 1.0f, static_cast<size_t>(aqui)});
+                dentro = aqui;
+            }
+        }
+    }
+    return cache_.emplace(chave, std::move(out)).first->second;
+}
+
+sc_CarroCTRL* sc_CruzamentoLivre::esperaPor(const sc_CarroCTRL& c) { return c.esperaCruzamento.get(); }
+
+void sc_CruzamentoLivre::Update() {
+    std::vector<bool> marcar(marcas.size(), false);
+    std::vector<Ref<sc_CarroCTRL>> retidos;
+    if (!sc_GameCtrl::gameOver) {
+        std::vector<Veiculo> veiculos;
+        for (GameObject* o : world().objects()) {
+            if (o->transform().parent() || !o->activeInHierarchy() || o->destroyPending()) continue;
+            auto* c = o->getComponent<sc_CarroCTRL>();
+            if (!c || c->colisao) continue;
+            if (const BoxCollider* b = caixaDoCorpo(*c, nullptr)) veiculos.push_back({c, b});
+        }
+        for (const Veiculo& v : veiculos) {
+            sc_CarroCTRL& c = *v.ctrl;
+            const Path* p = c.spline.get();
+            const PathAnimator* a = c.spAnim.get();
+            if (c.areaDeColisao || !p || !a || p->length() <= 0) continue;
+            float lado = 0;
+            caixaDoCorpo(c, &lado);
+            const float comprimento = p->length();
+            const float meio = v.caixa->size.z * 0.5f;
+            // The next junction the front has not reached, and how far the front is from it.
+            const Trecho* proximo = nullptr;
+            float ateEntrada = 0;
+            for (const Trecho& t : trechos(*p, lado))
+                if (const float d = (t.entra - a->passedTime) * comprimento - meio; d > 0) {
+                    proximo = &t;
+                    ateEntrada = d;
+                    break;
+                }
+            if (!proximo) continue;
+            const float parada = c.baseSpeed * c.baseSpeed / (2.0f * kNivelFreio);
+            if (ateEntrada > parada + kMargem) continue;
+            const bool jaRetido = c.esperaCruzamento.get() != nullptr;
+            if (ateEntrada < parada && !jaRetido) continue;  // too late to stop in front of it
+            // The stretch its body needs beyond the junction's far edge.
+            sc_CarroCTRL* bloqueia = nullptr;
+            const float alem = (2.0f * meio + kFolga) / comprimento;
+            const int n = std::max(2, static_cast<int>(std::ceil((2.0f * meio + kFolga) / 0.5f)));
+            for (int i = 0; i <= n && !bloqueia; ++i) {
+                const float t = proximo->sai + alem * static_cast<float>(i) / static_cast<float>(n);
+                if (t > 1.0f) break;
+                const Vec3 ponto = pontoAoLado(*p, t, lado) + Vec3(0, 0.5f, 0);
+                for (const Veiculo& w : veiculos)
+                    if (w.ctrl != &c && w.ctrl->baseSpeed < kLento && w.caixa->distanceSquared(ponto) < 0.25f) {
+                        bloqueia = w.ctrl;
+                        break;
+                    }
+            }
+            if (!bloqueia) continue;
+            if (!jaRetido && world().tracing()) {
+                const BoxCollider* area = areas_[proximo->area].get();
+                world().trace("keepclear", {{"vehicle", v.caixa->gameObject()->name()},
+                                            {"junction", area ? area->gameObject()->name() : std::string()}});
+            }
+            c.esperaCruzamento = bloqueia;
+            if (c.status != sc_CarroCTRL::Parado) {
+                c.status = sc_CarroCTRL::Freiando;
+                c.nivelFreio = kNivelFreio;
+            }
+            retidos.emplace_back(&c);
+            if (proximo->area < marcar.size()) marcar[proximo->area] = true;
+        }
+    }
+    // Whoever waited and waits no more drives on; a light or a vehicle ahead stops it again in the
+    // next physics step if it must.
+    for (const Ref<sc_CarroCTRL>& r : retidos_) {
+        sc_CarroCTRL* c = r.get();
+        if (!c || std::any_of(retidos.begin(), retidos.end(), [&](const Ref<sc_CarroCTRL>& x) { return x.get() == c; }))
+            continue;
+        c->esperaCruzamento = nullptr;
+        if (!sc_GameCtrl::gameOver && (c->status == sc_CarroCTRL::Parado || c->status == sc_CarroCTRL::Freiando))
+            c->status = sc_CarroCTRL::Acelerando;
+    }
+    retidos_ = std::move(retidos);
+    for (size_t i = 0; i < marcas.size(); ++i)
+        if (SpriteRenderer* m = marcas[i].get()) m->setEnabled(marcar[i]);
+}

@@ -1,0 +1,49 @@
+// Don't block the box: a vehicle does not drive into a junction (a collision area) while there is
+// no room for it beyond: while a standing or crawling vehicle fills the stretch of its path just
+// past the junction's far edge. It waits before the junction, as at a closed light, and moves on
+// once the stretch clears. A vehicle that could no longer stop in front of the junction goes on.
+// While anyone waits at a junction, the junction's box marking shows on the road, so the player
+// sees why the queue stands.
+#pragma once
+
+#include <map>
+#include <utility>
+#include <vector>
+
+#include "platform/Behaviour.h"
+#include "platform/Path.h"
+#include "platform/Physics.h"
+#include "platform/Render.h"
+
+class sc_CarroCTRL;
+
+class sc_CruzamentoLivre : public Behaviour {
+public:
+    static constexpr float kNivelFreio = 17;  // braking in front of a full junction, as at a light
+    static constexpr float kLento = 1.0f;     // units per second: a vehicle slower than this fills its place
+    static constexpr float kFolga = 1.0f;     // units kept free behind the vehicle beyond, past one's own length
+    static constexpr float kMargem = 1.0f;    // units the decision is taken before the stopping distance
+
+    // One box marking per collision area, in the order of world().findAllWithTag("AreaDeColisao").
+    std::vector<Ref<SpriteRenderer>> marcas;
+
+    // Before the vehicles' own speed step, after the sensors have written this frame's states.
+    int executionOrder() const override { return -10; }
+    void Start() override;
+    void Update() override;
+
+    // The standing vehicle beyond the junction that `c` waits for room behind, or none.
+    static sc_CarroCTRL* esperaPor(const sc_CarroCTRL& c);
+
+private:
+    struct Trecho {
+        float entra, sai;  // path parameter where the body's middle enters and leaves the area
+        size_t area;
+    };
+    // The junctions along a path for a body shifted `lado` to the side, in order.
+    const std::vector<Trecho>& trechos(const Path& p, float lado);
+
+    std::vector<Ref<BoxCollider>> areas_;
+    std::map<std::pair<const Path*, int>, std::vector<Trecho>> cache_;
+    std::vector<Ref<sc_CarroCTRL>> retidos_;
+};
