@@ -11,6 +11,7 @@
 #include "content/Procedural.h"
 #include "content/SoundSynth.h"
 #include "core/Ajustes.h"
+#include "core/Diario.h"
 #include "core/GameState.h"
 #include "core/GlobalVar.h"
 #include "core/LevelCatalogue.h"
@@ -110,6 +111,7 @@ GameHooks gameHooks() {
     h.setRunLanguage = [](const std::string& language) {
         Ajustes::idiomaDaExecucao = language == "Portuguese" ? "pt" : language;
     };
+    h.setRunDate = [](const std::string& date) { Diario::dataDaExecucao = date; };
     // A phone app sent to the background pauses a running city game.
     h.onFocusLost = [](World& w) {
         sc_GameCtrl* ctrl = sc_GameCtrl::doMundo(w);

@@ -113,6 +113,9 @@ const std::vector<RunFlag> kFlags = {
     {"--replay",             nullptr, Kind::Text,    "FILE", 0, 0,         nullptr, nullptr,
      "play a recorded game (a file from the replays folder beside the save) and quit",
      [](RunOptions& o, const V& v) { o.replayFile = v.text; }},
+    {"--daily",              nullptr, Kind::Text,    "YYYY-MM-DD", 0, 0,   nullptr, nullptr,
+     "choose the daily city from this date instead of today's (UTC)",
+     [](RunOptions& o, const V& v) { o.daily = v.text; }},
 };
 // clang-format on
 
@@ -153,6 +156,17 @@ bool readValue(const RunFlag& f, const std::string& text, RunFlag::Value& v) {
     return false;
 }
 
+// "YYYY-MM-DD" of a real calendar day from the year 2000.
+bool isCalendarDate(const std::string& s) {
+    if (s.size() != 10 || s[4] != '-' || s[7] != '-') return false;
+    for (size_t i : {0u, 1u, 2u, 3u, 5u, 6u, 8u, 9u})
+        if (s[i] < '0' || s[i] > '9') return false;
+    const int y = std::stoi(s.substr(0, 4)), m = std::stoi(s.substr(5, 2)), d = std::stoi(s.substr(8, 2));
+    const std::chrono::year_month_day ymd{std::chrono::year{y}, std::chrono::month{static_cast<unsigned>(m)},
+                                          std::chrono::day{static_cast<unsigned>(d)}};
+    return y >= 2000 && ymd.ok();
+}
+
 // The checks between flags, once every flag has been read.
 bool checkCombinations(const RunOptions& o, std::string& error) {
     if (o.level && o.mode != "challenge") {
@@ -177,6 +191,10 @@ bool checkCombinations(const RunOptions& o, std::string& error) {
     }
     if (!o.replayFile.empty() && (!o.scene.empty() || o.city || !o.mode.empty() || o.level || o.autoplay)) {
         error = "--replay plays the recorded game: drop --scene, --city, --mode, --level and --autoplay";
+        return false;
+    }
+    if (!o.daily.empty() && !isCalendarDate(o.daily)) {
+        error = "--daily: '" + shown(o.daily) + "' is not a date written YYYY-MM-DD (from 2000-01-01)";
         return false;
     }
     if (o.screenshotAt && o.screenshotFile.empty()) {
@@ -747,6 +765,13 @@ int runGreenwave(const std::vector<std::string>& args, const GameHooks& hooks, s
             if (hooks.setRunLanguage) hooks.setRunLanguage("");
         }
     } runLanguageEnds{hooks};
+    if (hooks.setRunDate) hooks.setRunDate(opt.daily);
+    struct RunDateEnds {
+        const GameHooks& hooks;
+        ~RunDateEnds() {
+            if (hooks.setRunDate) hooks.setRunDate("");
+        }
+    } runDateEnds{hooks};
     const std::string prefsPath = savePath(opt, err);
     if (int rc = checkTracePath(opt, prefsPath, err)) return rc;
     Host host(systemLanguage);

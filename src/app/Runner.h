@@ -43,6 +43,7 @@ struct RunOptions {
     bool autoplay = false;
     bool botTrace = false;  // --bot-trace
     std::string replayFile;
+    std::string daily;       // --daily YYYY-MM-DD
     std::string contentDir;  // --content DIR
 };
 
@@ -108,6 +109,8 @@ struct GameHooks {
     // --lang: the language of this run's texts (an English language name; empty without the
     // flag), over the one saved in the settings, which stays saved.
     std::function<void(const std::string& language)> setRunLanguage;
+    // --daily: the date (YYYY-MM-DD) the daily city is chosen from in this run; empty: today.
+    std::function<void(const std::string& date)> setRunDate;
     // The window lost focus: a city game pauses, as a phone app does in the background.
     std::function<void(World&)> onFocusLost;
     // The app goes to the background (a phone's home key): pause and save.

@@ -26,6 +26,7 @@
 #include "frontend/sc_PlacaBack_Level.h"
 #include "frontend/sc_PlacaChallenge.h"
 #include "frontend/sc_PlacaCities.h"
+#include "frontend/sc_PlacaDaily.h"
 #include "frontend/sc_PlacaExit.h"
 #include "frontend/sc_PlacaHelp.h"
 #include "frontend/sc_PlacaHelpBack.h"
@@ -322,10 +323,12 @@ void buildMenu01(World& w) {
 
     GameObject* survival = poste(w, "PosteSurvival", Vec3(0, 0, 0), 7.0f);
     placa<sc_PlacaMenuSurvive>(w, "PlacaMenuSurvive", survival, Vec3(0, 6.2f, 0), kPlacaAmarela, Vec2(3.4f, 0.8f));
-    auto* playS = placa<sc_PlacaPlay>(w, "PlacaPlaySurvival", survival, Vec3(0, 5.0f, 0), kPlacaVerde);
+    auto* playS = placa<sc_PlacaPlay>(w, "PlacaPlaySurvival", survival, Vec3(0, 5.1f, 0), kPlacaVerde);
     playS->click = proc::addSound(playS->gameObject(), "click");
-    placa<sc_PlacaCities>(w, "PlacaCities", survival, Vec3(0, 3.8f, 0), kPlacaAzul);
-    placa<sc_PlacaBack>(w, "PlacaBackSurvival", survival, Vec3(0, 2.6f, 0), kPlacaVermelha);
+    auto* diaria = placa<sc_PlacaDaily>(w, "PlacaDaily", survival, Vec3(0, 4.05f, 0), kPlacaVerde, Vec2(3.6f, 0.8f));
+    diaria->click = proc::addSound(diaria->gameObject(), "click");
+    placa<sc_PlacaCities>(w, "PlacaCities", survival, Vec3(0, 3.0f, 0), kPlacaAzul);
+    placa<sc_PlacaBack>(w, "PlacaBackSurvival", survival, Vec3(0, 1.95f, 0), kPlacaVermelha);
 
     GameObject* challenge = poste(w, "PosteChallenge", Vec3(0, 0, 0), 7.0f);
     placa<sc_PlacaMenuChallenge>(w, "PlacaMenuChallenge", challenge, Vec3(0, 6.2f, 0), kPlacaAmarela, Vec2(3.4f, 0.8f));

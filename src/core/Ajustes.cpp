@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/Diario.h"
 #include "core/GlobalVar.h"
 #include "core/sc_GravaDados.h"
 #include "platform/Platform.h"
@@ -61,5 +62,8 @@ void Ajustes::ApagaProgresso(World& w) {
     GlobalVar::hiScoreChallenger = 0;
     GlobalVar::nextLevel = 1;
     GlobalVar::numCidadeAtual = 1;
+    std::fill(GlobalVar::estrelasNivel.begin(), GlobalVar::estrelasNivel.end(), 0);
+    Diario::pontos.clear();
+    Diario::recorde = 0;
     sc_GravaDados::Grava(w.prefs());
 }

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/Ajustes.h"
+#include "core/Diario.h"
 #include "core/GlobalVar.h"
 #include "core/sc_GameCtrl.h"
 #include "core/sc_GravaDados.h"
@@ -58,6 +59,7 @@ void resetClassState() {
     sc_CarroCTRL::vehiclesAlive = 0;
     sc_CarroCTRL::vehiclesPeak = 0;
     sc_ReplayCtrl::ResetClassState();
+    Diario::ResetClassState();
 }
 
 nlohmann::json classStateJson() {
@@ -159,6 +161,8 @@ EstadoDeClasse guardaEstadoDeClasse() {
     e.vehiclesCreated = sc_CarroCTRL::vehiclesCreated;
     e.vehiclesAlive = sc_CarroCTRL::vehiclesAlive;
     e.vehiclesPeak = sc_CarroCTRL::vehiclesPeak;
+    e.diarioAtivo = Diario::ativo;
+    e.diarioData = Diario::dataDoJogo;
     return e;
 }
 
@@ -197,4 +201,6 @@ void repoeEstadoDeClasse(const EstadoDeClasse& e) {
     sc_CarroCTRL::vehiclesCreated = e.vehiclesCreated;
     sc_CarroCTRL::vehiclesAlive = e.vehiclesAlive;
     sc_CarroCTRL::vehiclesPeak = e.vehiclesPeak;
+    Diario::ativo = e.diarioAtivo;
+    Diario::dataDoJogo = e.diarioData;
 }

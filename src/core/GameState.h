@@ -30,6 +30,8 @@ struct EstadoDeClasse {
     bool gameOver, killAudio, tremOn, canExit, timerVisible;
     int numCruz, menuPrincipal, starsFrame, causaFim;
     int vehiclesCreated, vehiclesAlive, vehiclesPeak;
+    bool diarioAtivo;
+    int diarioData;
 };
 EstadoDeClasse guardaEstadoDeClasse();
 void repoeEstadoDeClasse(const EstadoDeClasse& e);

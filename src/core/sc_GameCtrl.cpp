@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/Diario.h"
 #include "core/GlobalVar.h"
 #include "core/LevelCatalogue.h"
 #include "core/sc_GravaDados.h"
@@ -203,6 +204,7 @@ void sc_GameCtrl::EscreveDadosBarra() {
 
 int sc_GameCtrl::recordeDoModo() const {
     if (GlobalVar::gameMode != 1) return GlobalVar::hiScoreChallenger;
+    if (Diario::ativo) return Diario::RecordeDoDia();
     const int i = GlobalVar::numCidadeAtual - 1;
     return i >= 0 && i < static_cast<int>(GlobalVar::hiScore.size()) ? GlobalVar::hiScore[i] : 0;
 }
@@ -271,6 +273,9 @@ void sc_GameCtrl::ScoreFinal() {
     scoreFinal_ = total;
     if (GlobalVar::gameMode == 0) {
         GlobalVar::hiScoreChallenger = std::max(GlobalVar::hiScoreChallenger, total);
+    } else if (GlobalVar::gameMode == 1 && Diario::ativo) {
+        // The daily city keeps its own scores; the city's record is for its own games.
+        Diario::Registra(total);
     } else if (GlobalVar::gameMode == 1) {
         const int i = GlobalVar::numCidadeAtual - 1;
         if (i >= 0 && i < static_cast<int>(GlobalVar::hiScore.size()))

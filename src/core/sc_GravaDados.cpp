@@ -1,5 +1,6 @@
 #include "core/sc_GravaDados.h"
 
+#include "core/Diario.h"
 #include "core/GlobalVar.h"
 #include "platform/Prefs.h"
 
@@ -11,6 +12,8 @@ void sc_GravaDados::Grava(PreferenceStore& prefs) {
     prefs.setInt("LastCity", GlobalVar::numCidadeAtual);
     for (int i = 0; i < static_cast<int>(GlobalVar::estrelasNivel.size()); ++i)
         if (GlobalVar::estrelasNivel[i] > 0) prefs.setInt(chaveEstrelas(i + 1), GlobalVar::estrelasNivel[i]);
+        else prefs.removeKey(chaveEstrelas(i + 1));  // erased progress takes its stars along
+    Diario::Grava(prefs);
     prefs.save();
 }
 
@@ -26,6 +29,7 @@ void sc_GravaDados::Le(const PreferenceStore& prefs) {
         const int n = prefs.getInt(chaveEstrelas(i + 1), 0);
         GlobalVar::estrelasNivel[i] = n >= 0 && n <= 3 ? n : 0;
     }
+    Diario::Le(prefs);
 }
 
 void sc_GravaDados::GravaLicaoVista(PreferenceStore& prefs) {

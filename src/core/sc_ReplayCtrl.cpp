@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "core/Diario.h"
 #include "core/GlobalVar.h"
 #include "core/LevelCatalogue.h"
 #include "core/sc_GameCtrl.h"
@@ -75,6 +76,9 @@ void sc_ReplayCtrl::cenaCarregando(World& w, const std::string& cena) {
         legenda_ = nullptr;
         marcas_.clear();
     }
+    // The daily city begins every game (a retry too) from the day's seed; the menus end it.
+    if (!cenaDeCidade(cena)) Diario::ativo = false;
+    else if (Diario::ativo) w.random().reseed(Diario::Semente(Diario::dataDoJogo));
     gravando_ = cenaDeCidade(cena);
     quadroFim_ = 0;
     envolvidos_.clear();
@@ -161,7 +165,7 @@ void sc_ReplayCtrl::FimDeJogo(World& w, const sc_GameCtrl& ctrl) {
 
     // A new city record, or a won level, is kept as a replay beside the save.
     const int cidade = gravacao_.city;
-    const bool recorde = gravacao_.gameMode == 1 && gravacao_.score > 0 && cidade >= 1 &&
+    const bool recorde = gravacao_.gameMode == 1 && !inicio_.diarioAtivo && gravacao_.score > 0 && cidade >= 1 &&
                          cidade <= static_cast<int>(inicio_.hiScore.size()) &&
                          gravacao_.score > inicio_.hiScore[cidade - 1];
     const bool vitoria = gravacao_.gameMode == 0 && ctrl.gameWin;
@@ -212,6 +216,7 @@ std::string sc_ReplayCtrl::Assiste(World& w, const Replay& r, const std::string&
     }
     GlobalVar::timerOn = r.timerOn;
     GlobalVar::licaoVista = r.lessonSeen;
+    Diario::ativo = false;
     GlobalVar::pausaOn = false;
     assistido_ = r;
     volta_ = volta;

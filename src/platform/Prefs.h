@@ -40,6 +40,7 @@ public:
 
     int getInt(const std::string& key, int defaultValue = 0) const;
     void setInt(const std::string& key, int value);
+    void removeKey(const std::string& key) { values_.erase(key); }
     bool hasKey(const std::string& key) const { return values_.count(key) != 0; }
     void deleteAll() { values_.clear(); }
     const std::map<std::string, int>& values() const { return values_; }

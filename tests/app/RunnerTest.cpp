@@ -58,6 +58,8 @@ TEST(Runner, BadFlagsAndValuesExitWithStatusTwoAndNameTheFlag) {
         {{"--headless", "--scene", "No\nScene"}, "No\\x0aScene"},
         {{"--headless", "--scene", "Demo", "--input", "/tmp"}, "is not a regular file"},
         {{"--headless", "--lang", "klingon"}, "--lang: 'klingon' is not a language code"},
+        {{"--headless", "--daily", "2026-02-29"}, "--daily: '2026-02-29' is not a date"},
+        {{"--headless", "--daily", "24/12/2026"}, "--daily: '24/12/2026' is not a date"},
     };
     for (const Case& c : cases) {
         const RunResult r = run(c.args);
