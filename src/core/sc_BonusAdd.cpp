@@ -36,8 +36,35 @@ void sc_BonusAdd::OnMouseDown() {
 void sc_BonusAdd::Update() {
     auto* sp = getComponent<SpriteRenderer>();
     if (!sp || !sp->enabled()) return;
-    const auto taps = tappables(world(), world().screenSize());
-    const bool livre =
-        std::any_of(taps.begin(), taps.end(), [&](const ScreenTappable& t) { return t.object == gameObject(); });
+    // With no bonus to spend a tap does nothing anyway. A look every tenth of a second is enough
+    // for the eye.
+    if (sc_GameCtrl::timeBonus == 0) {
+        sp->color.a = 1.0f;
+        return;
+    }
+    if (world().frameCount() < proximaOlhada_) return;
+    proximaOlhada_ = world().frameCount() + 6;
+    const Resolution tela = world().screenSize();
+    // The buttons standing on the board do not change during a game: found once, then only their
+    // areas are compared with this button's (a full listing every look would cost as much as the
+    // rest of a headless game).
+    if (!procurouFixos_) {
+        procurouFixos_ = true;
+        for (const ScreenTappable& t : tappables(world(), tela)) {
+            if (t.onScreenButton) continue;
+            bool anda = false;
+            world().forEachBehaviour(*t.object, [&](Behaviour& b) { anda = anda || b.yieldsTapArea(); });
+            if (!anda) fixos_.emplace_back(t.object);
+        }
+    }
+    const std::optional<Rect> meu = tapAreaOf(world(), *gameObject(), tela);
+    bool livre = meu.has_value();
+    for (const Ref<GameObject>& f : fixos_) {
+        if (!livre) break;
+        if (!f) continue;
+        if (const std::optional<Rect> r = tapAreaOf(world(), *f.get(), tela))
+            livre = !(meu->x < r->x + r->width && r->x < meu->x + meu->width && meu->y < r->y + r->height &&
+                      r->y < meu->y + meu->height);
+    }
     sp->color.a = livre ? 1.0f : 0.35f;
 }

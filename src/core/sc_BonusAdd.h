@@ -2,6 +2,8 @@
 // into the vehicle's countdown bar.
 #pragma once
 
+#include <vector>
+
 #include "core/sc_TimeBar.h"
 #include "platform/Behaviour.h"
 
@@ -14,4 +16,9 @@ public:
     void Update() override;  // fades the picture while a standing button's area keeps its taps
     // It rides its vehicle over the board: a light's or barrier's button under it keeps the press.
     bool yieldsTapArea() const override { return true; }
+
+private:
+    uint64_t proximaOlhada_ = 0;  // frame of the next look at the tap areas
+    bool procurouFixos_ = false;
+    std::vector<Ref<GameObject>> fixos_;  // the board's standing tappables, found at the first look
 };

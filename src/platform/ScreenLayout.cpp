@@ -126,6 +126,18 @@ bool meetsAny(const Rect& r, const std::vector<Rect>& others) {
     return std::any_of(others.begin(), others.end(), [&](const Rect& o) { return meet(r, o); });
 }
 
+// An object's colliders as the camera sees them, grown to a fingertip. Something shrunk to nothing
+// (a sign pole folded away) cannot be seen, so it has no area.
+bool areaInView(const Camera& cam, GameObject& o, Resolution view, float minSide, Rect& rect, float& depth) {
+    Bounds bounds;
+    for (Collider* c : o.getComponents<Collider>())
+        if (c->enabled()) addColliderBounds(bounds, cam, *c, view);
+    if (bounds.empty() || bounds.behind || !hasArea(bounds.rect())) return false;
+    rect = growToMinimum(bounds.rect(), minSide);
+    depth = bounds.nearest;
+    return intersectsView(rect, view);
+}
+
 }  // namespace
 
 Vec3 projectToView(const Camera& cam, const Vec3& worldPoint, Resolution view) {
@@ -208,15 +220,11 @@ std::vector<ScreenTappable> tappables(World& w, Resolution view) {
     for (GameObject* o : w.objects()) {
         bool yields = false;
         if (o->destroyPending() || !o->activeInHierarchy() || !takesTaps(w, *o, yields)) continue;
-        Bounds bounds;
-        for (Collider* c : o->getComponents<Collider>())
-            if (c->enabled()) addColliderBounds(bounds, *cam, *c, view);
-        // Something shrunk to nothing (a sign pole folded away) cannot be seen, so it takes no taps.
-        if (bounds.empty() || bounds.behind || !hasArea(bounds.rect())) continue;
-        const Rect rect = growToMinimum(bounds.rect(), minSide);
+        Rect rect;
+        float depth = 0;
         // Under a panel only the panel's own buttons answer.
-        if (!intersectsView(rect, view) || meetsAny(rect, panels)) continue;
-        (yields ? riders : out).push_back(ScreenTappable{o, false, rect, bounds.nearest});
+        if (!areaInView(*cam, *o, view, minSide, rect, depth) || meetsAny(rect, panels)) continue;
+        (yields ? riders : out).push_back(ScreenTappable{o, false, rect, depth});
     }
     std::vector<Rect> taken;
     for (const ScreenTappable& t : out) taken.push_back(t.rect);
@@ -226,6 +234,16 @@ std::vector<ScreenTappable> tappables(World& w, Resolution view) {
         out.push_back(t);
     }
     return out;
+}
+
+std::optional<Rect> tapAreaOf(World& w, GameObject& o, Resolution view) {
+    bool yields = false;
+    Camera* cam = w.mainCamera();
+    if (!cam || o.destroyPending() || !o.activeInHierarchy() || !takesTaps(w, o, yields)) return std::nullopt;
+    Rect rect;
+    float depth = 0;
+    if (!areaInView(*cam, o, view, kMinTapSize * viewScale(view), rect, depth)) return std::nullopt;
+    return rect;
 }
 
 nlohmann::json uiSnapshot(World& w) {

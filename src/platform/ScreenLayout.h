@@ -3,6 +3,7 @@
 // read the same list, so what the trace reports is what a finger hits.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,10 @@ std::vector<ScreenText> visibleTexts(World& w, Resolution view);
 // blocking panel covers: the standing ones, then those riding over the board whose areas are
 // free of every area listed before them (so a rider never takes a press from a standing one).
 std::vector<ScreenTappable> tappables(World& w, Resolution view);
+
+// One object's own tap area as the main camera sees it, whatever stands around it: empty when it
+// takes no taps, is out of view, behind the camera or shrunk to nothing.
+std::optional<Rect> tapAreaOf(World& w, GameObject& o, Resolution view);
 
 // {"texts":[{"text":..,"rect":[x,y,w,h]}],"tappable":[{"name":..,"rect":[x,y,w,h]}]} at 1280 x 720.
 nlohmann::json uiSnapshot(World& w);

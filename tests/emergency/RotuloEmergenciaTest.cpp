@@ -3,13 +3,20 @@
 
 #include "content/EmergencyContent.h"
 #include "core/GlobalVar.h"
+#include "core/sc_GameCtrl.h"
 #include "devices/sc_PiscaCruzEmergency.h"
+#include "platform/Physics.h"
 #include "platform/Render.h"
 #include "platform/ScreenLayout.h"
 #include "platform/World.h"
 #include "support/TestWorld.h"
 
 namespace {
+
+struct Tally : Behaviour {
+    int taps = 0;
+    void OnMouseDown() override { ++taps; }
+};
 
 // A camera 60 units above the origin, tilted like a city camera.
 struct TagFixture : ::testing::Test {
@@ -88,6 +95,32 @@ TEST_F(TagFixture, AWarningCrossIsNamedOnlyWhileItIsOn) {
     cruz->liga = false;
     t.frames(1);
     EXPECT_TRUE(tags("EMERGENCY").empty());
+}
+
+// While its area meets a light's button, a bonus button is not tappable and shows it by fading.
+TEST_F(TagFixture, ABonusButtonOverALightsButtonFadesAndLeavesItTheTap) {
+    GlobalVar::timerOn = true;
+    sc_GameCtrl::timeBonus = 30;
+    GameObject* luz = t.world.createObject("BotaoSemaforo01");
+    luz->addComponent<BoxCollider>()->size = Vec3(3, 2, 3);
+    luz->addComponent<Tally>();
+    GameObject* body = t.world.instantiate(Template{emergency::kAmbulancia}, Vec3(0), Quat(1, 0, 0, 0));
+    GameObject* bt = body->transform().find("BtBonus");
+    luz->transform().setPosition(bt->transform().position());
+    auto listed = [&] {
+        for (const ScreenTappable& s : tappables(t.world, kReferenceView))
+            if (s.object == bt) return true;
+        return false;
+    };
+    auto* sp = bt->getComponent<SpriteRenderer>();
+    t.frames(7);
+    EXPECT_FALSE(listed());
+    EXPECT_LT(sp->color.a, 0.5f);
+
+    body->transform().setPosition(Vec3(20, 0, 0));
+    t.frames(7);
+    EXPECT_TRUE(listed());
+    EXPECT_FLOAT_EQ(sp->color.a, 1.0f);
 }
 
 }  // namespace
