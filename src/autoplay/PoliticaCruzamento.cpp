@@ -96,7 +96,7 @@ Visao decideCruzamento(Quadro& q, int jIndex, double agora) {
             }
         } else {
             const float borda = std::sqrt(std::max(0.0f, d2));
-            const float eta = borda / std::max(v.velocidade, 3.0f);
+            const float eta = borda / std::max(v.velocidade, kVelocidadeLivre);
             if (eta < kHorizonteLivre) {
                 auto [it, novo] = ameacaLivre.try_emplace(grupo, eta);
                 if (!novo) it->second = std::min(it->second, eta);

@@ -27,7 +27,10 @@ constexpr double kVerdeMaximo = 7.0;         // green for one approach while oth
 constexpr double kVerdeMinimo = 2.0;         // a green is not taken back sooner, but for a street without a light
 constexpr double kEsperaPortao = 6.0;        // waiting this long at a junction closes the light upstream
 constexpr float kSaindoRapido = 3.0f;        // a vehicle leaving a junction this fast frees it
-constexpr float kHorizonteApertado = 3.6f;   // the gap taken when a queue's patience runs low
+// A vehicle of a street without a light may be slow now (it has just braked behind another) and
+// at full speed a moment later: its arrival is judged at the fastest a vehicle drives.
+constexpr float kVelocidadeLivre = 7.0f;
+constexpr float kHorizonteApertado = 5.0f;   // the gap taken when a queue's patience runs low
 constexpr float kPacienciaApertada = 0.6f;   // the share of the patience meter that counts as low
 constexpr float kPacienciaTotal = 60.0f;     // seconds a full patience meter stands for (the help says so)
 constexpr float kSegundosPorUnidade = 0.3f;  // a countdown bar's unit

@@ -28,9 +28,8 @@ public:
     int naFaixa(int rua, int faixa) const;
 
     // How busy the streets of a city grow: the shortest gaps between two cars of a street that
-    // the countdown narrows to. The later cities pack their streets tighter. In the first city
-    // the south street has no light at all and the west street yields to it: its cars come
-    // far apart, so the west queue always gets a gap.
+    // the countdown narrows to. In the first city the south street has no light at all and the
+    // west street yields to it: its cars come far apart, so the west queue always gets a gap.
     static Ritmo ritmoDaCidade(int cidade, int rua);
 
 protected:

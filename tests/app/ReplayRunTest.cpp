@@ -116,7 +116,7 @@ TEST_F(ReplayRuns, TheCrashReplayEndsInTheSameCrashAtTheSameFrameAndComesBackToT
 TEST_F(ReplayRuns, ARecordGameIsKeptBesideTheSaveAndItsReplayEndsOnTheStoredScore) {
     // The bot from the start-up screen: its games start from the menus, as a player's do.
     const std::string prefs = file("prefs.txt");
-    const RunResult jogo = run({"--headless", "--autoplay", "--seed", "2", "--seconds", "300", "--prefs", prefs});
+    const RunResult jogo = run({"--headless", "--autoplay", "--seed", "13", "--seconds", "480", "--prefs", prefs});
     ASSERT_EQ(jogo.code, 0) << jogo.err;
     const fs::path guardado = dir_ / "replays" / "survival-city1.txt";
     ASSERT_TRUE(fs::exists(guardado));

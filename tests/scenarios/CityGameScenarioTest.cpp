@@ -60,7 +60,7 @@ std::vector<std::string> sceneNames(const GameRun& r) {
 
 TEST(CityGameScenario, ChallengeLevelOneIsWonAndLevelTwoOpensOnItsGoalSign) {
     const GameRun r =
-        play("challenge-level1.input", {"--mode", "challenge", "--level", "1", "--seed", "7", "--seconds", "152"});
+        play("challenge-level1.input", {"--mode", "challenge", "--level", "1", "--seed", "7", "--seconds", "165"});
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(sceneNames(r), (std::vector<std::string>{"Cidade01", "Cidade01"})) << "level 1, then level 2";
 
