@@ -126,6 +126,7 @@ std::vector<const char*> sc_GameCtrl::ObjetosOcultos(int cidade) {
     switch (cidade) {
         case 1: return {"Semaforo03", "BotaoSemaforo03", "Semaforo04", "BotaoSemaforo04"};
         case 2: return {"Semaforo04", "BotaoSemaforo04"};
+        case 3: return {"Semaforo03", "BotaoSemaforo03"};
         default: return {};
     }
 }

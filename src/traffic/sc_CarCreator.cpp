@@ -22,11 +22,14 @@ void sc_CarCreator::Awake() {
 CriadorDeVeiculos::Ritmo sc_CarCreator::ritmoDaCidade(int cidade, int rua) {
     switch (cidade) {
         case 1: return rua == 1 ? Ritmo{16.0f, 20.0f, 15.0f} : Ritmo{7.0f, 10.0f, 15.0f};
-        case 2: return {4.0f, 5.5f, 15.0f};
-        case 3: return {1.2f, 1.8f, 15.0f};
+        case 2: return {2.0f, 3.0f, 15.0f};
+        case 3:
+            if (rua == 1) return {16.0f, 20.0f, 15.0f};
+            if (rua == 2) return {1.5f, 2.5f, 15.0f};
+            return {7.0f, 10.0f, 15.0f};
         case 4: return {1.4f, 2.0f, 15.0f};
-        case 5: return {3.2f, 4.2f, 15.0f};
-        case 6: return {0.8f, 1.2f, 15.0f};
+        case 5: return {2.4f, 3.4f, 15.0f};
+        case 6: return {0.7f, 1.0f, 15.0f};
         default: return {1.0f, 1.5f, 15.0f};
     }
 }

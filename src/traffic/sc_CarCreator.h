@@ -28,8 +28,9 @@ public:
     int naFaixa(int rua, int faixa) const;
 
     // How busy the streets of a city grow: the shortest gaps between two cars of a street that
-    // the countdown narrows to. In the first city the south street has no light at all and the
-    // west street yields to it: its cars come far apart, so the west queue always gets a gap.
+    // the countdown narrows to. In cities 1 and 3 the south street has no light at all and the
+    // west street yields to it: its cars come far apart, so the west queue always gets a gap;
+    // city 3 fills its north street fast instead.
     static Ritmo ritmoDaCidade(int cidade, int rua);
 
 protected:

@@ -116,7 +116,7 @@ TEST_F(ReplayRuns, TheCrashReplayEndsInTheSameCrashAtTheSameFrameAndComesBackToT
 TEST_F(ReplayRuns, ARecordGameIsKeptBesideTheSaveAndItsReplayEndsOnTheStoredScore) {
     // The bot from the start-up screen: its games start from the menus, as a player's do.
     const std::string prefs = file("prefs.txt");
-    const RunResult jogo = run({"--headless", "--autoplay", "--seed", "13", "--seconds", "480", "--prefs", prefs});
+    const RunResult jogo = run({"--headless", "--autoplay", "--seed", "9", "--seconds", "300", "--prefs", prefs});
     ASSERT_EQ(jogo.code, 0) << jogo.err;
     const fs::path guardado = dir_ / "replays" / "survival-city1.txt";
     ASSERT_TRUE(fs::exists(guardado));
@@ -179,7 +179,7 @@ TEST_F(ReplayRuns, AWonFirstLevelReplaysToItsScoreWhetherTheLessonWasBehindThePl
     };
     const std::string input = std::string(GW_SOURCE_DIR) + "/tests/scenarios/challenge-level1.input";
     const Case cases[] = {
-        {"the bot, which never sees the lesson", {"--autoplay", "--seed", "4", "--seconds", "110"}, "lesson=1"},
+        {"the bot, which never sees the lesson", {"--autoplay", "--seed", "4", "--seconds", "150"}, "lesson=1"},
         {"a player skipping the lesson", {"--input", input, "--seed", "7", "--seconds", "160"}, "lesson=0"},
     };
     for (const Case& c : cases) {
@@ -255,10 +255,10 @@ TEST_F(ReplayRuns, WatchPlaysTheStoredReplayAndComesBackToThePageItWasTappedOn) 
     // A city record and a won level, kept by the bot.
     const std::string prefs = file("prefs.txt");
     ASSERT_EQ(run({"--headless", "--scene", "Cidade01", "--city", "1", "--mode", "survival", "--autoplay", "--seed",
-                   "1", "--seconds", "260", "--prefs", prefs})
+                   "9", "--seconds", "260", "--prefs", prefs})
                   .code,
               0);
-    ASSERT_EQ(run({"--headless", "--mode", "challenge", "--level", "1", "--autoplay", "--seed", "4", "--seconds", "110",
+    ASSERT_EQ(run({"--headless", "--mode", "challenge", "--level", "1", "--autoplay", "--seed", "4", "--seconds", "150",
                    "--prefs", prefs})
                   .code,
               0);

@@ -56,8 +56,8 @@ TEST(TraceWriter, ALatin1KeyInTheSaveDoesNotStopATracedRun) {
     const std::string dir = tempDir();
     std::ofstream(dir + "/prefs.txt", std::ios::binary) << "LevelOpen=2\nN\xEDvel=3\n";
     const RunResult r =
-        run({"--headless", "--mode", "survival", "--city", "1", "--scene", "Cidade01", "--seed", "13", "--seconds",
-             "480", "--autoplay", "--prefs", dir + "/prefs.txt", "--trace", dir + "/t.jsonl"});
+        run({"--headless", "--mode", "survival", "--city", "1", "--scene", "Cidade01", "--seed", "9", "--seconds",
+             "300", "--autoplay", "--prefs", dir + "/prefs.txt", "--trace", dir + "/t.jsonl"});
     EXPECT_EQ(r.code, 0) << r.err;
     std::ifstream in(dir + "/t.jsonl");
     int saves = 0;

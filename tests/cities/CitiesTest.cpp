@@ -36,7 +36,7 @@ struct Cidade {
 // City by city the player gets more to watch: more lights, more junctions, then the railway.
 const Cidade kCidades[] = {
     {1, "Cidade01", "CameraCid01", 2, 2, 0}, {2, "Cidade01", "CameraCid02", 3, 2, 0},
-    {3, "Cidade01", "CameraCid03", 4, 2, 0}, {4, "Cidade02", "CameraCid04", 6, 3, 0},
+    {3, "Cidade01", "CameraCid03", 3, 2, 0}, {4, "Cidade02", "CameraCid04", 6, 3, 0},
     {5, "Cidade03", "CameraCid05", 4, 2, 2}, {6, "Cidade04", "CameraCid06", 6, 3, 2},
 };
 

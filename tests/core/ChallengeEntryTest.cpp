@@ -114,7 +114,7 @@ TEST(ChallengeEntry, TheSharedSceneShowsEachCitysLightsAndCamera) {
         int lightButtons;
         const char* camera;
     };
-    for (const Case& c : {Case{1, 2, "CameraCid01"}, Case{2, 3, "CameraCid02"}, Case{3, 4, "CameraCid03"}}) {
+    for (const Case& c : {Case{1, 2, "CameraCid01"}, Case{2, 3, "CameraCid02"}, Case{3, 3, "CameraCid03"}}) {
         SCOPED_TRACE(c.city);
         HeadlessPlatform platform("English");
         PreferenceStore prefs;
@@ -130,6 +130,7 @@ TEST(ChallengeEntry, TheSharedSceneShowsEachCitysLightsAndCamera) {
         for (int k = 1; k <= 4; ++k) buttons += w.find("BotaoSemaforo0" + std::to_string(k)) != nullptr;
         EXPECT_EQ(buttons, c.lightButtons);
         EXPECT_EQ(w.find("Semaforo04") != nullptr, c.city == 3);
+        EXPECT_EQ(w.find("Semaforo03") != nullptr, c.city == 2);  // city 3's south street has no light
         ASSERT_NE(w.mainCamera(), nullptr);
         EXPECT_EQ(w.mainCamera()->gameObject()->name(), c.camera);
         int enabled = 0;

@@ -125,7 +125,7 @@ TEST(GameCtrl, CidadeOneAdaptsToTheCity) {
     const CityCase cases[] = {
         {1, {"Semaforo03", "BotaoSemaforo03", "Semaforo04", "BotaoSemaforo04"}, "CameraCid01"},
         {2, {"Semaforo04", "BotaoSemaforo04"}, "CameraCid02"},
-        {3, {}, "CameraCid03"},
+        {3, {"Semaforo03", "BotaoSemaforo03"}, "CameraCid03"},
     };
     const char* lights[] = {"Semaforo01", "BotaoSemaforo01", "Semaforo02", "BotaoSemaforo02",
                             "Semaforo03", "BotaoSemaforo03", "Semaforo04", "BotaoSemaforo04"};

@@ -25,14 +25,14 @@ namespace {
 
 using nlohmann::json;
 
-// Survival in Cidade01 with all four lights (city 3).
+// Survival in Cidade01 with a light on every street (city 2).
 struct Cidade : TestWorld {
     Cidade(uint64_t seed, bool timerOn) : TestWorld(seed) {
         registerGameContent(world);
         preparaEstadoInicial(world);
         GlobalVar::timerOn = timerOn;
         GlobalVar::gameMode = 1;
-        GlobalVar::numCidadeAtual = 3;
+        GlobalVar::numCidadeAtual = 2;
         world.loadSceneNow("Cidade01");
     }
     // The first emergency vehicle of street `rua` whose countdown has started ("TimerOn" passed).

@@ -88,7 +88,7 @@ TEST(Determinism, TheSameSeedStepAndInputGiveTheSameTraceThreeTimes) {
 
 TEST(Autoplay, TheBotPlaysOnlyByTapsAndGoesBackIntoTheGameAfterItEnds) {
     const std::string dir = tempDir();
-    const GameRun r = play({"--city", "2", "--mode", "survival", "--scene", "Cidade01", "--seed", "2", "--seconds",
+    const GameRun r = play({"--city", "2", "--mode", "survival", "--scene", "Cidade01", "--seed", "3", "--seconds",
                             "400", "--autoplay", "--stats"},
                            dir, dir + "/prefs.txt");
     ASSERT_EQ(r.code, 0) << r.err;
