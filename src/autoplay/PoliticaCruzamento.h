@@ -15,18 +15,18 @@
 namespace politica {
 
 // How the bot judges distances and times (world units, seconds).
-constexpr float kDentro = 2.2f;              // a body this close to a junction's box is in it
-constexpr float kSaida = 7.0f;               // a body this close to a junction it left still holds it
-constexpr float kBarraTransbordo = 25.0f;    // the urgency of a queue that reaches the last junction
-constexpr float kMeioTrilho = 4.5f;          // a vehicle this close to the track is on it
-constexpr float kAlcance = 48.0f;            // how far up a street the bot looks
-constexpr float kLargura = 3.5f;             // half width of a lane's corridor
-constexpr float kPassouParada = -1.0f;       // a body this far before the stop zone can still stop
-constexpr float kHorizonteLivre = 6.5f;      // seconds of warning a street without a light gives
-constexpr double kVerdeMaximo = 7.0;         // green for one approach while others wait
-constexpr double kVerdeMinimo = 2.0;         // a green is not taken back sooner, but for a street without a light
-constexpr double kEsperaPortao = 6.0;        // waiting this long at a junction closes the light upstream
-constexpr float kSaindoRapido = 3.0f;        // a vehicle leaving a junction this fast frees it
+constexpr float kDentro = 2.2f;            // a body this close to a junction's box is in it
+constexpr float kSaida = 7.0f;             // a body this close to a junction it left still holds it
+constexpr float kBarraTransbordo = 25.0f;  // the urgency of a queue that reaches the last junction
+constexpr float kMeioTrilho = 4.5f;        // a vehicle this close to the track is on it
+constexpr float kAlcance = 48.0f;          // how far up a street the bot looks
+constexpr float kLargura = 3.5f;           // half width of a lane's corridor
+constexpr float kPassouParada = -1.0f;     // a body this far before the stop zone can still stop
+constexpr float kHorizonteLivre = 6.5f;    // seconds of warning a street without a light gives
+constexpr double kVerdeMaximo = 7.0;       // green for one approach while others wait
+constexpr double kVerdeMinimo = 2.0;       // a green is not taken back sooner, but for a street without a light
+constexpr double kEsperaPortao = 6.0;      // waiting this long at a junction closes the light upstream
+constexpr float kSaindoRapido = 3.0f;      // a vehicle leaving a junction this fast frees it
 // A vehicle of a street without a light may be slow now (it has just braked behind another) and
 // at full speed a moment later: its arrival is judged at the fastest a vehicle drives.
 constexpr float kVelocidadeLivre = 7.0f;

@@ -65,7 +65,7 @@ TEST(CityScenario, WithTheLightsLeftAloneTrafficCrashesAndSpawningStops) {
 }
 
 TEST(CityScenario, HeldLightsQueueTheirStreetsAndTheOthersScoreSafely) {
-    CityGame g(2);  // a light on every street
+    CityGame g(2);               // a light on every street
     GlobalVar::timerOn = false;  // emergency vehicles held this long would otherwise lose the game
     g.frames(1);
     g.tap("BotaoSemaforo02");  // street 2 at the second junction
