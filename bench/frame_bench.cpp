@@ -245,6 +245,8 @@ int main(int argc, char** argv) {
     world.setRenderer(&timed);
     world.step(1.0f / 60.0f);
     const double startup = std::chrono::duration<double>(Clock::now() - t0).count();
+    // The same span in this thread's CPU time: what the start-up costs, less the waits of a busy machine.
+    const double startupCpu = threadCpuMs() / 1000.0;
     const double firstRenderCpuMs = timed.cpuMs.front();
     timed.cpuMs.clear();
 
@@ -307,10 +309,10 @@ int main(int argc, char** argv) {
         "\"objects\":%zu,\"drawCalls\":%d,"
         "\"simMedianMs\":%.2f,\"medianMs\":%.2f,\"p99Ms\":%.2f,\"maxMs\":%.2f,\"cpuMsPerFrame\":%.2f,"
         "\"renderCpuMedianMs\":%.2f,\"renderCpuP99Ms\":%.2f,\"firstRenderCpuMs\":%.1f,"
-        "\"startupToFirstFrameS\":%.3f,\"peakRssMB\":%.1f}\n",
+        "\"startupToFirstFrameS\":%.3f,\"startupCpuS\":%.3f,\"peakRssMB\":%.1f}\n",
         sc_GameCtrl::gameOver ? "true" : "false", restarts, vehiclesAtStart, world.sceneName().c_str(), r.width,
         r.height, frames, world.objectCount(), draws, percentile(sim, 0.5), percentile(ms, 0.5), percentile(ms, 0.99),
         percentile(ms, 1.0), cpuMsPerFrame, percentile(timed.cpuMs, 0.5), percentile(timed.cpuMs, 0.99),
-        firstRenderCpuMs, startup, static_cast<double>(ru.ru_maxrss) / 1024.0);
+        firstRenderCpuMs, startup, startupCpu, static_cast<double>(ru.ru_maxrss) / 1024.0);
     return 0;
 }
