@@ -5,5 +5,5 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DGW_FUZZ=ON -DGW_BUILD_SDL=OFF -DGW_BUILD_TESTS=OFF -DGW_BUILD_BENCH=OFF -DGW_WERROR=ON >/dev/null
-cmake --build build/fuzz -j"${JOBS:-6}"
+  -DCMAKE_UNITY_BUILD=ON -DGW_FUZZ=ON -DGW_BUILD_SDL=OFF -DGW_BUILD_TESTS=OFF -DGW_BUILD_BENCH=OFF -DGW_WERROR=ON >/dev/null
+cmake --build build/fuzz ${JOBS:+-j"$JOBS"}

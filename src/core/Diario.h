@@ -7,6 +7,8 @@
 #include <map>
 #include <string>
 
+#include "platform/Prefs.h"
+
 class PreferenceStore;
 
 class Diario {

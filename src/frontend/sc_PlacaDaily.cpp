@@ -5,6 +5,7 @@
 #include "core/Diario.h"
 #include "core/LevelCatalogue.h"
 #include "frontend/sc_MenuCtrl.h"
+#include "platform/World.h"
 
 void sc_PlacaDaily::Awake() {
     const std::string cidade = std::to_string(Diario::Cidade(Diario::Hoje()));

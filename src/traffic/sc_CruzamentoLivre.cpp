@@ -6,6 +6,9 @@
 #include <nlohmann/json.hpp>
 
 #include "core/sc_GameCtrl.h"
+#include "platform/Path.h"
+#include "platform/Physics.h"
+#include "platform/Render.h"
 #include "platform/World.h"
 #include "traffic/sc_CarroCTRL.h"
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "core/sc_GameCtrl.h"
+#include "platform/Path.h"
+#include "platform/Render.h"
 #include "traffic/TrafficFixture.h"
 #include "traffic/sc_ChecaTravamento.h"
 #include "traffic/sc_CruzamentoLivre.h"
