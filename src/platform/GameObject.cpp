@@ -201,8 +201,6 @@ void Component::setEnabled(bool e) {
     owner_->world().activityChanged(*owner_);
 }
 
-bool Component::isActiveAndEnabled() const { return enabled_ && owner_->activeInHierarchy(); }
-
 // ---- GameObject ---------------------------------------------------------------------------
 
 GameObject::GameObject(World& world, std::string name) : world_(world), name_(std::move(name)), transform_(*this) {}

@@ -254,18 +254,19 @@ template <class T>
 T* componentcast::as(Component* c) {
     if constexpr (std::is_base_of_v<Component, T>) {
         const int k = c->classIndex_;
-        if (k >= 0) {
-            thread_local std::vector<signed char> isA;
-            if (static_cast<size_t>(k) >= isA.size()) isA.resize(static_cast<size_t>(k) + 1, -1);
-            signed char& known = isA[static_cast<size_t>(k)];
-            if (known < 0) known = dynamic_cast<T*>(c) != nullptr ? 1 : 0;
-            return known ? static_cast<T*>(c) : nullptr;
+        // 0: not asked yet, 1: no, 2: yes. A plain array, so that reading it costs no set-up.
+        thread_local signed char isA[256];
+        if (k >= 0 && k < 256) {
+            signed char& known = isA[k];
+            if (known == 0) known = dynamic_cast<T*>(c) != nullptr ? 2 : 1;
+            return known == 2 ? static_cast<T*>(c) : nullptr;
         }
     }
     return dynamic_cast<T*>(c);
 }
 
 inline Transform& Component::transform() const { return owner_->transform(); }
+inline bool Component::isActiveAndEnabled() const { return enabled_ && owner_->activeInHierarchy(); }
 template <class T>
 T* Component::getComponent() const {
     return owner_->getComponent<T>();

@@ -96,30 +96,50 @@ bool boxesTouch(const btTransform& ta, const btVector3& ha, const btTransform& t
 
 // Trigger pairs of two boxes only need to know whether they touch: they skip Bullet's contact
 // manifolds and are collected here; every other pair takes Bullet's own contact path.
+//
+// A trigger pair's answer is kept on the pair (Bullet leaves m_internalInfo1 to the user while it
+// has no algorithm): the step it was worked out at, times two, plus 1 when touching. It holds as
+// long as neither collider has moved since; each collider's user index 3 holds the step it last
+// moved or entered the world at. Queues of standing vehicles keep most pairs unchanged.
 struct Dispatcher : btCollisionDispatcher {
     using btCollisionDispatcher::btCollisionDispatcher;
     std::vector<std::pair<Collider*, Collider*>> triggerTouches;
+    int step = 0;  // the physics step being run, from 1
 
     static void nearCallback(btBroadphasePair& pair, btCollisionDispatcher& d, const btDispatcherInfo& info) {
-        // Bounds apart (they carry the contact margin): nothing can touch. The broadphase keeps
-        // pairs while their enlarged tree leaves overlap, which is often not the case.
-        if (!TestAabbAgainstAabb2(pair.m_pProxy0->m_aabbMin, pair.m_pProxy0->m_aabbMax, pair.m_pProxy1->m_aabbMin,
-                                  pair.m_pProxy1->m_aabbMax))
-            return;
+        auto& self = static_cast<Dispatcher&>(d);
         auto* o0 = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
         auto* o1 = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
         auto* c0 = static_cast<Collider*>(o0->getUserPointer());
         auto* c1 = static_cast<Collider*>(o1->getUserPointer());
-        if (c0 && c1 && (c0->isTrigger || c1->isTrigger) && c0->shape() == Collider::Shape::Box &&
-            c1->shape() == Collider::Shape::Box) {
-            auto* s0 = static_cast<const btBoxShape*>(o0->getCollisionShape());
-            auto* s1 = static_cast<const btBoxShape*>(o1->getCollisionShape());
-            if (boxesTouch(o0->getWorldTransform(), s0->getHalfExtentsWithMargin(), o1->getWorldTransform(),
-                           s1->getHalfExtentsWithMargin()))
-                static_cast<Dispatcher&>(d).triggerTouches.emplace_back(c0, c1);
+        const bool triggerBoxes = c0 && c1 && (c0->isTrigger || c1->isTrigger) && c0->shape() == Collider::Shape::Box &&
+                                  c1->shape() == Collider::Shape::Box;
+        if (triggerBoxes && !pair.m_algorithm) {
+            const auto kept = reinterpret_cast<uintptr_t>(pair.m_internalInfo1);
+            const auto at = static_cast<int>(kept >> 1);
+            if (at > 0 && o0->getUserIndex3() <= at && o1->getUserIndex3() <= at) {
+                if (kept & 1u) self.triggerTouches.emplace_back(c0, c1);
+                return;
+            }
+        }
+        // Bounds apart (they carry the contact margin): nothing can touch. The broadphase keeps
+        // pairs while their enlarged tree leaves overlap, which is often not the case.
+        bool touching = TestAabbAgainstAabb2(pair.m_pProxy0->m_aabbMin, pair.m_pProxy0->m_aabbMax,
+                                             pair.m_pProxy1->m_aabbMin, pair.m_pProxy1->m_aabbMax);
+        if (!triggerBoxes) {
+            if (touching) btCollisionDispatcher::defaultNearCallback(pair, d, info);
             return;
         }
-        btCollisionDispatcher::defaultNearCallback(pair, d, info);
+        if (touching) {
+            auto* s0 = static_cast<const btBoxShape*>(o0->getCollisionShape());
+            auto* s1 = static_cast<const btBoxShape*>(o1->getCollisionShape());
+            touching = boxesTouch(o0->getWorldTransform(), s0->getHalfExtentsWithMargin(), o1->getWorldTransform(),
+                                  s1->getHalfExtentsWithMargin());
+        }
+        if (touching) self.triggerTouches.emplace_back(c0, c1);
+        if (!pair.m_algorithm)
+            pair.m_internalInfo1 =
+                reinterpret_cast<void*>((static_cast<uintptr_t>(self.step) << 1) | (touching ? 1u : 0u));
     }
 };
 
@@ -369,6 +389,7 @@ void PhysicsWorld::integrateFreeBodies(float dt) {
 
 void PhysicsWorld::step(float dt) {
     world_.profilePhase(FrameProfile::PhysicsSync);
+    ++native_->dispatcher.step;
     integrateFreeBodies(dt);
 
     // Follow the transforms.
@@ -419,6 +440,7 @@ void PhysicsWorld::step(float dt) {
                 n->shape->setLocalScaling(btVector3(r, r, r));
             }
             n->object.setWorldTransform(btTransform(bt(rot), bt(pos)));
+            n->object.setUserIndex3(native_->dispatcher.step);
             n->lastStamp = t.changeStamp();
             n->lastCenter = c->center;
             n->lastSize = size;
@@ -434,6 +456,7 @@ void PhysicsWorld::step(float dt) {
             n->group = group;
             n->object.setUserIndex2(bodyId);
             n->object.setUserIndex(layer);
+            n->object.setUserIndex3(native_->dispatcher.step);
             int flags = btCollisionObject::CF_NO_CONTACT_RESPONSE;
             flags |= rb ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
             n->object.setCollisionFlags(flags);

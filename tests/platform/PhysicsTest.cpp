@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -174,4 +175,49 @@ TEST(Physics, OverlapSphereAndExplosionPushAFreeBody) {
     EXPECT_GT(p.y, 0.5f);  // and lifted by the lowered centre
     t.frames(300);
     EXPECT_NEAR(near->transform().position().y, 0.0f, 1e-4f);  // back on the ground
+}
+
+// A trigger pair that has stood still keeps its answer from step to step; every change that can
+// begin or end a touch must still be seen: the collider moved, turned, resized or re-centred, or
+// its parent moved. Each case stands for some steps first, touching or 0.02 apart (inside the
+// broadphase's margin, so that the pair exists without touching).
+TEST(Physics, AStandingTriggerPairSeesEveryChangeThatEndsOrBeginsATouch) {
+    struct Case {
+        const char* what;
+        bool touchingFirst;
+        std::function<void(GameObject& car, BoxCollider& box)> change;
+        const char* want;  // the event both objects get in the step after the change
+    };
+    const std::vector<Case> cases = {
+        {"nothing changes", true, [](GameObject&, BoxCollider&) {}, "stay"},
+        {"nothing changes, apart", false, [](GameObject&, BoxCollider&) {}, nullptr},
+        {"moves in", false, [](GameObject& car, BoxCollider&) { car.transform().translate(Vec3(0, 0, 0.05f)); },
+         "enter"},
+        {"moves out", true, [](GameObject& car, BoxCollider&) { car.transform().translate(Vec3(0, 0, -0.05f)); },
+         "exit"},
+        {"grows", false, [](GameObject&, BoxCollider& box) { box.size.z += 0.1f; }, "enter"},
+        {"shrinks", true, [](GameObject&, BoxCollider& box) { box.size.z -= 0.1f; }, "exit"},
+        {"re-centred", true, [](GameObject&, BoxCollider& box) { box.center.z -= 0.1f; }, "exit"},
+        {"turns away", true, [](GameObject& car, BoxCollider&) { car.transform().rotate(Vec3(0, 90, 0)); }, "exit"},
+        {"its parent moves it out", true,
+         [](GameObject& car, BoxCollider&) { car.transform().parent()->transform().translate(Vec3(0, 0, -0.05f)); },
+         "exit"},
+    };
+    for (const Case& c : cases) {
+        TestWorld t;
+        Log log;
+        box(t, "gate", Vec3(0, 0, 0), Vec3(2, 2, 2), true, false, &log);
+        // A body 4 long whose front face stops 0.02 short of the gate's back face (or 0.02 inside).
+        GameObject* holder = t.world.createObject("holder");
+        GameObject* car =
+            box(t, "car", Vec3(0, 0, c.touchingFirst ? -2.98f : -3.02f), Vec3(0.5f, 0.5f, 4), false, true, &log);
+        car->transform().setParent(holder);
+        t.frames(5);
+        log.lines.clear();
+        c.change(*car, *car->getComponent<BoxCollider>());
+        t.frames(1);
+        std::vector<std::string> want;
+        if (c.want) want = {std::string("gate ") + c.want + " car", std::string("car ") + c.want + " gate"};
+        EXPECT_EQ(log.lines, want) << c.what;
+    }
 }
