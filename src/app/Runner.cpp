@@ -490,6 +490,9 @@ LoopEnd runFrames(const RunOptions& opt, const GameHooks& hooks, World& world, H
         while (nextInput < inputs.size() && inputs[nextInput].time <= frameEnd + 1e-9)
             world.queueInput(inputs[nextInput++].event);
         runClock = frameEnd;
+#ifdef GW_HAVE_SDL
+        if (host.sdl) host.sdl->setRunSeconds(runClock);
+#endif
         for (int i = 0; i < steps; ++i) {
             if (opt.frames && end.frames >= *opt.frames) break;
             if (hooks.beforeStep) hooks.beforeStep(world);

@@ -143,23 +143,24 @@ void sc_ReplayCtrl::FimDeJogo(World& w, const sc_GameCtrl& ctrl) {
     envolvidos_.clear();
     Vec3 soma(0.0f);
     int n = 0;
-    auto junta = [&](GameObject* o) {
-        GameObject* r = raiz(o);
-        if (!r || r->sequence() < sequenciaInicio_) return;
-        const uint64_t s = r->sequence() - sequenciaInicio_;
-        if (std::find(envolvidos_.begin(), envolvidos_.end(), s) != envolvidos_.end()) return;
-        envolvidos_.push_back(s);
-        soma += r->transform().position();
+    // A vehicle is known by its number among the vehicles made: the game played again makes the
+    // same vehicles in the same order (objects made by the window, such as its meters, do not count).
+    auto junta = [&](const sc_CarroCTRL* c) {
+        if (!c || c->numeroCriado <= inicio_.vehiclesCreated) return;
+        if (std::find(envolvidos_.begin(), envolvidos_.end(), c->numeroCriado) != envolvidos_.end()) return;
+        envolvidos_.push_back(c->numeroCriado);
+        soma += c->transform().position();
         ++n;
     };
     for (GameObject* o : w.objects()) {
         if (o->destroyPending()) continue;
-        if (auto* c = o->getComponent<sc_CarroCTRL>(); c && c->colisao) junta(o);
+        if (auto* c = o->getComponent<sc_CarroCTRL>(); c && c->colisao) junta(c);
     }
     if (n == 0)
         for (GameObject* o : w.objects()) {
             if (o->destroyPending()) continue;
-            if (auto* b = o->getComponent<sc_TimeBar>(); b && b->atualTime == 0) junta(o);
+            if (auto* b = o->getComponent<sc_TimeBar>(); b && b->atualTime == 0)
+                if (GameObject* r = raiz(o)) junta(r->getComponentInChildren<sc_CarroCTRL>());
         }
     localFim_ = n > 0 ? soma / static_cast<float>(n) : Vec3(0.0f);
 
@@ -332,7 +333,7 @@ void sc_ReplayCtrl::DepoisDoPasso(World& w) {
         fase_ = Fase::Nenhuma;
         assistindo = false;
         repoeEstadoDeClasse(estadoRetorno_);
-        if (w.tracing()) w.trace("replay", {{"op", "back"}});
+        if (w.tracing()) w.trace("replay", {{"op", "back"}, {"marked", marcados_}});
     }
 }
 
@@ -371,11 +372,11 @@ void sc_ReplayCtrl::marcaEnvolvidos(World& w) {
     // Vehicles in the end get a blinking glow from the moment they appear.
     const bool aceso = std::fmod(w.unscaledTime() * 2.0, 1.0) < 0.6;
     const Color brilho = aceso ? Color{1.0f, 0.8f, 0.0f, 1.0f} : Color{0.35f, 0.1f, 0.0f, 1.0f};
-    const uint64_t base = sequenciaInicio_;
-    for (GameObject* o : w.objects()) {
-        if (o->transform().parent() || o->destroyPending() || o->sequence() < base + sequenciasProprias_) continue;
-        const uint64_t s = o->sequence() - base - sequenciasProprias_;
-        if (std::find(envolvidos_.begin(), envolvidos_.end(), s) == envolvidos_.end()) continue;
+    for (GameObject* v : w.objects()) {
+        const auto* c = v->getComponent<sc_CarroCTRL>();
+        if (!c || v->destroyPending()) continue;
+        if (std::find(envolvidos_.begin(), envolvidos_.end(), c->numeroCriado) == envolvidos_.end()) continue;
+        GameObject* o = raiz(v);
         auto it = std::find_if(marcas_.begin(), marcas_.end(), [&](const Marca& m) { return m.objeto.get() == o; });
         std::vector<MeshRenderer*> rs;
         o->getComponentsInChildren<MeshRenderer>(rs);
@@ -408,6 +409,7 @@ void sc_ReplayCtrl::terminaMostra(World& w) {
             for (size_t j = 0; j < rs[i]->materials.size() && j < m.emissoes[i].size(); ++j)
                 rs[i]->materials[j].emission = m.emissoes[i][j];
     }
+    marcados_ = static_cast<int>(marcas_.size());
     marcas_.clear();
 }
 

@@ -96,7 +96,7 @@ private:
     // The end of the recorded game: its frame, where it happened and who was in it.
     static inline uint64_t quadroFim_ = 0;
     static inline Vec3 localFim_{0.0f};
-    static inline std::vector<uint64_t> envolvidos_;  // sequence numbers after sequenciaInicio_
+    static inline std::vector<int> envolvidos_;  // their numbers among the vehicles made (numeroCriado)
     static inline bool perdido_ = false;
 
     static inline Fase fase_ = Fase::Nenhuma;
@@ -119,4 +119,5 @@ private:
         std::vector<std::vector<Color>> emissoes;  // per renderer, per material
     };
     static inline std::vector<Marca> marcas_;
+    static inline int marcados_ = 0;  // vehicles that glowed in the last crash replay
 };

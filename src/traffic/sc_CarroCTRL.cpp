@@ -30,7 +30,7 @@ void sc_CarroCTRL::Start() {
     if (emergencyCar) sc_CruzOnOff::numCruz = numRuaCriado + 1;
 
     counted_ = true;
-    ++vehiclesCreated;
+    numeroCriado = ++vehiclesCreated;
     ++vehiclesAlive;
     vehiclesPeak = std::max(vehiclesPeak, vehiclesAlive);
 }

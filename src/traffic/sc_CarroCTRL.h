@@ -33,6 +33,8 @@ public:
     // for room behind (don't block the box); none while it does not wait there.
     Ref<sc_CarroCTRL> esperaCruzamento;
 
+    int numeroCriado = 0;  // this vehicle's number among the vehicles set up in this run (from 1)
+
     // Vehicles set up so far in this run, alive now, and the most alive at once.
     static inline int vehiclesCreated = 0;
     static inline int vehiclesAlive = 0;

@@ -102,6 +102,7 @@ TEST_F(ReplayRuns, TheCrashReplayEndsInTheSameCrashAtTheSameFrameAndComesBackToT
             EXPECT_LE(captioned, 1);
         } else {
             EXPECT_GE(captioned, 9);
+            EXPECT_GE(replays[2]["marked"].get<int>(), 2);  // the vehicles of the crash glowed
         }
         const size_t pressLine = std::find(t.begin(), t.end(), replays[1]) - t.begin();
         const size_t backLine = std::find(t.begin(), t.end(), replays[2]) - t.begin();

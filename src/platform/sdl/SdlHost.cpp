@@ -192,6 +192,7 @@ public:
     }
 
     bool screenshotDone() const override { return shotDone_; }
+    void setRunSeconds(double seconds) override { runSeconds_ = seconds; }
     std::string screenshotError() const override { return shotError_; }
     void setFocusLostHandler(std::function<void()> handler) override { focusLost_ = std::move(handler); }
     void setBackgroundHandler(std::function<void()> handler) override { background_ = std::move(handler); }
@@ -253,8 +254,7 @@ public:
                               (view.width == v.width && view.height == v.height) ? GL_NEAREST : GL_LINEAR);
             glBindFramebuffer(GL_FRAMEBUFFER, 0);
         }
-        if (!shotDone_ && !cfg_.screenshotFile.empty() && w.unscaledTime() + 1e-9 >= cfg_.screenshotAt)
-            writeScreenshot();
+        if (!shotDone_ && !cfg_.screenshotFile.empty() && runSeconds_ + 1e-9 >= cfg_.screenshotAt) writeScreenshot();
         SDL_GL_SwapWindow(window_);
     }
 
@@ -378,6 +378,7 @@ private:
     Uint64 last_ = 0;
     bool first_ = true;
     bool shotDone_ = false;
+    double runSeconds_ = 0;
     std::string shotError_;
 };
 

@@ -44,6 +44,9 @@ public:
     // The screenshot has been written (or failed: see screenshotError()).
     virtual bool screenshotDone() const = 0;
     virtual std::string screenshotError() const = 0;
+    // The run's real seconds so far, the clock --at is read on (the world's own clock goes back
+    // when a replay begins its game again).
+    virtual void setRunSeconds(double seconds) = 0;
     // Called when the window loses focus (the game pauses, as a phone app does in the background).
     virtual void setFocusLostHandler(std::function<void()> handler) = 0;
     // Called when the app is about to go, and when it has gone, to the background (a phone's
