@@ -6,13 +6,13 @@ namespace {
 // Each goal asks for more than the one of its kind before it: a level is never easier than the
 // last of the same kind, whichever city it is played in.
 // city, car goal, emergency goal, target seconds. A target is the goal at a steady pace, 1.15 s a
-// car or 10.5 s an emergency vehicle, to the nearest 10 s (the pace at which the player bot, at its
-// best over five seeds, reached three stars on 13 of the 24 levels of the earlier goals).
+// car or 8 s an emergency vehicle, to the nearest 10 s: at its best over five seeds the player bot
+// reaches three stars on about half the levels, on car levels and emergency levels alike.
 constexpr LevelRow kRows[LevelCatalogue::kLevels] = {
-    {1, 50, 0, 60},   {1, 0, 10, 100}, {1, 120, 0, 140}, {1, 0, 14, 150}, {2, 160, 0, 180}, {2, 0, 18, 190},
-    {2, 200, 0, 230}, {2, 0, 22, 230}, {3, 230, 0, 260}, {3, 0, 26, 270}, {3, 260, 0, 300}, {3, 0, 30, 320},
-    {4, 290, 0, 330}, {4, 0, 33, 350}, {4, 320, 0, 370}, {4, 0, 36, 380}, {5, 340, 0, 390}, {5, 0, 39, 410},
-    {5, 360, 0, 410}, {5, 0, 42, 440}, {5, 380, 0, 440}, {6, 0, 45, 470}, {6, 400, 0, 460}, {6, 500, 0, 580},
+    {1, 50, 0, 60},   {1, 0, 10, 80},  {1, 120, 0, 140}, {1, 0, 14, 110}, {2, 160, 0, 180}, {2, 0, 18, 140},
+    {2, 200, 0, 230}, {2, 0, 22, 180}, {3, 230, 0, 260}, {3, 0, 26, 210}, {3, 260, 0, 300}, {3, 0, 30, 240},
+    {4, 290, 0, 330}, {4, 0, 33, 260}, {4, 320, 0, 370}, {4, 0, 36, 290}, {5, 340, 0, 390}, {5, 0, 39, 310},
+    {5, 360, 0, 410}, {5, 0, 42, 340}, {5, 380, 0, 440}, {6, 0, 45, 360}, {6, 400, 0, 460}, {6, 500, 0, 580},
 };
 }  // namespace
 

@@ -19,8 +19,9 @@
 namespace fs = std::filesystem;
 
 TEST(Stars, OneForTheGoalOneForTheTargetTimeOneForCountdownsAboveAThird) {
-    // Level 2: 10 emergency vehicles, target time 100 s.
-    ASSERT_EQ(LevelCatalogue::row(2)->tempoAlvo, 100);
+    // Level 2 (an emergency goal), measured against its own target time.
+    const double alvo = LevelCatalogue::row(2)->tempoAlvo;
+    ASSERT_GT(alvo, 0);
     struct Case {
         bool venceu;
         double segundos;
@@ -29,13 +30,13 @@ TEST(Stars, OneForTheGoalOneForTheTargetTimeOneForCountdownsAboveAThird) {
         int estrelas;
     };
     const Case cases[] = {
-        {false, 50, 100, true, 0},  // no goal, no stars
-        {true, 150, 10, true, 1},   // goal only
-        {true, 100, 10, true, 2},   // on the target time exactly
-        {true, 150, 34, true, 2},   // every countdown above a third
-        {true, 150, 33, true, 1},   // 33 of 100 is just under a third
-        {true, 99.9, 100, true, 3},
-        {true, 99.9, 100, false, 2},  // with the countdown switched off there is nothing to keep up
+        {false, alvo / 2, 100, true, 0},  // no goal, no stars
+        {true, alvo + 50, 10, true, 1},   // goal only
+        {true, alvo, 10, true, 2},        // on the target time exactly
+        {true, alvo + 50, 34, true, 2},   // every countdown above a third
+        {true, alvo + 50, 33, true, 1},   // 33 of 100 is just under a third
+        {true, alvo - 0.1, 100, true, 3},
+        {true, alvo - 0.1, 100, false, 2},  // with the countdown switched off there is nothing to keep up
     };
     for (const Case& c : cases)
         EXPECT_EQ(LevelCatalogue::Estrelas(2, c.venceu, c.segundos, c.menorContagem, c.timerOn), c.estrelas)
