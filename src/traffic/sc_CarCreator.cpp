@@ -15,7 +15,8 @@ void sc_CarCreator::Awake() {
     delayNewtimeDelay = 10;
     minDelayRua.assign(static_cast<size_t>(numRuas), 2.5f);
     maxDelayRua.assign(static_cast<size_t>(numRuas), 5.0f);
-    delayNewCar.assign(static_cast<size_t>(numRuas), 1.0f);
+    delayNewCar.resize(static_cast<size_t>(numRuas));
+    for (int r = 0; r < numRuas; ++r) delayNewCar[static_cast<size_t>(r)] = primeiroCarro(GlobalVar::numCidadeAtual, r);
     carros = world().loadAll("Carros");
 }
 
@@ -27,11 +28,17 @@ CriadorDeVeiculos::Ritmo sc_CarCreator::ritmoDaCidade(int cidade, int rua) {
             if (rua == 1) return {16.0f, 20.0f, 15.0f};
             if (rua == 2) return {1.5f, 2.5f, 15.0f};
             return {7.0f, 10.0f, 15.0f};
-        case 4: return {1.4f, 2.0f, 15.0f};
-        case 5: return {2.4f, 3.4f, 15.0f};
+        case 4: return {1.6f, 2.2f, 15.0f};
+        case 5: return {2.9f, 3.9f, 15.0f};
         case 6: return {0.7f, 1.0f, 15.0f};
         default: return {1.0f, 1.5f, 15.0f};
     }
+}
+
+float sc_CarCreator::primeiroCarro(int cidade, int rua) {
+    // City 6's west and south streets meet at their first junction, the same way from their
+    // entries: first cars that came together would meet there a few seconds in.
+    return cidade == 6 && rua == 1 ? 5.0f : 1.0f;
 }
 
 void sc_CarCreator::bloqueiaOutro(size_t rua) {

@@ -32,6 +32,8 @@ public:
     // west street yields to it: its cars come far apart, so the west queue always gets a gap;
     // city 3 fills its north street fast instead.
     static Ritmo ritmoDaCidade(int cidade, int rua);
+    // Seconds before the first car of a street.
+    static float primeiroCarro(int cidade, int rua);
 
 protected:
     Ritmo ritmo(int rua) const override { return ritmoDaCidade(GlobalVar::numCidadeAtual, rua); }

@@ -27,8 +27,8 @@ std::pair<float, float> sc_EmegencyCarCreator::esperaDaCidade(int cidade) {
         case 1: return {28.0f, 34.0f};
         case 2: return {12.0f, 16.0f};
         case 3: return {18.0f, 23.0f};
-        case 4: return {14.0f, 18.0f};
-        case 5: return {16.0f, 21.0f};
+        case 4: return {18.0f, 23.0f};
+        case 5: return {18.0f, 23.0f};
         case 6: return {7.0f, 10.0f};
         default: return {16.0f, 21.0f};
     }

@@ -20,6 +20,7 @@
 #include "platform/World.h"
 #include "support/TestWorld.h"
 #include "traffic/sc_CarCreator.h"
+#include "traffic/sc_CarroCTRL.h"
 #include "traffic/sc_EmegencyCarCreator.h"
 
 namespace {
@@ -154,6 +155,31 @@ TEST(Cidades, ACarefulPlayerKeepsEveryCitySafeForThreeMinutes) {
         }
         EXPECT_TRUE(seguro) << "no game ran three minutes with traffic flowing:" << tentativas;
     }
+}
+
+// Left alone (every light open), a city gives a newcomer a few seconds to look before its first
+// crash: none comes sooner than 8 s after the first vehicle, on any of a few seeds.
+TEST(Cidades, AnUntouchedCityDoesNotCrashWithinEightSecondsOfItsFirstVehicle) {
+    for (const Cidade& c : kCidades)
+        for (uint64_t seed = 1; seed <= 5; ++seed) {
+            SCOPED_TRACE("city " + std::to_string(c.numero) + " seed " + std::to_string(seed));
+            TestWorld t(seed);
+            registerGameContent(t.world);
+            resetClassState();
+            preparaEstadoInicial(t.world);
+            GlobalVar::gameMode = 1;
+            GlobalVar::numCidadeAtual = c.numero;
+            t.world.loadSceneNow(c.cena);
+            double primeiro = -1;
+            while (!sc_GameCtrl::gameOver && t.world.time() < 40) {
+                t.frames(1);
+                if (primeiro < 0 && sc_CarroCTRL::vehiclesCreated > 0) primeiro = t.world.time();
+            }
+            ASSERT_GE(primeiro, 0) << "no vehicle came";
+            if (sc_GameCtrl::gameOver) {
+                EXPECT_GE(t.world.time() - primeiro, 8.0);
+            }
+        }
 }
 
 }  // namespace
