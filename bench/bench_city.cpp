@@ -31,7 +31,8 @@ struct City {
         registerGameContent(world);
         preparaEstadoInicial(world);
         GlobalVar::gameMode = 1;
-        GlobalVar::numCidadeAtual = 3;
+        // City 2: both junctions have their lights (city 3 has lost one).
+        GlobalVar::numCidadeAtual = 2;
         GlobalVar::timerOn = false;  // held emergency vehicles must not end the game
         world.loadSceneNow("Cidade01");
         world.step(1.0f / 60);

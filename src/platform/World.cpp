@@ -537,6 +537,10 @@ void World::runStarts() {
     if (unstarted_.empty()) return;
     // In execution order; behaviours on inactive objects wait until they are activated.
     std::vector<Behaviour*> pending, waiting;
+    pending.swap(startsPending_);
+    waiting.swap(startsWaiting_);
+    pending.clear();
+    waiting.clear();
     for (Behaviour* b : unstarted_) {
         if (b->dead_ || b->started_) continue;
         (b->awoken_ && b->isActiveAndEnabled() ? pending : waiting).push_back(b);
@@ -549,6 +553,9 @@ void World::runStarts() {
         b->started_ = true;
         b->Start();
     }
+    // The buffers are kept for the next frame (a Start that ran a nested step left its own there).
+    startsPending_.swap(pending);
+    startsWaiting_.swap(waiting);
 }
 
 void World::runUpdates() {
@@ -748,6 +755,8 @@ void World::runGui() {
         guiListDirty_ = false;
     }
     std::vector<Behaviour*> guiBehaviours;
+    guiBehaviours.swap(guiNow_);
+    guiBehaviours.clear();
     for (Behaviour* b : guiBehaviours_)
         if (b->started_ && !b->dead_ && b->isActiveAndEnabled()) guiBehaviours.push_back(b);
     if (pressedThisFrame_) {
@@ -758,6 +767,7 @@ void World::runGui() {
     GuiEvent repaint{GuiEvent::Type::Repaint, pressPoint_};
     for (Behaviour* b : guiBehaviours)
         if (!b->dead_) b->OnGUI(repaint);
+    guiNow_.swap(guiBehaviours);
 }
 
 // The first camera, in object creation order, that is enabled, is the first camera of a live

@@ -281,6 +281,7 @@ private:
     std::vector<Behaviour*> behaviours_;  // sorted by execution order, then creation
     std::vector<Behaviour*> unstarted_;   // created, Start not yet run
     std::vector<Behaviour*> updateSnapshot_;
+    std::vector<Behaviour*> startsPending_, startsWaiting_, guiNow_;  // buffers kept between frames
     bool updatesRunning_ = false;
     bool guiListDirty_ = true;
     std::vector<Behaviour*> guiBehaviours_;

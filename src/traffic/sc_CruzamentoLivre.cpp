@@ -20,11 +20,6 @@ Vec3 pontoAoLado(const Path& p, float t, float lado) {
     return p.position(t) + lado * Vec3(f.z, 0, -f.x);
 }
 
-struct Veiculo {
-    sc_CarroCTRL* ctrl;
-    const BoxCollider* caixa;
-};
-
 const BoxCollider* caixaDoCorpo(const sc_CarroCTRL& c, float* lado) {
     const Transform& t = c.transform();
     for (size_t i = 0; i < t.childCount(); ++i) {
@@ -76,11 +71,15 @@ const std::vector<sc_CruzamentoLivre::Trecho>& sc_CruzamentoLivre::trechos(const
 sc_CarroCTRL* sc_CruzamentoLivre::esperaPor(const sc_CarroCTRL& c) { return c.esperaCruzamento.get(); }
 
 void sc_CruzamentoLivre::Update() {
-    std::vector<bool> marcar(marcas.size(), false);
-    std::vector<Ref<sc_CarroCTRL>> retidos;
+    // This frame's marks and held vehicles fill buffers kept from frame to frame.
+    std::vector<char>& marcar = marcar_;
+    marcar.assign(marcas.size(), 0);
+    std::vector<Ref<sc_CarroCTRL>>& retidos = retidosAgora_;
+    retidos.clear();
     if (!sc_GameCtrl::gameOver) {
-        std::vector<Veiculo> veiculos;
-        for (GameObject* o : world().objects()) {
+        std::vector<Veiculo>& veiculos = veiculos_;
+        veiculos.clear();
+        for (GameObject* o : world().objectsWith<sc_CarroCTRL>()) {
             if (o->transform().parent() || !o->activeInHierarchy() || o->destroyPending()) continue;
             auto* c = o->getComponent<sc_CarroCTRL>();
             if (!c || c->colisao) continue;
@@ -135,7 +134,7 @@ void sc_CruzamentoLivre::Update() {
                 c.nivelFreio = kNivelFreio;
             }
             retidos.emplace_back(&c);
-            if (proximo->area < marcar.size()) marcar[proximo->area] = true;
+            if (proximo->area < marcar.size()) marcar[proximo->area] = 1;
         }
     }
     // Whoever waited and waits no more drives on; a light or a vehicle ahead stops it again in the
@@ -148,7 +147,7 @@ void sc_CruzamentoLivre::Update() {
         if (!sc_GameCtrl::gameOver && (c->status == sc_CarroCTRL::Parado || c->status == sc_CarroCTRL::Freiando))
             c->status = sc_CarroCTRL::Acelerando;
     }
-    retidos_ = std::move(retidos);
+    retidos_.swap(retidos);
     for (size_t i = 0; i < marcas.size(); ++i)
-        if (SpriteRenderer* m = marcas[i].get()) m->setEnabled(marcar[i]);
+        if (SpriteRenderer* m = marcas[i].get()) m->setEnabled(marcar[i] != 0);
 }

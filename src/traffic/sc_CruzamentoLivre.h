@@ -46,4 +46,11 @@ private:
     std::vector<Ref<BoxCollider>> areas_;
     std::map<std::pair<const Path*, int>, std::vector<Trecho>> cache_;
     std::vector<Ref<sc_CarroCTRL>> retidos_;
+    std::vector<Ref<sc_CarroCTRL>> retidosAgora_;
+    std::vector<char> marcar_;
+    struct Veiculo {
+        sc_CarroCTRL* ctrl;
+        const BoxCollider* caixa;
+    };
+    std::vector<Veiculo> veiculos_;
 };
