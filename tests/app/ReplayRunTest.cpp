@@ -354,3 +354,28 @@ TEST_F(ReplayRuns, NoWatchWithoutAReplayAndABadReplayIsOneLineOnThePage) {
             }
         }
 }
+
+TEST_F(ReplayRuns, TheCitiesPagesWatchSignFollowsTheCityOnShow) {
+    // Only city 1 has a record kept: Next takes the sign away, Previous brings it back.
+    Replay r;
+    r.version = replayVersionAtual();
+    r.scene = "Cidade01";
+    r.frames = 10;
+    r.rng = {{1, 2, 3, 4}};
+    fs::create_directories(dir_ / "replays");
+    file("replays/survival-city1.txt", formatReplay(r));
+    struct Case {
+        const char* steps;
+        bool offered;
+    };
+    const Case cases[] = {{"", true}, {"4 tap PlacaNext\n", false}, {"4 tap PlacaNext\n6 tap PlacaPrevious\n", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.steps);
+        const std::string trace = file("t.jsonl");
+        const std::string input = std::string(kPaginas[0].reach) + c.steps;
+        const RunResult res = run({"--headless", "--scene", "Menu01", "--prefs", file("prefs.txt"), "--input",
+                                   file("in.txt", input), "--trace", trace, "--seconds", "9"});
+        ASSERT_EQ(res.code, 0) << res.err;
+        EXPECT_EQ(contem(tocaveis(eventos(lerTrace(trace), "ui").back()), "PlacaWatch"), c.offered);
+    }
+}
