@@ -175,17 +175,20 @@ Rigidbody* Collider::attachedRigidbody() const {
 void Collider::onAttached() { world().physics().add(this); }
 void Collider::onDetached() { world().physics().remove(this); }
 
+const Collider::Placement& Collider::placement() const {
+    const Transform& t = transform();
+    if (placementAt_ != t.changeStamp() || !(placementCenter_ == center)) {
+        placement_ = Placement{t.transformPoint(center), t.rotation(), glm::abs(t.lossyScale())};
+        placementAt_ = t.changeStamp();
+        placementCenter_ = center;
+    }
+    return placement_;
+}
+
 namespace {
 // Local frame of a collider: the object's rotation and lossy scale about its world centre.
-struct Frame {
-    Vec3 origin;
-    Quat rot;
-    Vec3 scale;
-};
-Frame frameOf(const Collider& c) {
-    const Transform& t = c.transform();
-    return Frame{t.transformPoint(c.center), t.rotation(), glm::abs(t.lossyScale())};
-}
+using Frame = Collider::Placement;
+const Frame& frameOf(const Collider& c) { return c.placement(); }
 }  // namespace
 
 float BoxCollider::boundingRadius() const {

@@ -43,8 +43,21 @@ protected:
     void onAttached() override;
     void onDetached() override;
 
+public:
+    // The collider's world frame: its centre, the object's rotation and lossy scale. Kept until
+    // the object (or an ancestor) moves or the centre changes: static areas are asked often.
+    struct Placement {
+        Vec3 origin;
+        Quat rot;
+        Vec3 scale;
+    };
+    const Placement& placement() const;
+
 private:
     friend class PhysicsWorld;
+    mutable Placement placement_{};
+    mutable uint64_t placementAt_ = 0;  // the transform stamp it was worked out at
+    mutable Vec3 placementCenter_{0.0f};
     Shape shape_;
     uint64_t id_ = 0;
     void* native_ = nullptr;  // owned by PhysicsWorld
