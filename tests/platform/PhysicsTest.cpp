@@ -221,3 +221,40 @@ TEST(Physics, AStandingTriggerPairSeesEveryChangeThatEndsOrBeginsATouch) {
         EXPECT_EQ(log.lines, want) << c.what;
     }
 }
+
+// Queries on a collider keep its world frame between calls; each change of place must reach them:
+// the object moved, turned or scaled, its parent moved or scaled, its centre changed.
+TEST(Physics, ColliderQueriesFollowEveryChangeOfPlace) {
+    struct Case {
+        const char* what;
+        std::function<void(GameObject& parent, GameObject& o, BoxCollider& box)> change;
+        bool insideAfter;  // is the point (0, 0, 3) inside after the change?
+    };
+    const std::vector<Case> cases = {
+        {"nothing", [](GameObject&, GameObject&, BoxCollider&) {}, false},
+        {"object moved", [](GameObject&, GameObject& o, BoxCollider&) { o.transform().setPosition(Vec3(0, 0, 3)); },
+         true},
+        {"parent moved", [](GameObject& p, GameObject&, BoxCollider&) { p.transform().setPosition(Vec3(0, 0, 2.8f)); },
+         true},
+        {"centre changed", [](GameObject&, GameObject&, BoxCollider& b) { b.center = Vec3(0, 0, 3); }, true},
+        {"parent scaled", [](GameObject& p, GameObject&, BoxCollider&) { p.transform().setLocalScale(Vec3(1, 1, 7)); },
+         true},
+        {"object scaled then turned",
+         [](GameObject&, GameObject& o, BoxCollider&) {
+             o.transform().setLocalScale(Vec3(1, 1, 7));
+             o.transform().rotate(Vec3(0, 90, 0));
+         },
+         false},
+    };
+    const Vec3 point(0, 0, 3);
+    for (const Case& c : cases) {
+        TestWorld t;
+        GameObject* parent = t.world.createObject("parent");
+        GameObject* o = t.world.createObject("o", parent);
+        auto* box = o->addComponent<BoxCollider>();
+        ASSERT_FALSE(box->containsPoint(point)) << c.what;  // the frame is worked out and kept here
+        c.change(*parent, *o, *box);
+        EXPECT_EQ(box->containsPoint(point), c.insideAfter) << c.what;
+        EXPECT_EQ(box->distanceSquared(point) == 0.0f, c.insideAfter) << c.what;
+    }
+}
