@@ -21,11 +21,11 @@ import sys
 import tempfile
 
 # City number -> (scene, lights shown, barriers). "Cidade01" plays cities 1 to 3 and hides the
-# lights that the city does not have yet.
+# lights that the city does not have (city 3 has no light 03).
 CITIES = {
     1: ("Cidade01", ["01", "02"], []),
     2: ("Cidade01", ["01", "02", "03"], []),
-    3: ("Cidade01", ["01", "02", "03", "04"], []),
+    3: ("Cidade01", ["01", "02", "04"], []),
     4: ("Cidade02", ["01", "02", "03", "04", "05", "06"], []),
     5: ("Cidade03", ["01", "02", "03", "04"], ["BotaoCancela", "BotaoCancela02"]),
     6: ("Cidade04", ["01", "02", "03", "04", "05", "06"], ["BotaoCancela", "BotaoCancela02"]),
