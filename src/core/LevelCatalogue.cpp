@@ -5,14 +5,17 @@
 namespace {
 // Each goal asks for more than the one of its kind before it: a level is never easier than the
 // last of the same kind, whichever city it is played in.
-// city, car goal, emergency goal, target seconds. A target is the goal at a steady pace, 1.15 s a
-// car or 8 s an emergency vehicle, to the nearest 10 s: at its best over five seeds the player bot
-// reaches three stars on about half the levels, on car levels and emergency levels alike.
+// city, car goal, emergency goal, target seconds. A target is the goal at the pace the player bot
+// keeps in that level's city (its median seconds a car or an emergency vehicle over ten seeds),
+// less 4 %, to the nearest 10 s: at its best over five seeds the bot then reaches three stars on
+// about half the levels. The cities' traffic differs (city 1 sends a car every few seconds, city 6
+// several a second), so one pace for every city would make the first levels' targets unreachable.
+// Measured with scripts/star-times.py; re-measure when a city's traffic changes.
 constexpr LevelRow kRows[LevelCatalogue::kLevels] = {
-    {1, 50, 0, 60},   {1, 0, 10, 80},  {1, 120, 0, 140}, {1, 0, 14, 110}, {2, 160, 0, 180}, {2, 0, 18, 140},
-    {2, 200, 0, 230}, {2, 0, 22, 180}, {3, 230, 0, 260}, {3, 0, 26, 210}, {3, 260, 0, 300}, {3, 0, 30, 240},
-    {4, 290, 0, 330}, {4, 0, 33, 260}, {4, 320, 0, 370}, {4, 0, 36, 290}, {5, 340, 0, 390}, {5, 0, 39, 310},
-    {5, 360, 0, 410}, {5, 0, 42, 340}, {5, 380, 0, 440}, {6, 0, 45, 360}, {6, 400, 0, 460}, {6, 500, 0, 580},
+    {1, 50, 0, 120},  {1, 0, 10, 130}, {1, 80, 0, 190},  {1, 0, 14, 190}, {2, 160, 0, 200}, {2, 0, 18, 150},
+    {2, 200, 0, 240}, {2, 0, 22, 180}, {3, 230, 0, 300}, {3, 0, 26, 200}, {3, 260, 0, 340}, {3, 0, 30, 230},
+    {4, 290, 0, 350}, {4, 0, 33, 320}, {4, 320, 0, 390}, {4, 0, 36, 350}, {5, 340, 0, 380}, {5, 0, 39, 300},
+    {5, 360, 0, 410}, {5, 0, 42, 330}, {5, 380, 0, 430}, {6, 0, 45, 280}, {6, 400, 0, 450}, {6, 500, 0, 560},
 };
 }  // namespace
 
