@@ -58,8 +58,9 @@ namespace {
 
 // The path a new car takes, by city scene, street and lane, for each draw d = 0, 1, 2. A car
 // turns from the lane on the side it turns to (lane 0 is the right-hand lane): a turn from the
-// other lane would cut across the cars going straight beside it. A street of a scene not listed
-// takes path d.
+// other lane would cut across the cars going straight beside it (on street 1 of "Cidade02" the
+// cars of street 0 join the right-hand lane before street 1 turns right, so its left lane goes
+// straight on). A street of a scene not listed takes path d.
 struct RegraDeCaminho {
     std::string_view cena;
     int rua;
@@ -75,7 +76,7 @@ constexpr RegraDeCaminho kRegrasDeCaminho[] = {
     {"Cidade03",    1,       {{{0, 0, 0},           {1, 0, 0}}}},
     {"Cidade03",    2,       {{{1, 1, 0},           {2, 2, 0}}}},
     {"Cidade02",    0,       {{{1, 0, 0},           {0, 0, 0}}}},
-    {"Cidade02",    1,       {{{0, 0, 0},           {1, 0, 0}}}},
+    {"Cidade02",    1,       {{{0, 0, 0},           {1, 1, 1}}}},
     {"Cidade02",    2,       {{{2, 0, 0},           {1, 0, 0}}}},
     {"Cidade04",    0,       {{{0, 0, 0},           {1, 0, 0}}}},
     {"Cidade04",    1,       {{{1, 0, 0},           {0, 0, 0}}}},

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -221,6 +222,78 @@ TEST(CityContent, NoTurnCutsAcrossTheOtherLaneOfItsStreet) {
                                               << " of lane 0 on path " << b;
                 }
         }
+    }
+}
+
+// Outside the junctions no two lanes may cross: where the lane of one street's path cuts across
+// the lane of another street's path (a turn from the wrong lane where another street's cars have
+// joined the road), nothing would crash and the cars would drive through each other. Lanes that
+// merge, running the same way, are fine: the vehicles there follow one another.
+TEST(CityContent, NoLanesCrossOutsideTheJunctions) {
+    for (const std::string& scene : cityScenes()) {
+        SCOPED_TRACE(scene);
+        TestWorld t;
+        registerGameContent(t.world);
+        t.world.loadSceneNow(scene);
+        auto* cc = t.world.find("CarCreator")->getComponent<sc_CarCreator>();
+        const auto areas = volumesTagged(t.world, "AreaDeColisao");
+        struct Faixa {
+            int rua, faixa, caminho;
+            std::vector<Vec3> pontos, rumos;
+        };
+        std::vector<Faixa> faixas;
+        for (int r = 0; r < cc->numRuas; ++r)
+            for (int L = 0; L < 2; ++L) {
+                std::set<int> caminhos;
+                for (int d = 0; d < 3; ++d)
+                    if (const int a = sc_CarCreator::caminhoDaCidade(scene, r, L, d);
+                        a < cc->numSplinesPorRua[static_cast<size_t>(r)])
+                        caminhos.insert(a);
+                for (int a : caminhos) {
+                    const Path& p = *cc->ruaSplines[static_cast<size_t>(r)][static_cast<size_t>(a)];
+                    Faixa f{r, L, a, {}, {}};
+                    const float lado = L == 1 ? 1.1f : -1.1f;
+                    const int n = std::max(2, static_cast<int>(p.length() / 0.5f));
+                    for (int i = 0; i <= n; ++i) {
+                        const float u = static_cast<float>(i) / static_cast<float>(n);
+                        const Vec3 rumo = p.tangent(u);
+                        f.pontos.push_back(p.position(u) + lado * Vec3(rumo.z, 0, -rumo.x) + Vec3(0, 1, 0));
+                        f.rumos.push_back(rumo);
+                    }
+                    faixas.push_back(std::move(f));
+                }
+            }
+        // Walking along lane a, the side of a on which the nearest point of lane b lies: a crossing
+        // brings b from one side to the other while it stays beside a (a lane's width away or less).
+        for (size_t i = 0; i < faixas.size(); ++i)
+            for (size_t j = 0; j < faixas.size(); ++j) {
+                const Faixa &a = faixas[i], &b = faixas[j];
+                if (i == j || (a.rua == b.rua && a.faixa == b.faixa)) continue;  // one lane: they follow
+                int ladoAntes = 0;
+                for (size_t k = 0; k < a.pontos.size(); ++k) {
+                    if (insideWhich(areas, a.pontos[k]) >= 0) {
+                        ladoAntes = 0;
+                        continue;
+                    }
+                    size_t m = 0;
+                    for (size_t q = 1; q < b.pontos.size(); ++q)
+                        if (glm::length(b.pontos[q] - a.pontos[k]) < glm::length(b.pontos[m] - a.pontos[k])) m = q;
+                    const Vec3 d = b.pontos[m] - a.pontos[k];
+                    if (glm::length(d) > 2.5f || insideWhich(areas, b.pontos[m]) >= 0) {
+                        ladoAntes = 0;
+                        continue;
+                    }
+                    const float lado = glm::dot(d, Vec3(-a.rumos[k].z, 0, a.rumos[k].x));
+                    const int agora = lado > 0.6f ? 1 : lado < -0.6f ? -1 : 0;
+                    if (agora != 0 && ladoAntes != 0 && agora != ladoAntes) {
+                        ADD_FAILURE() << "street " << a.rua << " lane " << a.faixa << " path " << a.caminho
+                                      << " crosses street " << b.rua << " lane " << b.faixa << " path " << b.caminho
+                                      << " at (" << a.pontos[k].x << ", " << a.pontos[k].z << ")";
+                        break;
+                    }
+                    if (agora != 0) ladoAntes = agora;
+                }
+            }
     }
 }
 
