@@ -63,12 +63,15 @@ const std::array<std::string, 4> kAjuda = {
         kComoJogarEn,
     "SOBREVIVA: escolha uma cidade na placa Cidades e jogue sem objetivo até a primeira batida. Cada cidade "
     "guarda o seu recorde. O botão de contagem, na página Sobreviva, liga e desliga a contagem dos veículos de "
-    "emergência; com ela desligada não há barras de tempo nem bônus.\n"
+    "emergência; com ela desligada não há barras de tempo nem bônus. A placa Diária joga a cidade do dia, a "
+    "mesma para todos nesse dia, com os seus próprios recordes; a placa Ver o recorde, na página Cidades, "
+    "mostra de novo o jogo do recorde.\n"
     "DESAFIO: 24 níveis com objetivos, que se abrem um depois do outro.\n\n" +
         kComoJogarPt,
     "SURVIVAL: choose a city on the Cities sign and play with no goal until the first crash. Every city keeps "
     "its own record. The countdown switch on the Survival page turns the emergency countdown on and off; with "
-    "it off there are no countdown bars and no bonus.\n"
+    "it off there are no countdown bars and no bonus. The Daily sign plays the day's city, the same for everyone "
+    "that day, with its own scores; Watch record on the Cities page shows the city's record game again.\n"
     "CHALLENGE: 24 levels with goals, which open one after another.\n\n" +
         kComoJogarEn,
 };
