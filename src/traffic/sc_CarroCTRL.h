@@ -22,6 +22,7 @@ public:
     float aceleracao = 0;
     int numFaixa = 0;  // filled by the spawner
     bool areaDeColisao = false;
+    bool saiuDaFaixa = false;  // past its first StopTimer: no longer counted on its lane
     bool colisao = false;
     bool colisaoTrem = false;  // the crash was with the train
     float nivelFreio = 0;

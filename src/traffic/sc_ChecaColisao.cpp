@@ -37,7 +37,11 @@ void sc_ChecaColisao::OnTriggerEnter(Collider& other) {
     }
 
     if (tag == "StopTimer") {
-        if (sc_CarCreator* cc = carCreator.get()) cc->contaNaFaixa(ctrl->numRuaCriado, ctrl->numFaixa, -1);
+        // A path may run on through another street's StopTimer: the car leaves its lane's count once.
+        if (!ctrl->saiuDaFaixa) {
+            ctrl->saiuDaFaixa = true;
+            if (sc_CarCreator* cc = carCreator.get()) cc->contaNaFaixa(ctrl->numRuaCriado, ctrl->numFaixa, -1);
+        }
         if (ctrl->emergencyCar && !sc_GameCtrl::gameOver) {
             if (auto* barra = gameObject()->getComponentInChildren<sc_TimeBar>(true)) barra->stopTimer = true;
             if (GlobalVar::timerOn) {
