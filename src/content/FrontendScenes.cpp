@@ -174,22 +174,26 @@ SpriteRef relogioSprite(const std::string& nome, bool ligado) {
     return s;
 }
 
-// The start-up screen's "ready" icon: a play triangle on a green disc, which asks for a tap in
-// any language.
-SpriteRef iconePlay() {
-    auto s = proc::blank("IconX", 96, 96);
-    for (int y = 0; y < 96; ++y)
-        for (int x = 0; x < 96; ++x) {
-            const float dx = static_cast<float>(x) + 0.5f - 48.0f, dy = static_cast<float>(y) + 0.5f - 48.0f;
+// A play triangle on a disc of n pixels, pointing right, its size in proportion to the disc.
+SpriteRef discoComPlay(const char* nome, int n, float aro, Color disco, Color seta) {
+    auto s = proc::blank(nome, n, n);
+    const float r = static_cast<float>(n) / 2.0f, k = static_cast<float>(n) / 96.0f;
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            const float dx = static_cast<float>(x) + 0.5f - r, dy = static_cast<float>(y) + 0.5f - r;
             const float d = std::hypot(dx, dy);
-            if (d > 48.0f) continue;
-            Color c = d > 43.0f ? kBorda : Color{0.2f, 0.75f, 0.3f};
-            // The triangle points right: from x = -14 to +22, half height shrinking to the tip.
-            if (dx > -14.0f && dx < 22.0f && std::fabs(dy) < (22.0f - dx) * 0.6f) c = kBorda;
+            if (d > r) continue;
+            Color c = d > r - aro ? kBorda : disco;
+            // From x = -14 to +22 (on a 96-pixel disc), half height shrinking to the tip.
+            if (dx > -14.0f * k && dx < 22.0f * k && std::fabs(dy) < (22.0f * k - dx) * 0.6f) c = seta;
             proc::put(*s, x, y, c);
         }
     return s;
 }
+
+// The start-up screen's "ready" icon: a play triangle on a green disc, which asks for a tap in
+// any language.
+SpriteRef iconePlay() { return discoComPlay("IconX", 96, 5.0f, Color{0.2f, 0.75f, 0.3f}, kBorda); }
 
 // A locked level: the grey disc with a small padlock at its lower right, clear of the number.
 SpriteRef nivelFechadoSprite() {
@@ -244,17 +248,7 @@ void avisoReplay(World& w) {
 
 // A small "watch" sign: a play triangle on a yellow disc.
 SpriteRef iconeAssistir() {
-    auto s = proc::blank("IconeAssistir", 48, 48);
-    for (int y = 0; y < 48; ++y)
-        for (int x = 0; x < 48; ++x) {
-            const float dx = static_cast<float>(x) + 0.5f - 24.0f, dy = static_cast<float>(y) + 0.5f - 24.0f;
-            const float d = std::hypot(dx, dy);
-            if (d > 24.0f) continue;
-            Color c = d > 21.0f ? kBorda : Color{0.95f, 0.65f, 0.05f};
-            if (dx > -7.0f && dx < 11.0f && std::fabs(dy) < (11.0f - dx) * 0.6f) c = Color{0.1f, 0.1f, 0.12f};
-            proc::put(*s, x, y, c);
-        }
-    return s;
+    return discoComPlay("IconeAssistir", 48, 3.0f, Color{0.95f, 0.65f, 0.05f}, Color{0.1f, 0.1f, 0.12f});
 }
 
 // ---- start-up ----

@@ -11,6 +11,7 @@
 #include "core/sc_GameCtrl.h"
 #include "platform/Path.h"
 #include "platform/Physics.h"
+#include "support/CityGame.h"
 #include "support/TestWorld.h"
 #include "traffic/sc_AvisoColisao.h"
 #include "traffic/sc_CarroCTRL.h"
@@ -101,12 +102,7 @@ TEST(AvisoColisao, EveryCrashOfTwoVehiclesIsWarnedAboutBeforeItHappens) {
         for (uint64_t seed = 1; seed <= 4; ++seed) {
             SCOPED_TRACE("city " + std::to_string(city) + " seed " + std::to_string(seed));
             TestWorld t(seed);
-            registerGameContent(t.world);
-            resetClassState();
-            preparaEstadoInicial(t.world);
-            GlobalVar::gameMode = 1;
-            GlobalVar::numCidadeAtual = city;
-            t.world.loadSceneNow(LevelCatalogue::cenaDaCidade(city));
+            enterSurvival(t, city);
             auto* aviso = t.world.find("AvisoColisao")->getComponent<sc_AvisoColisao>();
             std::map<GameObject*, double> primeiroAviso;
             for (int f = 0; f < 60 * 240 && !sc_GameCtrl::gameOver; ++f) {

@@ -7,6 +7,7 @@
 #include "core/GlobalVar.h"
 #include "core/LevelCatalogue.h"
 #include "platform/Path.h"
+#include "support/CityGame.h"
 #include "support/TestWorld.h"
 #include "traffic/sc_CarroCTRL.h"
 #include "traffic/sc_PiscaSetas.h"
@@ -20,12 +21,7 @@ TEST(PiscaSetas, EveryTurningPathOfEveryCitySignalsItsTurnOnItsSide) {
     for (int city : {3, 4, 5, 6}) {  // city 3 shows every street of Cidade01
         SCOPED_TRACE("city " + std::to_string(city));
         TestWorld t(1);
-        registerGameContent(t.world);
-        resetClassState();
-        preparaEstadoInicial(t.world);
-        GlobalVar::gameMode = 1;
-        GlobalVar::numCidadeAtual = city;
-        t.world.loadSceneNow(LevelCatalogue::cenaDaCidade(city));
+        enterSurvival(t, city);
         auto* setas = t.world.find("PiscaSetas")->getComponent<sc_PiscaSetas>();
         std::vector<Path*> caminhos;
         for (GameObject* o : t.world.objects())

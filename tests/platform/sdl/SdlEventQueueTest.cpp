@@ -25,16 +25,7 @@
 #include "platform/Render.h"
 #include "platform/World.h"
 #include "platform/sdl/SdlHost.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-// The GL driver keeps allocations for the life of the process (see SdlHostTest.cpp).
-#define GW_LEAKS_OFF() __lsan_disable()
-#define GW_LEAKS_ON() __lsan_enable()
-#else
-#define GW_LEAKS_OFF() (void)0
-#define GW_LEAKS_ON() (void)0
-#endif
+#include "support/GlLeaks.h"
 
 namespace fs = std::filesystem;
 

@@ -31,19 +31,8 @@
 #include "platform/World.h"
 #include "platform/sdl/SdlAudio.h"
 #include "platform/sdl/SdlHost.h"
+#include "support/GlLeaks.h"
 #include "support/TestWorld.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-// The GL driver and SDL keep allocations for the life of the process, from libraries that are
-// unloaded at exit (their stacks cannot be named in a suppression list): the leak check ignores
-// what is allocated while a window is open. Address errors are still caught.
-#define GW_LEAKS_OFF() __lsan_disable()
-#define GW_LEAKS_ON() __lsan_enable()
-#else
-#define GW_LEAKS_OFF() (void)0
-#define GW_LEAKS_ON() (void)0
-#endif
 
 namespace {
 
