@@ -137,6 +137,12 @@ public:
                 case SDL_APP_DIDENTERBACKGROUND:
                     if (background_) background_();
                     break;
+                // The system is ending the app (a phone short of memory): save as for the
+                // background, then leave the loop.
+                case SDL_APP_TERMINATING:
+                    if (background_) background_();
+                    closed_ = true;
+                    break;
                 case SDL_KEYDOWN: {
                     if (e.key.repeat && e.key.keysym.sym != SDLK_TAB && !arrowKey(e.key.keysym.sym)) break;
                     const SDL_Keycode k = e.key.keysym.sym;

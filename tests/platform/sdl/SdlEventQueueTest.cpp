@@ -173,6 +173,18 @@ TEST_F(SdlEventQueue, GoingToTheBackgroundPausesTheGameAndSaves) {
     }
 }
 
+// When the system ends the app, the progress is saved before the loop ends.
+TEST_F(SdlEventQueue, WhenTheSystemEndsTheAppTheProgressIsSavedAndTheLoopEnds) {
+    fs::remove(save());
+    playSurvival();
+    SDL_Event e{};
+    e.type = SDL_APP_TERMINATING;
+    ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+    EXPECT_FALSE(host_->pollEvents(world()));
+    const std::string saved = readAll(save());
+    EXPECT_NE(saved.find("LastCity=2"), std::string::npos) << saved;
+}
+
 // A finger on a light button switches that light, once, exactly as a click there does; a finger
 // on an empty corner of the city switches nothing.
 TEST_F(SdlEventQueue, AFingerTapReachesTheLightButtonAsAClickDoes) {
