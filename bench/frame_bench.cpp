@@ -5,7 +5,10 @@
 // is the renderer's whole cost), the start-up time and the peak memory.
 //
 //   LP_NUM_THREADS=0 xvfb-run -a -s "-screen 0 1280x720x24" build/release/frame_bench
-//       [--scene Cidade04] [--warmup 120] [--frames 300] [--no-shadows] [--screenshot out.png]
+//       [--city 1-6 | --scene Cidade04] [--warmup 240] [--frames 300] [--no-shadows] [--screenshot out.png]
+//
+// --city picks the city (and its scene); a city scene alone is played as the last city that uses
+// it (Cidade01 as city 3, ..., Cidade04 as city 6), the way a player reaches it.
 #include <stb_image_write.h>
 #include <sys/resource.h>
 #include <time.h>
@@ -22,6 +25,7 @@
 #include "content/Procedural.h"
 #include "content/SoundSynth.h"
 #include "core/GlobalVar.h"
+#include "core/LevelCatalogue.h"
 #include "core/sc_GameCtrl.h"
 #include "platform/Path.h"
 #include "platform/Platform.h"
@@ -182,9 +186,10 @@ double percentile(std::vector<double> v, double p) {
 int main(int argc, char** argv) {
     const auto t0 = Clock::now();
     std::string scene, shot;
-    double warmup = 90;
+    double warmup = 240;
     int frames = 1000;
     bool shadows = true;
+    int cityNumber = 0;  // 0: the busiest city of the scene
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         auto next = [&]() -> std::string {
@@ -198,7 +203,16 @@ int main(int argc, char** argv) {
         else if (a == "--warmup") warmup = std::atof(next().c_str());
         else if (a == "--frames") frames = std::max(1, std::atoi(next().c_str()));
         else if (a == "--screenshot") shot = next();
-        else if (a == "--no-shadows") shadows = false;
+        else if (a == "--city") {
+            const std::string v = next();
+            char* end = nullptr;
+            const long n = std::strtol(v.c_str(), &end, 10);
+            if (v.empty() || *end != '\0' || n < 1 || n > 6) {
+                std::cerr << "frame_bench: --city needs a city number 1-6, not '" << v << "'\n";
+                return 2;
+            }
+            cityNumber = static_cast<int>(n);
+        } else if (a == "--no-shadows") shadows = false;
         else {
             std::cerr << "frame_bench: unknown flag " << a << "\n";
             return 2;
@@ -221,15 +235,25 @@ int main(int argc, char** argv) {
     GameHooks hooks = gameHooks();
     hooks.registerContent(world);
     registerStandIn(world);
+    if (scene.empty() && cityNumber) scene = LevelCatalogue::cenaDaCidade(cityNumber);
     if (scene.empty()) scene = world.hasScene("Cidade01") ? "Cidade01" : "BenchGrid";
     if (!world.hasScene(scene)) {
         std::cerr << "frame_bench: no scene " << scene << "\n";
         return 2;
     }
-    const bool city = scene.rfind("Cidade", 0) == 0;
+    // A city scene is played as the last (busiest) city the game plays on it, unless --city says.
+    for (int c = 6; c >= 1 && !cityNumber; --c)
+        if (LevelCatalogue::cenaDaCidade(c) == scene) cityNumber = c;
+    const bool city = cityNumber != 0;
+    if (city && LevelCatalogue::cenaDaCidade(cityNumber) != scene) {
+        std::cerr << "frame_bench: city " << cityNumber << " is played on " << LevelCatalogue::cenaDaCidade(cityNumber)
+                  << ", not on " << scene << "\n";
+        return 2;
+    }
     RunOptions o;
     o.scene = scene;
     o.mode = "survival";
+    if (city) o.city = cityNumber;
     if (city && hooks.enterDirect) hooks.enterDirect(world, o, error);
     // The bot plays the lights, so traffic flows as in a player's game; the junctions' crash
     // areas and the emergency countdown are switched off, so that it keeps growing to its peak.
@@ -250,18 +274,30 @@ int main(int argc, char** argv) {
     const double firstRenderCpuMs = timed.cpuMs.front();
     timed.cpuMs.clear();
 
-    // Traffic builds up on the game clock without drawing.
+    // Traffic builds up on the game clock without drawing. The spawners' gaps narrow for the
+    // first few minutes (city 6's for about 200 s), so the default warm-up covers all of that;
+    // then the timed frames start at a busy moment: the first one with at least 90 % of the
+    // most vehicles seen in the warm-up's last minute (waiting a minute at most).
     world.setRenderer(nullptr);
     int restarts = 0;
-    for (int i = 0; i < static_cast<int>(warmup * 60); ++i) {
+    const int warmupFrames = static_cast<int>(warmup * 60);
+    std::vector<int> lastMinute;
+    auto stepWarm = [&](int& i) {
         world.step(1.0f / 60.0f);
         if ((world.sceneName() != scene || sc_GameCtrl::gameOver) && restarts < 10) {
             ++restarts;
             sc_GameCtrl::gameOver = false;
             startCity();
+            lastMinute.clear();
             i = 0;
         }
+    };
+    for (int i = 0; i < warmupFrames; ++i) {
+        stepWarm(i);
+        if (i >= warmupFrames - 3600) lastMinute.push_back(sc_CarroCTRL::vehiclesAlive);
     }
+    const int warmupPeak = lastMinute.empty() ? 0 : *std::max_element(lastMinute.begin(), lastMinute.end());
+    for (int i = 0; i < 3600 && sc_CarroCTRL::vehiclesAlive * 10 < warmupPeak * 9; ++i) stepWarm(i);
     const int vehiclesAtStart = sc_CarroCTRL::vehiclesAlive;
     // The game's own work per frame, without drawing, for comparison.
     std::vector<double> sim;
@@ -287,12 +323,15 @@ int main(int argc, char** argv) {
     std::vector<double> ms;
     ms.reserve(static_cast<size_t>(frames));
     int draws = 0;
+    int vehiclesMin = sc_CarroCTRL::vehiclesAlive, vehiclesMax = vehiclesMin;
     for (int i = 0; i < frames; ++i) {
         const auto a = Clock::now();
         host->pollEvents(world);
         world.step(1.0f / 60.0f);
         ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - a).count());
         draws = host->lastDrawCalls();
+        vehiclesMin = std::min(vehiclesMin, sc_CarroCTRL::vehiclesAlive);
+        vehiclesMax = std::max(vehiclesMax, sc_CarroCTRL::vehiclesAlive);
     }
     const double cpuMsPerFrame = (cpuSeconds() - cpu0) * 1000.0 / frames;  // every thread, the GL driver's too
     if (!shot.empty()) {
@@ -305,12 +344,14 @@ int main(int argc, char** argv) {
     getrusage(RUSAGE_SELF, &ru);
     const Resolution r = host->platform().screenSize();
     std::printf(
-        "{\"gameOver\":%s,\"restarts\":%d,\"vehicles\":%d,\"scene\":\"%s\",\"view\":\"%dx%d\",\"frames\":%d,"
+        "{\"gameOver\":%s,\"restarts\":%d,\"city\":%d,\"vehicles\":%d,\"vehiclesWarmupPeak\":%d,"
+        "\"vehiclesMin\":%d,\"vehiclesMax\":%d,\"scene\":\"%s\",\"view\":\"%dx%d\",\"frames\":%d,"
         "\"objects\":%zu,\"drawCalls\":%d,"
         "\"simMedianMs\":%.2f,\"medianMs\":%.2f,\"p99Ms\":%.2f,\"maxMs\":%.2f,\"cpuMsPerFrame\":%.2f,"
         "\"renderCpuMedianMs\":%.2f,\"renderCpuP99Ms\":%.2f,\"firstRenderCpuMs\":%.1f,"
         "\"startupToFirstFrameS\":%.3f,\"startupCpuS\":%.3f,\"peakRssMB\":%.1f}\n",
-        sc_GameCtrl::gameOver ? "true" : "false", restarts, vehiclesAtStart, world.sceneName().c_str(), r.width,
+        sc_GameCtrl::gameOver ? "true" : "false", restarts, cityNumber, vehiclesAtStart, warmupPeak, vehiclesMin,
+        vehiclesMax, world.sceneName().c_str(), r.width,
         r.height, frames, world.objectCount(), draws, percentile(sim, 0.5), percentile(ms, 0.5), percentile(ms, 0.99),
         percentile(ms, 1.0), cpuMsPerFrame, percentile(timed.cpuMs, 0.5), percentile(timed.cpuMs, 0.99),
         firstRenderCpuMs, startup, startupCpu, static_cast<double>(ru.ru_maxrss) / 1024.0);
