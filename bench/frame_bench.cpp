@@ -351,9 +351,9 @@ int main(int argc, char** argv) {
         "\"renderCpuMedianMs\":%.2f,\"renderCpuP99Ms\":%.2f,\"firstRenderCpuMs\":%.1f,"
         "\"startupToFirstFrameS\":%.3f,\"startupCpuS\":%.3f,\"peakRssMB\":%.1f}\n",
         sc_GameCtrl::gameOver ? "true" : "false", restarts, cityNumber, vehiclesAtStart, warmupPeak, vehiclesMin,
-        vehiclesMax, world.sceneName().c_str(), r.width,
-        r.height, frames, world.objectCount(), draws, percentile(sim, 0.5), percentile(ms, 0.5), percentile(ms, 0.99),
-        percentile(ms, 1.0), cpuMsPerFrame, percentile(timed.cpuMs, 0.5), percentile(timed.cpuMs, 0.99),
-        firstRenderCpuMs, startup, startupCpu, static_cast<double>(ru.ru_maxrss) / 1024.0);
+        vehiclesMax, world.sceneName().c_str(), r.width, r.height, frames, world.objectCount(), draws,
+        percentile(sim, 0.5), percentile(ms, 0.5), percentile(ms, 0.99), percentile(ms, 1.0), cpuMsPerFrame,
+        percentile(timed.cpuMs, 0.5), percentile(timed.cpuMs, 0.99), firstRenderCpuMs, startup, startupCpu,
+        static_cast<double>(ru.ru_maxrss) / 1024.0);
     return 0;
 }
