@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/World.h"
 
@@ -12,10 +13,22 @@ void Path::setPoints(std::vector<Vec3> points) {
     static std::atomic<uint64_t> versions{0};  // unique over every path, so a new path never passes for an old one
     version_ = ++versions;
     points_ = std::move(points);
+    cubics_.clear();
     cumulative_.clear();
     length_ = 0;
     if (points_.size() < 2) return;
     const size_t segments = points_.size() - 1;
+    // Uniform Catmull-Rom through the control points; the end points are mirrored so the curve
+    // starts and ends exactly at the first and last point.
+    cubics_.reserve(segments);
+    for (size_t s = 0; s < segments; ++s) {
+        const Vec3 p1 = points_[s];
+        const Vec3 p2 = points_[s + 1];
+        const Vec3 p0 = s > 0 ? points_[s - 1] : p1 + (p1 - p2);
+        const Vec3 p3 = s + 2 < points_.size() ? points_[s + 2] : p2 + (p2 - p1);
+        cubics_.push_back(Cubic{{2.0f * p1, -p0 + p2, 2.0f * p0 - 5.0f * p1 + 4.0f * p2 - p3,
+                                 -p0 + 3.0f * p1 - 3.0f * p2 + p3}});
+    }
     cumulative_.reserve(segments * kSubsteps + 1);
     cumulative_.push_back(0);
     Vec3 prev = points_[0];
@@ -29,24 +42,37 @@ void Path::setPoints(std::vector<Vec3> points) {
     }
 }
 
-// Centripetal-free, uniform Catmull-Rom through the control points; the end points are mirrored
-// so the curve starts and ends exactly at the first and last point.
 Vec3 Path::curve(size_t s, float u) const {
-    const size_t n = points_.size();
-    const Vec3 p1 = points_[s];
-    const Vec3 p2 = points_[s + 1];
-    const Vec3 p0 = s > 0 ? points_[s - 1] : p1 + (p1 - p2);
-    const Vec3 p3 = s + 2 < n ? points_[s + 2] : p2 + (p2 - p1);
+    const Cubic& k = cubics_[s];
     const float u2 = u * u, u3 = u2 * u;
-    return 0.5f * ((2.0f * p1) + (-p0 + p2) * u + (2.0f * p0 - 5.0f * p1 + 4.0f * p2 - p3) * u2 +
-                   (-p0 + 3.0f * p1 - 3.0f * p2 + p3) * u3);
+    return 0.5f * (k.c[0] + k.c[1] * u + k.c[2] * u2 + k.c[3] * u3);
 }
 
-float Path::parameterAt(float distance, size_t* segment) const {
+size_t Path::tableIndex(float d, size_t hint) const {
+    // The table never falls, so the answer is the one entry with `!(entry < d)` whose
+    // predecessor (if any) is `< d`. A table spoilt by a NaN length is always searched.
+    const size_t n = cumulative_.size();
+    if (hint < n && !std::isnan(length_)) {
+        size_t i = hint;
+        for (int steps = 0; steps < 8; ++steps) {
+            if (cumulative_[i] < d) {
+                if (i + 1 >= n) break;
+                ++i;
+            } else if (i > 0 && !(cumulative_[i - 1] < d)) {
+                --i;
+            } else {
+                return i;
+            }
+        }
+    }
+    return static_cast<size_t>(std::lower_bound(cumulative_.begin(), cumulative_.end(), d) - cumulative_.begin());
+}
+
+float Path::parameterAt(float distance, size_t* segment, size_t& hint) const {
     // Returns the local parameter u within *segment for an arc-length distance.
     const float d = std::clamp(distance, 0.0f, length_);
-    auto it = std::lower_bound(cumulative_.begin(), cumulative_.end(), d);
-    size_t idx = static_cast<size_t>(it - cumulative_.begin());
+    size_t idx = tableIndex(d, hint);
+    hint = idx;
     if (idx == 0) idx = 1;
     if (idx >= cumulative_.size()) idx = cumulative_.size() - 1;
     const float c0 = cumulative_[idx - 1], c1 = cumulative_[idx];
@@ -57,24 +83,37 @@ float Path::parameterAt(float distance, size_t* segment) const {
 }
 
 Vec3 Path::position(float t) const {
+    size_t hint = cumulative_.size();  // no place known: search
+    return position(t, hint);
+}
+
+Vec3 Path::position(float t, size_t& hint) const {
     if (points_.empty()) return Vec3(0.0f);
     if (points_.size() == 1) return points_[0];
     size_t seg;
-    const float u = parameterAt(std::clamp(t, 0.0f, 1.0f) * length_, &seg);
+    const float u = parameterAt(std::clamp(t, 0.0f, 1.0f) * length_, &seg, hint);
     return curve(seg, u);
 }
 
 Vec3 Path::tangent(float t) const {
+    size_t hint = cumulative_.size();
+    return tangent(t, hint);
+}
+
+Vec3 Path::tangent(float t, size_t& hint) const {
     if (points_.size() < 2) return Vec3(0, 0, 1);
     const float h = length_ > 0 ? std::min(0.01f, 0.05f / length_ * 10.0f) : 0.01f;
     const float a = std::clamp(t - h, 0.0f, 1.0f);
     const float b = std::clamp(t + h, 0.0f, 1.0f);
-    Vec3 d = position(b) - position(a);
+    const Vec3 pb = position(b, hint);
+    const Vec3 pa = position(a, hint);
+    Vec3 d = pb - pa;
     if (glm::length(d) < 1e-6f) d = points_.back() - points_.front();
     return glm::normalize(d);
 }
 
 Quat Path::orientation(float t) const { return gwmath::lookRotation(tangent(t)); }
+Quat Path::orientation(float t, size_t& hint) const { return gwmath::lookRotation(tangent(t, hint)); }
 
 std::vector<Vec3> Path::sample(float step) const {
     std::vector<Vec3> out;
@@ -105,7 +144,16 @@ void PathAnimator::place() {
     if (p == placedPath_ && p->version() == placedPathVersion_ && tBits == placedAt_ &&
         tr.changeStamp() == placedStamp_)
         return;
-    tr.setPositionAndRotation(p->position(t), p->orientation(t));
+    const Vec3 at = p->position(t, hint_);
+    // lookRotation depends on the direction alone: a vehicle holding its heading (a straight
+    // stretch) reuses the last turn.
+    const Vec3 ahead = p->tangent(t, hint_);
+    if (!haveOrientation_ || std::memcmp(&ahead, &lastTangent_, sizeof ahead) != 0) {
+        lastTangent_ = ahead;
+        lastOrientation_ = gwmath::lookRotation(ahead);
+        haveOrientation_ = true;
+    }
+    tr.setPositionAndRotation(at, lastOrientation_);
     placedPath_ = p;
     placedPathVersion_ = p->version();
     placedAt_ = tBits;

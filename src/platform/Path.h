@@ -19,13 +19,27 @@ public:
     Vec3 tangent(float t) const;  // unit direction of travel
     // +z along the direction of travel, +y up.
     Quat orientation(float t) const;
+    // The same answers, for a reader that moves along the path a little at a time: `hint` keeps
+    // its place in the arc-length table from call to call, so the place is found by a step or
+    // two from there instead of a search. Any hint value is safe (start with 0).
+    Vec3 position(float t, size_t& hint) const;
+    Vec3 tangent(float t, size_t& hint) const;
+    Quat orientation(float t, size_t& hint) const;
     // Evenly spaced samples along the curve, `step` world units apart (ends included).
     std::vector<Vec3> sample(float step) const;
 
 private:
+    // The cubic of one segment: 0.5 * (c[0] + c[1] u + c[2] u^2 + c[3] u^3).
+    struct Cubic {
+        Vec3 c[4];
+    };
     Vec3 curve(size_t segment, float u) const;
-    float parameterAt(float distance, size_t* segment) const;
+    // The first entry of the arc-length table at or past `d` (std::lower_bound's answer),
+    // looked for from `hint` first.
+    size_t tableIndex(float d, size_t hint) const;
+    float parameterAt(float distance, size_t* segment, size_t& hint) const;
     std::vector<Vec3> points_;
+    std::vector<Cubic> cubics_;
     // Arc-length table: cumulative length at fixed sub-steps of each segment.
     std::vector<float> cumulative_;
     static constexpr int kSubsteps = 32;
@@ -57,4 +71,9 @@ private:
     uint64_t placedPathVersion_ = 0;
     uint32_t placedAt_ = 0;  // the parameter's bits
     uint64_t placedStamp_ = 0;
+    size_t hint_ = 0;  // its place in the path's table, see Path::position
+    // A vehicle on a straight stretch keeps its heading: the last turn worked out for it.
+    Vec3 lastTangent_{0.0f};
+    Quat lastOrientation_{1, 0, 0, 0};
+    bool haveOrientation_ = false;
 };

@@ -25,6 +25,7 @@ void sc_AvisoColisao::preve(const sc_CarroCTRL& c, std::vector<Vec3>& pontos) co
     if (!p || !anim) return;
     const int n = static_cast<int>(std::ceil(horizonte / passo));
     float antes = 0;
+    size_t hint = p->points().size() * 64;  // searched for the first look, walked on from there
     for (int i = 0; i <= n; ++i) {
         const float t = static_cast<float>(i) * passo;
         const float u = std::min(1.0f, anim->passedTime + anim->speed * t);
@@ -33,9 +34,33 @@ void sc_AvisoColisao::preve(const sc_CarroCTRL& c, std::vector<Vec3>& pontos) co
             pontos.push_back(pontos.back());
             continue;
         }
-        pontos.push_back(p->position(u));
+        pontos.push_back(p->position(u, hint));
         antes = u;
     }
+}
+
+sc_AvisoColisao::Caixa sc_AvisoColisao::caixaDe(const std::vector<Vec3>& pontos) {
+    Caixa k;
+    if (pontos.empty()) return k;
+    k.min = k.max = Vec2(pontos[0].x, pontos[0].z);
+    for (const Vec3& q : pontos) {
+        if (!std::isfinite(q.x) || !std::isfinite(q.z)) return Caixa{};
+        k.min = glm::min(k.min, Vec2(q.x, q.z));
+        k.max = glm::max(k.max, Vec2(q.x, q.z));
+    }
+    k.valida = true;
+    return k;
+}
+
+bool sc_AvisoColisao::longeDemais(const Caixa& a, const Caixa& b) const {
+    if (!a.valida || !b.valida) return false;
+    // Every look of a is at least `gap` from every look of b along x (or z), and a float
+    // difference of points inside the boxes is never smaller than that of their edges: when the
+    // gap's square passes the meeting distance's, so does every pair's, as seEncontram works it out.
+    const float limite = distanciaEncontro * distanciaEncontro;
+    for (const float gap : {a.min.x - b.max.x, b.min.x - a.max.x, a.min.y - b.max.y, b.min.y - a.max.y})
+        if (gap > 0 && gap * gap > limite) return true;
+    return false;
 }
 
 bool sc_AvisoColisao::seEncontram(const std::vector<Vec3>& pa, const std::vector<Vec3>& pb, float& quando,
@@ -88,10 +113,12 @@ void sc_AvisoColisao::Update() {
                     lugares.push_back(o->transform().position());
                 }
         if (previsoes_.size() < carros.size()) previsoes_.resize(carros.size());
+        if (caixas_.size() < carros.size()) caixas_.resize(carros.size());
         previsto_.assign(carros.size(), 0);
         auto previsao = [&](size_t k) -> const std::vector<Vec3>& {
             if (!previsto_[k]) {
                 preve(*carros[k], previsoes_[k]);
+                caixas_[k] = caixaDe(previsoes_[k]);
                 previsto_[k] = 1;
             }
             return previsoes_[k];
@@ -100,14 +127,16 @@ void sc_AvisoColisao::Update() {
         const float alcance = 2.0f * 8.0f * horizonte + distanciaEncontro;
         for (size_t i = 0; i < carros.size(); ++i)
             for (size_t j = i + 1; j < carros.size(); ++j) {
+                if (carros[i]->numRuaCriado == carros[j]->numRuaCriado) continue;
                 const Vec3 d = lugares[i] - lugares[j];
                 if (d.x * d.x + d.z * d.z > alcance * alcance) continue;
                 float quando = 0;
                 Vec3 onde(0.0f);
-                if (carros[i]->numRuaCriado == carros[j]->numRuaCriado) continue;
                 const std::vector<Vec3>& pa = previsao(i);
                 const std::vector<Vec3>& pb = previsao(j);
-                if (pa.empty() || pb.empty() || !seEncontram(pa, pb, quando, onde)) continue;
+                if (pa.empty() || pb.empty() || longeDemais(caixas_[i], caixas_[j]) ||
+                    !seEncontram(pa, pb, quando, onde))
+                    continue;
                 const ObjectHandle ha = carros[i]->gameObject()->handle(), hb = carros[j]->gameObject()->handle();
                 auto it =
                     std::find_if(pares_.begin(), pares_.end(), [&](const Par& p) { return p.ha == ha && p.hb == hb; });

@@ -52,6 +52,15 @@ private:
     std::vector<Vec3> posicoes_;
     std::vector<std::vector<Vec3>> previsoes_;
     std::vector<char> previsto_;
+    // The ground box (x, z) round a vehicle's looks; not valid when a look is not a finite number.
+    struct Caixa {
+        Vec2 min{0.0f}, max{0.0f};
+        bool valida = false;
+    };
+    std::vector<Caixa> caixas_;
+    static Caixa caixaDe(const std::vector<Vec3>& pontos);
+    // No look of one box comes within the meeting distance of a look of the other.
+    bool longeDemais(const Caixa& a, const Caixa& b) const;
     void preve(const sc_CarroCTRL& c, std::vector<Vec3>& pontos) const;
     bool seEncontram(const std::vector<Vec3>& pa, const std::vector<Vec3>& pb, float& quando, Vec3& onde) const;
     void mostraAneis();

@@ -24,6 +24,17 @@ void sc_ChecaCarroFrente::Update() {
     }
 }
 
+sc_ChecaCarroFrente* sc_ChecaCarroFrente::sensorDe(GameObject& outro) {
+    // A body carries one sensor; the one found when the body was first seen stands while it is
+    // still there and active, else it is looked for again.
+    sc_ChecaCarroFrente* s = vistoSensor_.get();
+    if (!s || !s->gameObject()->activeInHierarchy() || !outro.activeInHierarchy()) {
+        s = outro.getComponentInChildren<sc_ChecaCarroFrente>();
+        vistoSensor_ = s;
+    }
+    return s;
+}
+
 void sc_ChecaCarroFrente::OnTriggerStay(Collider& other) {
     GameObject* outro = other.gameObject();
     if (!outro->compareTag("Veiculo")) return;
@@ -34,13 +45,13 @@ void sc_ChecaCarroFrente::OnTriggerStay(Collider& other) {
         visto_ = outro;
         vistoCtrl_ = outro->getComponentInParent<sc_CarroCTRL>();
         vistoTraseiro_ = outro->transform().find("PontoTraseiro");
+        vistoSensor_ = nullptr;
     }
     sc_CarroCTRL* frente = vistoCtrl_.get();
     // Two vehicles that each have the other ahead (a turn that cuts across the next lane) would
     // wait for each other for ever: the one further into the crossing drives on.
     if (GameObject* corpo = transform().parent(); frente && corpo && este->status != sc_CarroCTRL::Andando)
-        if (auto* sensorOutro = outro->getComponentInChildren<sc_ChecaCarroFrente>();
-            sensorOutro && sensorOutro->carroFrente.get() == corpo) {
+        if (sc_ChecaCarroFrente* sensorOutro = sensorDe(*outro); sensorOutro && sensorOutro->carroFrente.get() == corpo) {
             const Vec3 eu = corpo->transform().position(), ele = outro->transform().position();
             const float aMinhaFrente = glm::dot(ele - eu, corpo->transform().forward());
             const float aFrenteDele = glm::dot(eu - ele, outro->transform().forward());

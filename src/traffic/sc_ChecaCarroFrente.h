@@ -24,4 +24,7 @@ private:
     Ref<GameObject> visto_;
     Ref<sc_CarroCTRL> vistoCtrl_;
     Ref<GameObject> vistoTraseiro_;
+    Ref<sc_ChecaCarroFrente> vistoSensor_;
+    // The car-ahead sensor of the body `outro` (the one last seen), as getComponentInChildren finds it.
+    sc_ChecaCarroFrente* sensorDe(GameObject& outro);
 };

@@ -15,9 +15,9 @@
 namespace {
 
 // Where the middle of a body shifted `lado` to the side of path p stands at parameter t.
-Vec3 pontoAoLado(const Path& p, float t, float lado) {
-    const Vec3 f = p.tangent(t);
-    return p.position(t) + lado * Vec3(f.z, 0, -f.x);
+Vec3 pontoAoLado(const Path& p, float t, float lado, size_t& hint) {
+    const Vec3 f = p.tangent(t, hint);
+    return p.position(t, hint) + lado * Vec3(f.z, 0, -f.x);
 }
 
 const BoxCollider* caixaDoCorpo(const sc_CarroCTRL& c, float* lado) {
@@ -49,9 +49,10 @@ const std::vector<sc_CruzamentoLivre::Trecho>& sc_CruzamentoLivre::trechos(const
     if (comprimento > 0) {
         const int n = std::max(2, static_cast<int>(std::ceil(comprimento / 0.25f)));
         int dentro = -1;  // the area the samples are in, or -1
+        size_t hint = 0;
         for (int i = 0; i <= n; ++i) {
             const float t = static_cast<float>(i) / static_cast<float>(n);
-            const Vec3 ponto = pontoAoLado(p, t, lado);
+            const Vec3 ponto = pontoAoLado(p, t, lado, hint);
             int aqui = -1;
             for (size_t a = 0; a < areas_.size(); ++a)
                 if (const BoxCollider* b = areas_[a].get(); b && b->containsPoint(ponto + Vec3(0, 1, 0))) {
@@ -83,15 +84,15 @@ void sc_CruzamentoLivre::Update() {
             if (o->transform().parent() || !o->activeInHierarchy() || o->destroyPending()) continue;
             auto* c = o->getComponent<sc_CarroCTRL>();
             if (!c || c->colisao) continue;
-            if (const BoxCollider* b = caixaDoCorpo(*c, nullptr)) veiculos.push_back({c, b});
+            float lado = 0;
+            if (const BoxCollider* b = caixaDoCorpo(*c, &lado)) veiculos.push_back({c, b, lado});
         }
         for (const Veiculo& v : veiculos) {
             sc_CarroCTRL& c = *v.ctrl;
             const Path* p = c.spline.get();
             const PathAnimator* a = c.spAnim.get();
             if (c.areaDeColisao || !p || !a || p->length() <= 0) continue;
-            float lado = 0;
-            caixaDoCorpo(c, &lado);
+            const float lado = v.lado;
             const float comprimento = p->length();
             const float meio = v.caixa->size.z * 0.5f;
             // The next junction the front has not reached, and how far the front is from it.
@@ -112,10 +113,11 @@ void sc_CruzamentoLivre::Update() {
             sc_CarroCTRL* bloqueia = nullptr;
             const float alem = (2.0f * meio + kFolga) / comprimento;
             const int n = std::max(2, static_cast<int>(std::ceil((2.0f * meio + kFolga) / 0.5f)));
+            size_t hint = 0;
             for (int i = 0; i <= n && !bloqueia; ++i) {
                 const float t = proximo->sai + alem * static_cast<float>(i) / static_cast<float>(n);
                 if (t > 1.0f) break;
-                const Vec3 ponto = pontoAoLado(*p, t, lado) + Vec3(0, 0.5f, 0);
+                const Vec3 ponto = pontoAoLado(*p, t, lado, hint) + Vec3(0, 0.5f, 0);
                 for (const Veiculo& w : veiculos)
                     if (w.ctrl != &c && w.ctrl->baseSpeed < kLento && w.caixa->distanceSquared(ponto) < 0.25f) {
                         bloqueia = w.ctrl;

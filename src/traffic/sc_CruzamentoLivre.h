@@ -51,6 +51,7 @@ private:
     struct Veiculo {
         sc_CarroCTRL* ctrl;
         const BoxCollider* caixa;
+        float lado;  // the body's offset to the side of the path
     };
     std::vector<Veiculo> veiculos_;
 };

@@ -1,5 +1,7 @@
 #include "traffic/sc_GiraRodas.h"
 
+#include <bit>
+
 #include "traffic/sc_CarroCTRL.h"
 
 void sc_GiraRodas::Start() { CarroParent = getComponentInParent<sc_CarroCTRL>(); }
@@ -10,7 +12,22 @@ void sc_GiraRodas::Update() {
     // 100 degrees per second for each world unit per second of speed.
     const float graus = 100.0f * deltaTime() * carro->baseSpeed;
     if (graus == 0.0f) return;  // standing (or paused): a turn by nothing still renormalises
-    if (eixoX) transform().rotate(Vec3(-graus, 0, 0), Space::Self);
-    if (eixoY) transform().rotate(Vec3(0, -graus, 0), Space::Self);
-    if (eixoZ) transform().rotate(Vec3(0, 0, -graus), Space::Self);
+    const uint32_t bits = std::bit_cast<uint32_t>(graus);
+    if (bits != grausDoGiro_) {
+        grausDoGiro_ = bits;
+        eixosProntos_ = 0;
+    }
+    // The same as transform().rotate(angles, Space::Self) about each axis in turn.
+    Transform& t = transform();
+    const bool eixos[3] = {eixoX, eixoY, eixoZ};
+    for (int k = 0; k < 3; ++k) {
+        if (!eixos[k]) continue;
+        if (!(eixosProntos_ & (1u << k))) {
+            Vec3 angulos(0.0f);
+            angulos[k] = -graus;
+            giro_[k] = gwmath::fromEuler(angulos);
+            eixosProntos_ |= 1u << k;
+        }
+        t.setLocalRotation(t.localRotation() * giro_[k]);
+    }
 }

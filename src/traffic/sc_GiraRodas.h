@@ -1,6 +1,8 @@
 // A wheel of a vehicle body: it spins about its own axes with the vehicle's speed.
 #pragma once
 
+#include <cstdint>
+
 #include "platform/Behaviour.h"
 
 class sc_CarroCTRL;
@@ -15,4 +17,11 @@ public:
     // The body is attached to its holder after it is copied, so the controller is looked up at Start.
     void Start() override;
     void Update() override;
+
+private:
+    // A vehicle at a steady speed turns its wheels by the same angle every frame: the turns of
+    // the last angle, per axis (bit 0: x, 1: y, 2: z, set once worked out for that angle).
+    uint32_t grausDoGiro_ = 0;  // the angle's bits
+    unsigned eixosProntos_ = 0;
+    Quat giro_[3] = {Quat(1, 0, 0, 0), Quat(1, 0, 0, 0), Quat(1, 0, 0, 0)};
 };

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -96,6 +97,80 @@ TEST(Path, AStandingAnimatorFollowsWhatChanges) {
         t.frames(1);
         const Vec3 at = o->transform().position();
         EXPECT_NEAR(glm::length(at - c.want), 0.0f, 1e-3f) << c.what << ": at " << at.x << " " << at.y << " " << at.z;
+    }
+}
+
+// A reader that keeps its place in the arc-length table (the animator, the look ahead of the crash
+// warning) must get the very bits a fresh search gives, wherever it comes from and goes to.
+TEST(Path, AKeptPlaceGivesTheSameBitsAsASearch) {
+    struct Case {
+        const char* what;
+        std::vector<Vec3> points;
+    };
+    std::vector<Vec3> bent;
+    for (int i = 0; i <= 6; ++i) {
+        const float a = gwmath::kPi * 0.5f * static_cast<float>(i) / 6.0f;
+        bent.push_back(Vec3(10 * std::cos(a), 0, 10 * std::sin(a)));
+    }
+    const Case cases[] = {
+        {"straight", {{0, 0, 0}, {0, 0, 10}, {0, 0, 30}}},
+        {"bent", bent},
+        // After a long leg the short one adds less than a float step to the running length:
+        // equal table entries, where only the first of them is the answer.
+        {"long leg, then a short one", {{0, 0, 0}, {0, 0, 1.0e6f}, {0.5f, 0, 1.0e6f}}},
+        {"all points in one place", {{3, 0, 3}, {3, 0, 3}, {3, 0, 3}}},
+        {"one point", {{1, 2, 3}}},
+    };
+    const auto same = [](const auto& a, const auto& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    Random rng(5);
+    for (const Case& c : cases) {
+        TestWorld t;
+        Path* p = t.world.createObject("p")->addComponent<Path>();
+        p->setPoints(c.points);
+        // Forward in small steps, back, jumps both ways, outside 0..1, and hints from anywhere.
+        std::vector<float> ts;
+        for (int i = -5; i <= 1005; ++i) ts.push_back(static_cast<float>(i) / 1000.0f);
+        for (int i = 1000; i >= 0; i -= 7) ts.push_back(static_cast<float>(i) / 1000.0f);
+        for (int i = 0; i < 300; ++i) ts.push_back(rng.range(-0.2f, 1.2f));
+        ts.push_back(std::nanf(""));
+        const int table = static_cast<int>(c.points.size()) * 32 + 2;  // a little past the table's end
+        size_t kept = 0;
+        for (size_t k = 0; k < ts.size(); ++k) {
+            const float u = ts[k];
+            size_t anywhere = k % 3 == 0 ? size_t{0} : k % 3 == 1 ? static_cast<size_t>(rng.range(0, table)) : SIZE_MAX;
+            const Vec3 want = p->position(u);
+            EXPECT_TRUE(same(p->position(u, kept), want)) << c.what << " t=" << u << " (kept place)";
+            EXPECT_TRUE(same(p->position(u, anywhere), want)) << c.what << " t=" << u << " (hint from anywhere)";
+            EXPECT_TRUE(same(p->tangent(u, kept), p->tangent(u))) << c.what << " t=" << u;
+            EXPECT_TRUE(same(p->orientation(u, kept), p->orientation(u))) << c.what << " t=" << u;
+        }
+    }
+}
+
+// The animator keeps its place on the path and its last heading; what it shows is still the path's
+// own answer at every frame, through a bend, a stop and a path laid again.
+TEST(Path, TheAnimatorPlacesExactlyWhereThePathSays) {
+    TestWorld t;
+    std::vector<Vec3> pts;
+    for (int i = 0; i <= 8; ++i) pts.push_back(Vec3(static_cast<float>(i) * 4, 0, i >= 4 ? static_cast<float>(i - 4) * 3 : 0));
+    Path* p = t.world.createObject("p")->addComponent<Path>();
+    p->setPoints(pts);
+    GameObject* o = t.world.createObject("mover");
+    auto* a = o->addComponent<PathAnimator>();
+    a->setPath(p);
+    a->speed = 0.3f;  // half way (the bend) by frame 100, the end by frame 240
+    for (int f = 0; f < 240; ++f) {
+        if (f == 100) a->speed = 0;
+        if (f == 130) a->speed = 0.3f;
+        if (f == 160) p->setPoints({{0, 0, 0}, {5, 0, 5}, {5, 0, 20}});
+        t.frames(1);
+        const float u = std::clamp(a->passedTime, 0.0f, 1.0f);
+        const Vec3 at = o->transform().position();
+        const Quat q = o->transform().rotation();
+        const Vec3 wantAt = p->position(u);
+        const Quat wantQ = glm::normalize(p->orientation(u));
+        EXPECT_EQ(std::memcmp(&at, &wantAt, sizeof at), 0) << "frame " << f;
+        EXPECT_EQ(std::memcmp(&q, &wantQ, sizeof q), 0) << "frame " << f;
     }
 }
 

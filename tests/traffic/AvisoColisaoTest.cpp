@@ -73,6 +73,29 @@ TEST(AvisoColisao, TwoVehiclesDueAtTheCrossingTogetherAreWarnedAboutFromOneAndAH
     EXPECT_TRUE(f.avisado(b));
 }
 
+// Whichever sides two vehicles come from, the warning comes; the look ahead's quick rejections
+// of far-apart pairs must not drop a pair that meets.
+TEST(AvisoColisao, VehiclesDueTogetherFromAnyTwoSidesAreWarnedAbout) {
+    struct Caso {
+        const char* what;
+        Vec3 deA, ateA, deB, ateB;
+    };
+    const Vec3 oeste(-50, 0, 0), leste(50, 0, 0), sul(0, 0, -50), norte(0, 0, 50);
+    for (const Caso& c : {Caso{"eastbound and northbound", oeste, leste, sul, norte},
+                          Caso{"westbound and southbound", leste, oeste, norte, sul},
+                          Caso{"eastbound and southbound", oeste, leste, norte, sul},
+                          Caso{"westbound and northbound", leste, oeste, sul, norte},
+                          Caso{"head on", oeste, leste, leste, oeste}}) {
+        SCOPED_TRACE(c.what);
+        Cruzamento f;
+        sc_CarroCTRL* a = f.veiculo(f.caminho("A", c.deA, c.ateA), 0, 2.5f);
+        sc_CarroCTRL* b = f.veiculo(f.caminho("B", c.deB, c.ateB), 1, 2.5f);
+        f.emMovimento({a, b});
+        f.t.seconds(1.2);  // about 1.3 s from the crossing
+        EXPECT_TRUE(f.avisado(a) && f.avisado(b));
+    }
+}
+
 TEST(AvisoColisao, VehiclesThatPassEachOtherByOrShareAStreetAreNeverWarnedAbout) {
     struct Caso {
         const char* what;
