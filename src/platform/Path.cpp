@@ -26,8 +26,8 @@ void Path::setPoints(std::vector<Vec3> points) {
         const Vec3 p2 = points_[s + 1];
         const Vec3 p0 = s > 0 ? points_[s - 1] : p1 + (p1 - p2);
         const Vec3 p3 = s + 2 < points_.size() ? points_[s + 2] : p2 + (p2 - p1);
-        cubics_.push_back(Cubic{{2.0f * p1, -p0 + p2, 2.0f * p0 - 5.0f * p1 + 4.0f * p2 - p3,
-                                 -p0 + 3.0f * p1 - 3.0f * p2 + p3}});
+        cubics_.push_back(
+            Cubic{{2.0f * p1, -p0 + p2, 2.0f * p0 - 5.0f * p1 + 4.0f * p2 - p3, -p0 + 3.0f * p1 - 3.0f * p2 + p3}});
     }
     cumulative_.reserve(segments * kSubsteps + 1);
     cumulative_.push_back(0);

@@ -51,7 +51,8 @@ void sc_ChecaCarroFrente::OnTriggerStay(Collider& other) {
     // Two vehicles that each have the other ahead (a turn that cuts across the next lane) would
     // wait for each other for ever: the one further into the crossing drives on.
     if (GameObject* corpo = transform().parent(); frente && corpo && este->status != sc_CarroCTRL::Andando)
-        if (sc_ChecaCarroFrente* sensorOutro = sensorDe(*outro); sensorOutro && sensorOutro->carroFrente.get() == corpo) {
+        if (sc_ChecaCarroFrente* sensorOutro = sensorDe(*outro);
+            sensorOutro && sensorOutro->carroFrente.get() == corpo) {
             const Vec3 eu = corpo->transform().position(), ele = outro->transform().position();
             const float aMinhaFrente = glm::dot(ele - eu, corpo->transform().forward());
             const float aFrenteDele = glm::dot(eu - ele, outro->transform().forward());

@@ -152,7 +152,8 @@ TEST(Path, AKeptPlaceGivesTheSameBitsAsASearch) {
 TEST(Path, TheAnimatorPlacesExactlyWhereThePathSays) {
     TestWorld t;
     std::vector<Vec3> pts;
-    for (int i = 0; i <= 8; ++i) pts.push_back(Vec3(static_cast<float>(i) * 4, 0, i >= 4 ? static_cast<float>(i - 4) * 3 : 0));
+    for (int i = 0; i <= 8; ++i)
+        pts.push_back(Vec3(static_cast<float>(i) * 4, 0, i >= 4 ? static_cast<float>(i - 4) * 3 : 0));
     Path* p = t.world.createObject("p")->addComponent<Path>();
     p->setPoints(pts);
     GameObject* o = t.world.createObject("mover");

@@ -81,11 +81,11 @@ TEST(AvisoColisao, VehiclesDueTogetherFromAnyTwoSidesAreWarnedAbout) {
         Vec3 deA, ateA, deB, ateB;
     };
     const Vec3 oeste(-50, 0, 0), leste(50, 0, 0), sul(0, 0, -50), norte(0, 0, 50);
-    for (const Caso& c : {Caso{"eastbound and northbound", oeste, leste, sul, norte},
-                          Caso{"westbound and southbound", leste, oeste, norte, sul},
-                          Caso{"eastbound and southbound", oeste, leste, norte, sul},
-                          Caso{"westbound and northbound", leste, oeste, sul, norte},
-                          Caso{"head on", oeste, leste, leste, oeste}}) {
+    for (const Caso& c :
+         {Caso{"eastbound and northbound", oeste, leste, sul, norte},
+          Caso{"westbound and southbound", leste, oeste, norte, sul},
+          Caso{"eastbound and southbound", oeste, leste, norte, sul},
+          Caso{"westbound and northbound", leste, oeste, sul, norte}, Caso{"head on", oeste, leste, leste, oeste}}) {
         SCOPED_TRACE(c.what);
         Cruzamento f;
         sc_CarroCTRL* a = f.veiculo(f.caminho("A", c.deA, c.ateA), 0, 2.5f);
