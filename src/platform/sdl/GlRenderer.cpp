@@ -880,9 +880,8 @@ void GlRenderer::drawShadowMap(bool rebuildStatic) {
         glBindFramebuffer(GL_FRAMEBUFFER, staticShadowFbo_);
         glClear(GL_DEPTH_BUFFER_BIT);
         drawCasters(Pass::StaticCasters);
-        // Mesa's threaded software rasteriser can leave a clear with nothing drawn after it
-        // pending while the next pass samples the layer (the old shadows then stay): the layer
-        // is rebuilt seldom, so wait for it here.
+        // The copy below is done by the CPU on software GL, which (as in readPixels) need not
+        // wait for the threads still drawing the layer: the layer is rebuilt seldom, so wait here.
         glFinish();
     }
     // The map read this frame: the static layer alone when nothing moves, else a copy of it with
@@ -1155,6 +1154,10 @@ void GlRenderer::drawInterface(World& w, int width, int height) {
 std::vector<unsigned char> GlRenderer::readPixels() const {
     std::vector<unsigned char> px(static_cast<size_t>(fbWidth_) * static_cast<size_t>(fbHeight_) * 4);
     if (px.empty()) return px;
+    // Mesa's threaded software rasteriser hands a target that is no longer being drawn to over to
+    // the CPU without waiting for its threads to finish it: a read could take tiles of the frame
+    // before. Reading is for screenshots and tests, so wait for the whole frame here.
+    glFinish();
     glBindFramebuffer(GL_READ_FRAMEBUFFER, direct_ ? 0 : resolveFbo_);
     if (direct_) glReadBuffer(GL_BACK);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
