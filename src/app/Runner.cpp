@@ -244,6 +244,9 @@ std::optional<ContentChoice> locateContent(const RunOptions& opt, std::ostream& 
     if (const char* env = std::getenv("GREENWAVE_CONTENT")) search.envDir = env;
     search.executableDir = executableDir();
     search.sourceDir = GW_CONTENT_DIR;
+#ifdef __ANDROID__
+    search.package = true;  // SDL reads relative names from the package's assets
+#endif
     std::string error;
     auto content = findContentDir(search, error);
     if (!content) {
@@ -287,7 +290,7 @@ int openWindow(const RunOptions& opt, const GameHooks& hooks, const std::string&
 #ifdef GW_HAVE_SDL
     SdlConfig cfg;
     cfg.language = language;
-    cfg.fontPath = contentDir + "/fonts/DejaVuSans.ttf";
+    cfg.fontPath = contentPath(contentDir, "fonts/DejaVuSans.ttf");
     cfg.screenshotFile = opt.screenshotFile;
     cfg.gles = opt.gles;
     cfg.screenshotAt = opt.screenshotFile.empty() ? -1 : opt.screenshotAt.value_or(1.0);

@@ -477,7 +477,7 @@ void buildCity(World& w, const Layout& L) {
         for (sc_AreaCriacao* a : ctx.spawnAreas) a->eCarCreator = e;
 }
 
-std::string cityFolder() { return contentDir() + "/cities"; }
+std::string cityFolder() { return contentPath(contentDir(), "cities"); }
 
 namespace {
 

@@ -16,7 +16,13 @@ bool usable(const std::string& dir) {
     std::error_code ec;
     if (fs::is_directory(fs::path(dir) / "cities", ec)) return true;
     std::string text, error;
-    return readContentFile(dir + "/cities/index.txt", text, error);
+    return readContentFile(contentPath(dir, "cities/index.txt"), text, error);
+}
+
+// The package's own files have no folder: only the reader can tell whether its index is there.
+bool packageUsable() {
+    std::string text, error;
+    return readContentFile(contentPath("", "cities/index.txt"), text, error);
 }
 
 std::string& currentDir() {
@@ -52,6 +58,7 @@ bool readPlainFile(const std::string& path, std::string& out, std::string& error
 }  // namespace
 
 std::optional<ContentChoice> findContentDir(const ContentSearch& s, std::string& error) {
+    if (s.package && packageUsable()) return ContentChoice{"", "package"};
     if (!s.flagDir.empty()) {
         if (usable(s.flagDir)) return ContentChoice{s.flagDir, "--content"};
         error = "--content " + s.flagDir + ": no game content there (no 'cities' folder)";
@@ -85,6 +92,10 @@ std::string executableDir() {
 
 const std::string& contentDir() { return currentDir(); }
 void setContentDir(std::string dir) { currentDir() = std::move(dir); }
+
+std::string contentPath(const std::string& dir, const std::string& name) {
+    return dir.empty() ? name : dir + "/" + name;
+}
 
 bool readContentFile(const std::string& path, std::string& out, std::string& error) {
     if (currentReader()) return currentReader()(path, out, error);

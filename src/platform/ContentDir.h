@@ -13,14 +13,16 @@ struct ContentSearch {
     std::string envDir;         // GREENWAVE_CONTENT (empty: not set)
     std::string executableDir;  // the folder of the running program (empty: unknown)
     std::string sourceDir;      // the source tree's content folder of a development build
+    bool package = false;       // a phone build: the content is the app package's own files,
+                                // read by relative names ("cities/index.txt"), and looked at first
 };
 
 struct ContentChoice {
     std::string dir;
-    std::string from;  // "--content", "GREENWAVE_CONTENT", "install", "source tree"
+    std::string from;  // "--content", "GREENWAVE_CONTENT", "package", "install", "source tree"
 };
 
-// The first usable folder of: --content, GREENWAVE_CONTENT, <executableDir>/../share/greenwave,
+// The first usable folder of: the package (when search.package; its folder is ""), --content, GREENWAVE_CONTENT, <executableDir>/../share/greenwave,
 // the source tree. A folder is usable when it holds a "cities" folder (or, read through the
 // content reader, a "cities/index.txt"). A folder named by the
 // player (flag or environment) that is not usable is an error, not a reason to look elsewhere.
@@ -33,6 +35,8 @@ std::string executableDir();
 // The content folder in use (the source tree's until the runner chooses one).
 const std::string& contentDir();
 void setContentDir(std::string dir);
+// A file or folder of the content folder DIR: "DIR/NAME", or NAME alone inside a package ("").
+std::string contentPath(const std::string& dir, const std::string& name);
 
 // Reads a whole content file; false and a short reason when it cannot.
 using ContentReader = std::function<bool(const std::string& path, std::string& out, std::string& error)>;

@@ -100,6 +100,37 @@ TEST_F(Package, CitiesComeFromTheIndexAndEveryFileIsReadThroughTheReader) {
     EXPECT_EQ(found->dir, root);
 }
 
+// A phone's package holds the content at its root: the files have relative names, there is no
+// folder to name, and the package is looked at before any folder on disk.
+TEST_F(Package, APhonesPackageIsTheContentWhenItsIndexReadsByRelativeNames) {
+    files["cities/index.txt"] = "Cidade01.json\n";
+    files["cities/Cidade01.json"] = fileText(fs::path(GW_CONTENT_DIR) / "cities/Cidade01.json");
+    emergency::registerCitySection();
+    crossing::registerLevelCrossingSection();
+    std::string error;
+    const auto found = findContentDir(ContentSearch{"", "", "", GW_CONTENT_DIR, true}, error);
+    ASSERT_TRUE(found) << error;
+    EXPECT_EQ(found->dir, "");
+    EXPECT_EQ(found->from, "package");
+    EXPECT_EQ(contentPath(found->dir, "fonts/DejaVuSans.ttf"), "fonts/DejaVuSans.ttf");
+    TestWorld t;
+    std::ostringstream err;
+    EXPECT_EQ(city::registerCityScenes(t.world, contentPath(found->dir, "cities"), err),
+              std::vector<std::string>{"Cidade01"})
+        << err.str();
+    for (const std::string& p : asked) EXPECT_NE(p.front(), '/') << "a package's file asked by an absolute name: " << p;
+    // Without its index the package is not the content: the folders on disk are looked at next.
+    files.erase("cities/index.txt");
+    const auto next = findContentDir(ContentSearch{"", "", "", GW_CONTENT_DIR, true}, error);
+    ASSERT_TRUE(next) << error;
+    EXPECT_EQ(next->from, "source tree");
+    // A desktop build never takes relative names for the content.
+    files["cities/index.txt"] = "Cidade01.json\n";
+    const auto desktop = findContentDir(ContentSearch{"", "", "", GW_CONTENT_DIR, false}, error);
+    ASSERT_TRUE(desktop) << error;
+    EXPECT_EQ(desktop->from, "source tree");
+}
+
 #ifdef GW_HAVE_SDL
 TEST_F(Package, TheFontIsReadThroughTheReader) {
     addShipped("fonts/DejaVuSans.ttf");
