@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 
+#include "platform/Physics.h"
 #include "platform/World.h"
 
 // ---- Math helpers -----------------------------------------------------------------------------
@@ -65,6 +66,7 @@ Vec3 Transform::cachedScale() const {
 
 void Transform::touch() {
     changeStamp_ = owner_.world().nextTransformStamp();
+    if (colliders_) PhysicsWorld::collidersMoved(colliders_);
     for (GameObject* c : children_) c->transform_.touch();
 }
 

@@ -16,6 +16,7 @@ class World;
 class GameObject;
 class Behaviour;
 class Component;
+class Collider;
 
 namespace componentcast {
 // A small number for each concrete component class, handed out when the first component of the
@@ -96,6 +97,7 @@ public:
 private:
     friend class World;
     friend class GameObject;
+    friend class PhysicsWorld;
     void touch();
     Vec3 cachedPosition() const;
     Quat cachedRotation() const;
@@ -108,6 +110,8 @@ private:
     mutable Quat worldRotation_{1, 0, 0, 0};
     mutable Vec3 worldScale_{1.0f};
     GameObject* parent_ = nullptr;
+    // This object's colliders, chained by the physics world: a move puts them on its moved list.
+    Collider* colliders_ = nullptr;
     std::vector<GameObject*> children_;
     Vec3 localPosition_{0.0f};
     Quat localRotation_{1, 0, 0, 0};

@@ -174,6 +174,9 @@ Rigidbody* Collider::attachedRigidbody() const {
 
 void Collider::onAttached() { world().physics().add(this); }
 void Collider::onDetached() { world().physics().remove(this); }
+void Collider::onActivityChanged(bool) {
+    if (physics_) physics_->queue(this);
+}
 
 const Collider::Placement& Collider::placement() const {
     const Transform& t = transform();
@@ -297,10 +300,27 @@ PhysicsWorld::~PhysicsWorld() {
 void PhysicsWorld::add(Collider* c) {
     c->id_ = nextId_++;
     c->native_ = new NativeCollider();
+    c->physics_ = this;
+    Transform& t = c->transform();
+    c->nextOnObject_ = t.colliders_;
+    t.colliders_ = c;
     colliders_.push_back(c);
+    queue(c);
 }
 
 void PhysicsWorld::remove(Collider* c) {
+    for (Collider** link = &c->transform().colliders_; *link; link = &(*link)->nextOnObject_) {
+        if (*link == c) {
+            *link = c->nextOnObject_;
+            break;
+        }
+    }
+    c->nextOnObject_ = nullptr;
+    c->physics_ = nullptr;
+    if (c->queued_) {
+        moved_.erase(std::find(moved_.begin(), moved_.end(), c));
+        c->queued_ = false;
+    }
     auto* n = static_cast<NativeCollider*>(c->native_);
     if (n) {
         if (n->inWorld) native_->world.removeCollisionObject(&n->object);
@@ -328,6 +348,7 @@ void PhysicsWorld::ignoreLayerCollision(int a, int b, bool ignore) {
         if (n && n->inWorld && ((n->object.getUserIndex() & 31) == a || (n->object.getUserIndex() & 31) == b)) {
             native_->world.removeCollisionObject(&n->object);
             n->inWorld = false;
+            queue(c);
         }
     }
 }
@@ -369,6 +390,10 @@ Collider* PhysicsWorld::raycast(const Vec3& origin, const Vec3& dir, float maxDi
 
 void PhysicsWorld::integrateFreeBodies(float dt) {
     for (Rigidbody* rb : bodies_) {
+        if (rb->isKinematic != rb->syncedKinematic_) {
+            rb->syncedKinematic_ = rb->isKinematic;
+            syncAll_ = true;  // its colliders change kind
+        }
         if (rb->isKinematic || !rb->isActiveAndEnabled()) continue;
         const float m = rb->mass > 0 ? rb->mass : 1.0f;
         Vec3 acc = rb->pendingForce_ / m;
@@ -390,89 +415,134 @@ void PhysicsWorld::integrateFreeBodies(float dt) {
     }
 }
 
+void PhysicsWorld::sync(Collider* c) {
+    auto* n = static_cast<NativeCollider*>(c->native_);
+    c->syncedCenter_ = c->center;
+    c->syncedSize_ = c->shape() == Collider::Shape::Box ? static_cast<BoxCollider*>(c)->size
+                                                        : Vec3(static_cast<SphereCollider*>(c)->radius);
+    c->syncedTrigger_ = c->isTrigger;
+    c->syncedLayer_ = c->layer;
+    const bool live = c->isActiveAndEnabled() && !c->gameObject()->destroyPending();
+    if (!live) {
+        if (n->inWorld) {
+            native_->world.removeCollisionObject(&n->object);
+            n->inWorld = false;
+            pairs_.erase(
+                std::remove_if(pairs_.begin(), pairs_.end(), [c](const PairState& p) { return p.a == c || p.b == c; }),
+                pairs_.end());
+        }
+        return;
+    }
+    Rigidbody* rb = c->attachedRigidbody();
+    int group;
+    if (!rb) {
+        group = c->isTrigger ? StaticTrigger : StaticSolid;
+    } else if (c->isTrigger) {
+        group = BodyTrigger;
+    } else {
+        group = rb->isKinematic ? BodySolid : DynamicSolid;
+    }
+    const Transform& t = c->transform();
+    if (!n->shape) {
+        if (c->shape() == Collider::Shape::Box) {
+            n->shape = std::make_unique<btBoxShape>(btVector3(0.5f, 0.5f, 0.5f));
+            n->shape->setMargin(0.0f);
+        } else {
+            n->shape = std::make_unique<btSphereShape>(1.0f);
+        }
+        n->object.setCollisionShape(n->shape.get());
+        n->object.setUserPointer(c);
+    }
+    auto* box = c->shape() == Collider::Shape::Box ? static_cast<BoxCollider*>(c) : nullptr;
+    const Vec3 size = box ? box->size : Vec3(static_cast<SphereCollider*>(c)->radius);
+    const bool moved = t.changeStamp() != n->lastStamp || c->center != n->lastCenter || size != n->lastSize;
+    if (moved) {
+        const Vec3 pos = t.transformPoint(c->center);
+        const Quat rot = t.rotation();
+        const Vec3 scale = glm::abs(t.lossyScale());
+        if (box) {
+            n->shape->setLocalScaling(bt(glm::max(box->size * scale, Vec3(1e-4f))));
+        } else {
+            const float r = std::max(1e-4f, static_cast<SphereCollider*>(c)->boundingRadius());
+            n->shape->setLocalScaling(btVector3(r, r, r));
+        }
+        n->object.setWorldTransform(btTransform(bt(rot), bt(pos)));
+        n->object.setUserIndex3(native_->dispatcher.step);
+        n->lastStamp = t.changeStamp();
+        n->lastCenter = c->center;
+        n->lastSize = size;
+    }
+    const int bodyId = rb ? static_cast<int>(rb->gameObject()->handle().index) : -1;
+    const int layer = c->layer & 31;
+    if (n->inWorld && (n->group != group || n->object.getUserIndex2() != bodyId || n->object.getUserIndex() != layer)) {
+        native_->world.removeCollisionObject(&n->object);
+        n->inWorld = false;
+    }
+    if (!n->inWorld) {
+        n->group = group;
+        n->object.setUserIndex2(bodyId);
+        n->object.setUserIndex(layer);
+        n->object.setUserIndex3(native_->dispatcher.step);
+        int flags = btCollisionObject::CF_NO_CONTACT_RESPONSE;
+        flags |= rb ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
+        n->object.setCollisionFlags(flags);
+        entering_.push_back(c);
+    } else if (moved) {
+        native_->world.updateSingleAabb(&n->object);
+    }
+}
+
+void PhysicsWorld::enterWorld() {
+    // By creation order, whatever order they changed in: the broadphase numbers its entries, and a
+    // pair's two sides are taken in that order.
+    std::sort(entering_.begin(), entering_.end(), [](const Collider* a, const Collider* b) { return a->id_ < b->id_; });
+    for (Collider* c : entering_) {
+        auto* n = static_cast<NativeCollider*>(c->native_);
+        native_->world.addCollisionObject(&n->object, n->group, maskFor(n->group));
+        n->inWorld = true;
+        // Static colliders sleep: the broadphase skips their bounds until they move. Bodies
+        // stay awake, as the narrow phase skips pairs of two sleeping objects.
+        const bool body = n->group != StaticTrigger && n->group != StaticSolid;
+        n->object.forceActivationState(body ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
+        if (body) native_->world.updateSingleAabb(&n->object);
+    }
+    entering_.clear();
+}
+
 void PhysicsWorld::step(float dt) {
     world_.profilePhase(FrameProfile::PhysicsSync);
     ++native_->dispatcher.step;
     integrateFreeBodies(dt);
 
-    // Follow the transforms.
-    for (Collider* c : colliders_) {
-        auto* n = static_cast<NativeCollider*>(c->native_);
-        const bool live = c->isActiveAndEnabled() && !c->gameObject()->destroyPending();
-        if (!live) {
-            if (n->inWorld) {
-                native_->world.removeCollisionObject(&n->object);
-                n->inWorld = false;
-                pairs_.erase(std::remove_if(pairs_.begin(), pairs_.end(),
-                                            [c](const PairState& p) { return p.a == c || p.b == c; }),
-                             pairs_.end());
-            }
-            continue;
-        }
-        Rigidbody* rb = c->attachedRigidbody();
-        int group;
-        if (!rb) {
-            group = c->isTrigger ? StaticTrigger : StaticSolid;
-        } else if (c->isTrigger) {
-            group = BodyTrigger;
-        } else {
-            group = rb->isKinematic ? BodySolid : DynamicSolid;
-        }
-        const Transform& t = c->transform();
-        if (!n->shape) {
-            if (c->shape() == Collider::Shape::Box) {
-                n->shape = std::make_unique<btBoxShape>(btVector3(0.5f, 0.5f, 0.5f));
-                n->shape->setMargin(0.0f);
-            } else {
-                n->shape = std::make_unique<btSphereShape>(1.0f);
-            }
-            n->object.setCollisionShape(n->shape.get());
-            n->object.setUserPointer(c);
-        }
-        auto* box = c->shape() == Collider::Shape::Box ? static_cast<BoxCollider*>(c) : nullptr;
-        const Vec3 size = box ? box->size : Vec3(static_cast<SphereCollider*>(c)->radius);
-        const bool moved = t.changeStamp() != n->lastStamp || c->center != n->lastCenter || size != n->lastSize;
-        if (moved) {
-            const Vec3 pos = t.transformPoint(c->center);
-            const Quat rot = t.rotation();
-            const Vec3 scale = glm::abs(t.lossyScale());
-            if (box) {
-                n->shape->setLocalScaling(bt(glm::max(box->size * scale, Vec3(1e-4f))));
-            } else {
-                const float r = std::max(1e-4f, static_cast<SphereCollider*>(c)->boundingRadius());
-                n->shape->setLocalScaling(btVector3(r, r, r));
-            }
-            n->object.setWorldTransform(btTransform(bt(rot), bt(pos)));
-            n->object.setUserIndex3(native_->dispatcher.step);
-            n->lastStamp = t.changeStamp();
-            n->lastCenter = c->center;
-            n->lastSize = size;
-        }
-        const int bodyId = rb ? static_cast<int>(rb->gameObject()->handle().index) : -1;
-        const int layer = c->layer & 31;
-        if (n->inWorld &&
-            (n->group != group || n->object.getUserIndex2() != bodyId || n->object.getUserIndex() != layer)) {
-            native_->world.removeCollisionObject(&n->object);
-            n->inWorld = false;
-        }
-        if (!n->inWorld) {
-            n->group = group;
-            n->object.setUserIndex2(bodyId);
-            n->object.setUserIndex(layer);
-            n->object.setUserIndex3(native_->dispatcher.step);
-            int flags = btCollisionObject::CF_NO_CONTACT_RESPONSE;
-            flags |= rb ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
-            n->object.setCollisionFlags(flags);
-            native_->world.addCollisionObject(&n->object, group, maskFor(group));
-            n->inWorld = true;
-            // Static colliders sleep: the broadphase skips their bounds until they move. Bodies
-            // stay awake, as the narrow phase skips pairs of two sleeping objects.
-            n->object.forceActivationState(rb ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
-            if (rb) native_->world.updateSingleAabb(&n->object);
-        } else if (moved) {
-            native_->world.updateSingleAabb(&n->object);
-        }
+    // Follow what changed since the last step: moved transforms come through the moved list;
+    // the plain fields (centre, size, trigger, layer) are compared here.
+    if (world_.structureVersion() != syncedStructure_) {
+        syncedStructure_ = world_.structureVersion();
+        syncAll_ = true;  // a body added or a parent changed: any collider may belong elsewhere
     }
+    for (GameObject* o : world_.destroyQueue())
+        for (Collider* c = o->transform().colliders_; c; c = c->nextOnObject_) queue(c);
+    if (syncAll_) {
+        syncAll_ = false;
+        for (Collider* c : moved_) c->queued_ = false;
+        moved_.clear();
+        for (Collider* c : colliders_) sync(c);
+    } else {
+        for (Collider* c : colliders_) {
+            if (c->queued_) continue;
+            const Vec3 size = c->shape() == Collider::Shape::Box ? static_cast<BoxCollider*>(c)->size
+                                                                 : Vec3(static_cast<SphereCollider*>(c)->radius);
+            if (c->isTrigger != c->syncedTrigger_ || c->layer != c->syncedLayer_ || !(c->center == c->syncedCenter_) ||
+                !(size == c->syncedSize_))
+                queue(c);
+        }
+        for (Collider* c : moved_) {
+            c->queued_ = false;
+            sync(c);
+        }
+        moved_.clear();
+    }
+    enterWorld();
 
     world_.profilePhase(FrameProfile::Collision);
     // Fresh contact points every step: a stale manifold must not keep a pair alive.

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -42,6 +43,7 @@ protected:
     explicit Collider(Shape s) : shape_(s) {}
     void onAttached() override;
     void onDetached() override;
+    void onActivityChanged(bool nowActive) override;
 
 public:
     // The collider's world frame: its centre, the object's rotation and lossy scale. Kept until
@@ -55,6 +57,15 @@ public:
 
 private:
     friend class PhysicsWorld;
+    // What the collision world last took from the plain fields (a change puts the collider on
+    // the moved list at the next step), next to them so that the check reads one object.
+    Vec3 syncedCenter_{std::numeric_limits<float>::quiet_NaN()};
+    Vec3 syncedSize_{std::numeric_limits<float>::quiet_NaN()};  // box size, or the radius
+    int syncedLayer_ = -1;
+    bool syncedTrigger_ = false;
+    bool queued_ = false;  // on the moved list
+    PhysicsWorld* physics_ = nullptr;
+    Collider* nextOnObject_ = nullptr;  // the chain of the object's colliders (Transform::colliders_)
     mutable Placement placement_{};
     mutable uint64_t placementAt_ = 0;  // the transform stamp it was worked out at
     mutable Vec3 placementCenter_{0.0f};
@@ -108,6 +119,7 @@ protected:
 private:
     friend class PhysicsWorld;
     Vec3 pendingForce_{0.0f};
+    bool syncedKinematic_ = true;  // isKinematic as the collision world last saw it
 };
 
 struct Collision {
@@ -144,11 +156,29 @@ public:
     size_t colliderCount() const { return colliders_.size(); }
     size_t activePairCount() const { return pairs_.size(); }
 
+    // A transform moved: its object's colliders (chained from `first`) go on the moved list.
+    static void collidersMoved(Collider* first) {
+        for (Collider* c = first; c; c = c->nextOnObject_) c->physics_->queue(c);
+    }
+
 private:
     friend class Collider;
     friend class Rigidbody;
     void add(Collider* c);
     void remove(Collider* c);
+    void queue(Collider* c) {
+        if (c->queued_) return;
+        c->queued_ = true;
+        moved_.push_back(c);
+    }
+    void sync(Collider* c);
+    void enterWorld();
+    std::vector<Collider*> entering_;  // colliders (re-)entering the collision world this step
+    // The step's moved list: colliders whose transform (or a parent's), fields, activity or
+    // body may have changed since the last step. The rest are left as they are.
+    std::vector<Collider*> moved_;
+    bool syncAll_ = true;  // a change that may touch any collider (structure, a body's kind, layers)
+    uint64_t syncedStructure_ = 0;
     std::vector<Rigidbody*> bodies_;
     void integrateFreeBodies(float dt);
 

@@ -195,6 +195,8 @@ public:
 
     // Bumped whenever the hierarchy or a component list changes (for cached lookups).
     uint64_t structureVersion() const { return structureVersion_; }
+    // Objects marked for destruction since the last end of frame (they go at the next).
+    const std::vector<GameObject*>& destroyQueue() const { return destroyQueue_; }
     uint64_t nextTransformStamp() { return ++transformStamp_; }
     void bumpStructure() { ++structureVersion_; }
 

@@ -222,6 +222,89 @@ TEST(Physics, AStandingTriggerPairSeesEveryChangeThatEndsOrBeginsATouch) {
     }
 }
 
+// The collision world brings a collider up to date only when something about it changed since
+// the last step. Changes that do not move its transform must be seen too: a pair that has stood
+// touching for some steps reacts to each of them in the very next step. (A collider put to sleep
+// leaves its pairs without an exit.)
+TEST(Physics, AStandingPairSeesChangesBesideItsTransform) {
+    struct Case {
+        const char* what;
+        bool gateTrigger;
+        std::function<void(TestWorld& t, GameObject& gate, GameObject& car)> change;
+        std::vector<std::string> want;  // the events of the step after the change
+        size_t pairsAfter;
+    };
+    const std::vector<std::string> exits = {"gate exit car", "car exit gate"};
+    const std::vector<Case> cases = {
+        {"nothing", true, [](TestWorld&, GameObject&, GameObject&) {}, {"gate stay car", "car stay gate"}, 1},
+        {"the car's collider disabled",
+         true,
+         [](TestWorld&, GameObject&, GameObject& car) { car.getComponent<BoxCollider>()->setEnabled(false); },
+         {},
+         0},
+        {"the car deactivated", true, [](TestWorld&, GameObject&, GameObject& car) { car.setActive(false); }, {}, 0},
+        {"the car's parent deactivated",
+         true,
+         [](TestWorld&, GameObject&, GameObject& car) { car.transform().parent()->setActive(false); },
+         {},
+         0},
+        {"deactivated for a step, then back",
+         true,
+         [](TestWorld& t, GameObject&, GameObject& car) {
+             car.setActive(false);
+             t.frames(1);
+             car.setActive(true);
+         },
+         {"gate enter car", "car enter gate"},
+         1},
+        {"the gate no longer a trigger", true,
+         [](TestWorld&, GameObject& gate, GameObject&) { gate.getComponent<BoxCollider>()->isTrigger = false; }, exits,
+         0},
+        {"the car moved to a layer the gate's does not meet", true,
+         [](TestWorld&, GameObject&, GameObject& car) { car.getComponent<BoxCollider>()->layer = 5; }, exits, 0},
+        {"the car's body turned free, weightless (a free body meets a solid)",
+         false,
+         [](TestWorld&, GameObject&, GameObject& car) {
+             auto* rb = car.getComponent<Rigidbody>();
+             rb->useGravity = false;
+             rb->isKinematic = false;
+         },
+         {"gate hit car", "car hit gate"},
+         1},
+        {"a free body turned kinematic (a kinematic body does not meet a solid)",
+         false,
+         [](TestWorld& t, GameObject&, GameObject& car) {
+             auto* rb = car.getComponent<Rigidbody>();
+             rb->useGravity = false;
+             rb->isKinematic = false;
+             t.frames(1);
+             rb->isKinematic = true;
+         },
+         {"gate hit car", "car hit gate"},
+         0},
+        {"a body added to the gate (two bodies meet)",
+         false,
+         [](TestWorld&, GameObject& gate, GameObject&) { gate.addComponent<Rigidbody>(); },
+         {"gate hit car", "car hit gate"},
+         1},
+    };
+    for (const Case& c : cases) {
+        TestWorld t;
+        t.world.physics().ignoreLayerCollision(0, 5);
+        Log log;
+        GameObject* gate = box(t, "gate", Vec3(0, 0, 0), Vec3(2, 2, 2), c.gateTrigger, false, &log);
+        GameObject* holder = t.world.createObject("holder");
+        GameObject* car = box(t, "car", Vec3(0, 0, -2.5f), Vec3(0.5f, 0.5f, 4), false, true, &log);
+        car->transform().setParent(holder);
+        t.frames(5);
+        log.lines.clear();
+        c.change(t, *gate, *car);
+        t.frames(1);
+        EXPECT_EQ(log.lines, c.want) << c.what;
+        EXPECT_EQ(t.world.physics().activePairCount(), c.pairsAfter) << c.what;
+    }
+}
+
 // Queries on a collider keep its world frame between calls; each change of place must reach them:
 // the object moved, turned or scaled, its parent moved or scaled, its centre changed.
 TEST(Physics, ColliderQueriesFollowEveryChangeOfPlace) {
