@@ -209,11 +209,25 @@ GameObject::GameObject(World& world, std::string name) : world_(world), name_(st
 
 GameObject::~GameObject() = default;
 
+void GameObject::setName(std::string n) {
+    name_ = std::move(n);
+    world_.nameTaken(*this);
+}
+
+void GameObject::setTag(std::string t) {
+    if (t == tag_) return;
+    tag_ = std::move(t);
+    const int old = tagId_;
+    tagId_ = world_.tagIdFor(tag_);
+    world_.tagChanged(*this, old);
+}
+
 void GameObject::refreshActiveInHierarchy() {
     const GameObject* p = transform_.parent_;
     const bool now = activeSelf_ && (!p || p->activeInHierarchy_);
     if (now == activeInHierarchy_) return;  // the subtree below depends on this value only
     activeInHierarchy_ = now;
+    if (now) world_.nameTaken(*this);
     for (GameObject* c : transform_.children_) c->refreshActiveInHierarchy();
 }
 

@@ -169,9 +169,9 @@ public:
     GameObject& operator=(const GameObject&) = delete;
 
     const std::string& name() const { return name_; }
-    void setName(std::string n) { name_ = std::move(n); }
+    void setName(std::string n);
     const std::string& tag() const { return tag_; }
-    void setTag(std::string t) { tag_ = std::move(t); }
+    void setTag(std::string t);
     bool compareTag(std::string_view t) const { return tag_ == t; }
 
     bool activeSelf() const { return activeSelf_; }
@@ -242,6 +242,8 @@ private:
     World& world_;
     std::string name_;
     std::string tag_ = "Untagged";
+    int tagId_ = 0;          // the World's number for tag_ (0: "Untagged")
+    bool gathered_ = false;  // taken into the destroy list of the frame
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
     bool destroyPending_ = false;

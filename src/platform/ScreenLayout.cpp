@@ -130,8 +130,9 @@ bool meetsAny(const Rect& r, const std::vector<Rect>& others) {
 // (a sign pole folded away) cannot be seen, so it has no area.
 bool areaInView(const Camera& cam, GameObject& o, Resolution view, float minSide, Rect& rect, float& depth) {
     Bounds bounds;
-    for (Collider* c : o.getComponents<Collider>())
-        if (c->enabled()) addColliderBounds(bounds, cam, *c, view);
+    for (const auto& comp : o.components())
+        if (Collider* c = componentcast::as<Collider>(comp.get()); c && c->enabled())
+            addColliderBounds(bounds, cam, *c, view);
     if (bounds.empty() || bounds.behind || !hasArea(bounds.rect())) return false;
     rect = growToMinimum(bounds.rect(), minSide);
     depth = bounds.nearest;

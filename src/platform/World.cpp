@@ -88,6 +88,7 @@ GameObject* World::createObject(std::string name, GameObject* parent) {
     o->handle_ = {index, s.generation};
     o->sequence_ = nextSequence_++;
     objects_.push_back(o);
+    nameTaken(*o);
     if (parent) o->transform_.setParent(parent, false);
     return o;
 }
@@ -99,9 +100,42 @@ void World::destroy(GameObject* o) {
 }
 
 GameObject* World::find(std::string_view name) const {
+    // A remembered answer holds while it still answers to the name: no earlier object can have
+    // come to answer meanwhile (nameTaken forgets the name), and newer objects come after it.
+    for (const FindMemo& m : findMemo_) {
+        if (m.name != name) continue;
+        if (m.found.generation == 0) return nullptr;
+        if (isAlive(m.found)) {
+            GameObject* o = slots_[m.found.index].object.get();
+            if (!o->destroyPending_ && o->activeInHierarchy() && o->name_ == name) return o;
+        }
+        break;
+    }
+    GameObject* hit = nullptr;
     for (GameObject* o : objects_)
-        if (o->name_ == name && !o->destroyPending_ && o->activeInHierarchy()) return o;
-    return nullptr;
+        if (o->name_ == name && !o->destroyPending_ && o->activeInHierarchy()) {
+            hit = o;
+            break;
+        }
+    const ObjectHandle found = hit ? hit->handle_ : ObjectHandle{};
+    for (FindMemo& m : findMemo_)
+        if (m.name == name) {
+            m.found = found;
+            return hit;
+        }
+    constexpr size_t kMemoSize = 8;  // a handful of names: every made or renamed object is checked
+    if (findMemo_.size() < kMemoSize) {
+        findMemo_.push_back({std::string(name), found});
+    } else {
+        findMemo_[findMemoNext_] = {std::string(name), found};
+        findMemoNext_ = (findMemoNext_ + 1) % kMemoSize;
+    }
+    return hit;
+}
+
+void World::forgetFound(std::string_view name) {
+    for (FindMemo& m : findMemo_)
+        if (m.name == name) m.found = ObjectHandle{~0u, ~0u};  // never alive: looked for again
 }
 
 GameObject* World::findIncludingInactive(std::string_view name) const {
@@ -118,27 +152,66 @@ GameObject* World::findNth(std::string_view name, int k) const {
 
 std::vector<GameObject*> World::findAllWithTag(std::string_view tag) const {
     std::vector<GameObject*> out;
-    for (GameObject* o : objects_)
-        if (o->tag_ == tag && !o->destroyPending_ && o->activeInHierarchy()) out.push_back(o);
+    findAllWithTag(tag, out);
     return out;
+}
+
+void World::findAllWithTag(std::string_view tag, std::vector<GameObject*>& out) const {
+    out.clear();
+    const int id = knownTagId(tag);
+    if (id < 0) return;
+    // Most objects are untagged: only those are looked for in the whole list.
+    const std::vector<GameObject*>& from = id == 0 ? objects_ : byTag_[static_cast<size_t>(id)];
+    for (GameObject* o : from)
+        if (o->tagId_ == id && !o->destroyPending_ && o->activeInHierarchy()) out.push_back(o);
+}
+
+const std::vector<GameObject*>& World::objectsTagged(std::string_view tag) const {
+    const int id = knownTagId(tag);
+    return id > 0 ? byTag_[static_cast<size_t>(id)] : noObjects_;
 }
 
 const std::vector<GameObject*> World::noObjects_;
 
+int World::knownTagId(std::string_view tag) const {
+    for (size_t i = 0; i < tagNames_.size(); ++i)
+        if (tagNames_[i] == tag) return static_cast<int>(i);
+    return -1;
+}
+
+int World::tagIdFor(std::string_view tag) {
+    if (const int id = knownTagId(tag); id >= 0) return id;
+    tagNames_.emplace_back(tag);
+    byTag_.emplace_back();
+    return static_cast<int>(tagNames_.size() - 1);
+}
+
 namespace {
 bool earlierObject(const GameObject* a, const GameObject* b) { return a->sequence() < b->sequence(); }
+
+// Puts `o` into a list kept in creation order (once); objects nearly always join as the newest.
+void insertInOrder(std::vector<GameObject*>& list, GameObject* o) {
+    auto at = list.empty() || earlierObject(list.back(), o) ? list.end()
+                                                             : std::lower_bound(list.begin(), list.end(), o, earlierObject);
+    if (at == list.end() || *at != o) list.insert(at, o);
+}
+
+void eraseInOrder(std::vector<GameObject*>& list, GameObject* o) {
+    auto at = std::lower_bound(list.begin(), list.end(), o, earlierObject);
+    if (at != list.end() && *at == o) list.erase(at);
+}
 }  // namespace
+
+void World::tagChanged(GameObject& o, int oldTagId) {
+    if (oldTagId > 0) eraseInOrder(byTag_[static_cast<size_t>(oldTagId)], &o);
+    if (o.tagId_ > 0) insertInOrder(byTag_[static_cast<size_t>(o.tagId_)], &o);
+}
 
 void World::componentAdded(GameObject& o, int classIndex) {
     if (classIndex < 0) return;
     const size_t k = static_cast<size_t>(classIndex);
     if (k >= byClass_.size()) byClass_.resize(k + 1);
-    std::vector<GameObject*>& list = byClass_[k];
-    // Components are nearly always added to the newest object: the end of the list.
-    auto at = list.empty() || earlierObject(list.back(), &o)
-                  ? list.end()
-                  : std::lower_bound(list.begin(), list.end(), &o, earlierObject);
-    if (at == list.end() || *at != &o) list.insert(at, &o);
+    insertInOrder(byClass_[k], &o);
 }
 
 // ---- templates ----
@@ -219,6 +292,8 @@ void World::unloadScene() {
     for (GameObject* o : objects_)
         if (!o->transform_.parent_) destroy(o);
     flushDestroys();
+    findMemo_.clear();
+    findMemoNext_ = 0;
     schedules_.clear();
     for (auto& r : routines_)
         if (!r.dead) r.handle.destroy();
@@ -322,14 +397,15 @@ void World::step(float realDt) {
     profilePhase(FrameProfile::Render);
     if (renderer_) renderer_->render(*this);
     if (profiling_) {
-        switchPhase(FrameProfile::Input);
+        switchPhase(FrameProfile::Between);
         ++profile_.frames;
     }
 }
 
 const char* FrameProfile::name(Phase p) {
-    static const char* const names[kPhases] = {"input",   "starts",    "physicsSync", "collision", "events",
-                                               "updates", "schedules", "destroys",    "gui",       "render"};
+    static const char* const names[kPhases] = {"input",     "starts",   "physicsSync", "collision",
+                                               "events",    "updates",  "schedules",   "destroys",
+                                               "gui",       "render",   "betweenFrames"};
     return p >= 0 && p < kPhases ? names[p] : "?";
 }
 
@@ -343,7 +419,7 @@ int64_t steadyNanoseconds() {
 void World::setProfiling(bool on) {
     profiling_ = on;
     profile_ = FrameProfile{};
-    phase_ = FrameProfile::Input;
+    phase_ = FrameProfile::Between;
     phaseStart_ = steadyNanoseconds();
 }
 
@@ -357,7 +433,11 @@ void World::switchPhase(FrameProfile::Phase p) {
 void World::processInput() {
     input_.beginFrame();
     pressedThisFrame_ = false;
+    // This frame's events; the queue keeps a buffer for the next frame's (a nested step, which no
+    // game does, finds the buffer taken and makes its own).
     std::vector<InputEvent> events;
+    events.swap(inputNow_);
+    events.clear();
     events.swap(pendingInput_);
     for (auto& e : events) {
         switch (e.kind) {
@@ -428,6 +508,8 @@ void World::processInput() {
             }
         }
     }
+    events.clear();
+    inputNow_.swap(events);
 }
 
 void World::handlePress(const Vec2& pt, bool aimed) {
@@ -546,8 +628,12 @@ void World::runStarts() {
         (b->awoken_ && b->isActiveAndEnabled() ? pending : waiting).push_back(b);
     }
     unstarted_.swap(waiting);
-    std::stable_sort(pending.begin(), pending.end(),
-                     [](const Behaviour* x, const Behaviour* y) { return x->executionOrder() < y->executionOrder(); });
+    // In execution order, creation order among equals: unstarted_ is in creation order, so this is
+    // the stable order by execution order (std::stable_sort would take a buffer from the heap).
+    std::sort(pending.begin(), pending.end(), [](const Behaviour* x, const Behaviour* y) {
+        const int ox = x->executionOrder(), oy = y->executionOrder();
+        return ox != oy ? ox < oy : x->sequence_ < y->sequence_;
+    });
     for (Behaviour* b : pending) {
         if (b->dead_ || b->started_) continue;
         b->started_ = true;
@@ -665,16 +751,23 @@ void World::runRoutines() {
 
 void World::flushDestroys() {
     if (destroyQueue_.empty()) return;
+    // The lists' buffers are kept between frames (a destroy handler that loads a scene at once
+    // runs a flush of its own inside this one: it finds them taken and makes its own).
+    std::vector<GameObject*> queue, all, stack;
+    queue.swap(destroyNow_);
+    all.swap(destroyAll_);
+    stack.swap(destroyStack_);
     while (!destroyQueue_.empty()) {
-        std::vector<GameObject*> queue;
+        queue.clear();
         queue.swap(destroyQueue_);
         // Gather whole subtrees; an object may be queued and also be below a queued object.
-        std::vector<GameObject*> all;
-        std::vector<GameObject*> stack(queue.begin(), queue.end());
+        all.clear();
+        stack.assign(queue.begin(), queue.end());
         while (!stack.empty()) {
             GameObject* o = stack.back();
             stack.pop_back();
-            if (std::find(all.begin(), all.end(), o) != all.end()) continue;
+            if (o->gathered_) continue;
+            o->gathered_ = true;
             all.push_back(o);
             o->destroyPending_ = true;
             for (GameObject* c : o->transform_.children_) stack.push_back(c);
@@ -714,13 +807,11 @@ void World::flushDestroys() {
         objects_.erase(
             std::remove_if(objects_.begin(), objects_.end(), [](GameObject* o) { return o->destroyPending_; }),
             objects_.end());
-        for (GameObject* o : all)
-            for (const auto& c : o->components_) {
-                if (c->classIndex_ < 0) continue;
-                std::vector<GameObject*>& list = byClass_[static_cast<size_t>(c->classIndex_)];
-                auto at = std::lower_bound(list.begin(), list.end(), o, earlierObject);
-                if (at != list.end() && *at == o) list.erase(at);
-            }
+        for (GameObject* o : all) {
+            for (const auto& c : o->components_)
+                if (c->classIndex_ >= 0) eraseInOrder(byClass_[static_cast<size_t>(c->classIndex_)], o);
+            if (o->tagId_ > 0) eraseInOrder(byTag_[static_cast<size_t>(o->tagId_)], o);
+        }
         for (GameObject* o : all) {
             const uint32_t idx = o->handle_.index;
             slots_[idx].object.reset();
@@ -729,6 +820,11 @@ void World::flushDestroys() {
             freeSlots_.push_back(idx);
         }
     }
+    queue.clear();
+    all.clear();
+    destroyNow_.swap(queue);
+    destroyAll_.swap(all);
+    destroyStack_.swap(stack);
 }
 
 void World::audioSourceAdded(AudioSource* s) { audioSources_.push_back(s); }

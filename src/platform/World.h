@@ -54,7 +54,22 @@ public:
 // Where the time of the frames goes: wall seconds per phase of World::step, summed over the
 // frames since profiling was switched on. Off by default; each phase change reads the clock.
 struct FrameProfile {
-    enum Phase { Input, Starts, PhysicsSync, Collision, Events, Updates, Schedules, Destroys, Gui, Render, kPhases };
+    // Between: from the end of one step to the start of the next (what the runner does there:
+    // traces, the drive-through watch, replay bookkeeping), kept apart from the frame's phases.
+    enum Phase {
+        Input,
+        Starts,
+        PhysicsSync,
+        Collision,
+        Events,
+        Updates,
+        Schedules,
+        Destroys,
+        Gui,
+        Render,
+        Between,
+        kPhases
+    };
     static const char* name(Phase p);
     double seconds[kPhases] = {};
     long long frames = 0;
@@ -71,11 +86,19 @@ public:
     GameObject* createObject(std::string name, GameObject* parent = nullptr);
     // Deferred to the end of the frame; the children go with it.
     void destroy(GameObject* o);
-    GameObject* find(std::string_view name) const;  // first active object
+    // The first active object of that name. The answer is remembered for the name (scripts
+    // look up the same few objects as each of them starts) until an object takes the name, by
+    // being made, renamed or activated, or the remembered one stops answering to it.
+    GameObject* find(std::string_view name) const;
     GameObject* findIncludingInactive(std::string_view name) const;
     // The k-th (0-based) active object of that name, in creation order.
     GameObject* findNth(std::string_view name, int k) const;
     std::vector<GameObject*> findAllWithTag(std::string_view tag) const;
+    // The same into `out` (cleared first): no allocation once `out` has grown to the count.
+    void findAllWithTag(std::string_view tag, std::vector<GameObject*>& out) const;
+    // Every object with that tag in creation order, inactive ones and those the frame has marked
+    // for destruction included (as in objects()). "Untagged" is not listed: it gives none.
+    const std::vector<GameObject*>& objectsTagged(std::string_view tag) const;
     // Live objects in creation order.
     const std::vector<GameObject*>& objects() const { return objects_; }
     // The objects among those that carry a component of class T, in the same order (objects the
@@ -214,6 +237,12 @@ public:
     void audioSourceAdded(AudioSource* s);
     void audioSourceRemoved(AudioSource* s);
     void componentAdded(GameObject& o, int classIndex);
+    void tagChanged(GameObject& o, int oldTagId);
+    // `o` may now be the first active object of its name (made, renamed or activated).
+    void nameTaken(const GameObject& o) {
+        if (!findMemo_.empty()) forgetFound(o.name());
+    }
+    int tagIdFor(std::string_view tag);  // a new tag gets the next number; "Untagged" is 0
     void cameraAdded(Camera* c) { cameras_.push_back(c); }
     void cameraRemoved(Camera* c);
     void soundStarted(const AudioSource& s);
@@ -292,12 +321,26 @@ private:
     // Per component class (its class index), the objects carrying one, in creation order.
     std::vector<std::vector<GameObject*>> byClass_;
     static const std::vector<GameObject*> noObjects_;
+    // Tag names by number, and per tag number (0, "Untagged", excepted) its objects in creation order.
+    std::vector<std::string> tagNames_{"Untagged"};
+    std::vector<std::vector<GameObject*>> byTag_{{}};
+    int knownTagId(std::string_view tag) const;  // -1 for a tag no object ever had
+    // What find() answered lately, per name (no object: an empty handle).
+    struct FindMemo {
+        std::string name;
+        ObjectHandle found;
+    };
+    mutable std::vector<FindMemo> findMemo_;
+    mutable size_t findMemoNext_ = 0;  // the entry a new name replaces once the memo is full
+    void forgetFound(std::string_view name);
     bool profiling_ = false;
     FrameProfile profile_;
     FrameProfile::Phase phase_ = FrameProfile::Input;
     int64_t phaseStart_ = 0;  // steady clock, nanoseconds
     void switchPhase(FrameProfile::Phase p);
     std::vector<GameObject*> destroyQueue_;
+    std::vector<GameObject*> destroyNow_, destroyAll_, destroyStack_;  // buffers kept between frames
+    std::vector<InputEvent> inputNow_;
     std::vector<Behaviour*> awakeQueue_;
     int buildDepth_ = 0;
     uint64_t nextSequence_ = 1;

@@ -91,14 +91,9 @@ void VigiaSobreposicao::olha(const World& w) {
                     casos_[a.caso].batida = true;
     GameObject* criador = w.find("CarCreator");
     if (criador && !sc_GameCtrl::gameOver && !GlobalVar::pausaOn) {
-        struct Veiculo {
-            sc_CarroCTRL* ctrl;
-            const BoxCollider* caixa;
-            Vec3 centro;
-            float raio;
-        };
-        std::vector<Veiculo> veiculos;
-        for (GameObject* o : w.objects()) {
+        std::vector<Veiculo>& veiculos = veiculos_;
+        veiculos.clear();
+        for (GameObject* o : w.objectsWith<sc_CarroCTRL>()) {
             if (o->destroyPending() || !o->activeInHierarchy()) continue;
             auto* c = o->getComponent<sc_CarroCTRL>();
             if (!c || c->colisao) continue;

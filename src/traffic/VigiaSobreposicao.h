@@ -52,6 +52,13 @@ private:
         size_t caso;
         uint64_t ultimoQuadro;
     };
+    struct Veiculo {
+        sc_CarroCTRL* ctrl;
+        const BoxCollider* caixa;
+        Vec3 centro;
+        float raio;
+    };
     std::vector<Caso> casos_;
     std::vector<Aberto> abertos_;
+    std::vector<Veiculo> veiculos_;  // this frame's vehicles (the buffer is kept between frames)
 };

@@ -2,6 +2,8 @@
 // all keep their answers between calls.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -161,4 +163,69 @@ TEST(ObjectsWith, EqualsTheObjectListFilteredByClass) {
     a->addComponent<Marker>();
     EXPECT_EQ(t.world.objectsWith<Marker>(), filtered());
     EXPECT_EQ(t.world.objectsWith<Marker>(), (std::vector<GameObject*>{a, d, e}));
+}
+
+// Name and tag lookups keep answers between calls (find remembers per name, tags keep per-tag
+// lists): under random renames, retags, activation, reparenting, creation and destruction they
+// must answer as a scan of objects() does at that moment.
+TEST(FindAndTags, AnswerAsAScanOfTheObjectsUnderRandomChanges) {
+    const std::vector<std::string> names = {"CarCreator", "Alvo", "Outro"};
+    const std::vector<std::string> tags = {"Untagged", "Veiculo", "Trem"};
+    for (unsigned seed = 1; seed <= 4; ++seed) {
+        TestWorld t;
+        std::mt19937 rng(seed);
+        auto pick = [&](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(rng); };
+        std::vector<GameObject*> objs;
+        auto make = [&] {
+            GameObject* parent = objs.empty() || pick(3) != 0 ? nullptr : objs[pick(objs.size())];
+            GameObject* o = t.world.createObject(names[pick(names.size())], parent);
+            o->setTag(tags[pick(tags.size())]);
+            objs.push_back(o);
+        };
+        for (int i = 0; i < 12; ++i) make();
+        for (int step = 0; step < 2000; ++step) {
+            if (objs.size() < 4) make();  // a destroyed parent takes its children along
+            GameObject* o = objs[pick(objs.size())];
+            switch (pick(8)) {
+                case 0: o->setName(names[pick(names.size())]); break;
+                case 1: o->setTag(tags[pick(tags.size())]); break;
+                case 2: o->setActive(!o->activeSelf()); break;
+                case 3: o->transform().setParent(pick(3) == 0 ? nullptr : objs[pick(objs.size())]); break;
+                case 4: make(); break;
+                case 5: t.world.destroy(o); break;
+                case 6:
+                    t.frames(1);  // the destroys happen: handles to them read empty
+                    std::erase_if(objs, [&](GameObject* x) {
+                        return std::find(t.world.objects().begin(), t.world.objects().end(), x) ==
+                               t.world.objects().end();
+                    });
+                    break;
+                default: break;  // ask twice in a row
+            }
+            const std::string what = "seed " + std::to_string(seed) + " step " + std::to_string(step);
+            for (const std::string& n : names) {
+                GameObject* want = nullptr;
+                for (GameObject* x : t.world.objects())
+                    if (x->name() == n && !x->destroyPending() && x->activeInHierarchy()) {
+                        want = x;
+                        break;
+                    }
+                ASSERT_EQ(t.world.find(n), want) << what << " find " << n;
+            }
+            for (const std::string& tag : tags) {
+                std::vector<GameObject*> active, all;
+                for (GameObject* x : t.world.objects()) {
+                    if (!x->compareTag(tag)) continue;
+                    all.push_back(x);
+                    if (!x->destroyPending() && x->activeInHierarchy()) active.push_back(x);
+                }
+                ASSERT_EQ(t.world.findAllWithTag(tag), active) << what << " tag " << tag;
+                if (tag != "Untagged") {
+                    ASSERT_EQ(t.world.objectsTagged(tag), all) << what << " tag " << tag;
+                }
+            }
+        }
+        EXPECT_TRUE(t.world.findAllWithTag("NoSuchTag").empty());
+        EXPECT_TRUE(t.world.objectsTagged("Untagged").empty());
+    }
 }
