@@ -191,8 +191,9 @@ bool earlierObject(const GameObject* a, const GameObject* b) { return a->sequenc
 
 // Puts `o` into a list kept in creation order (once); objects nearly always join as the newest.
 void insertInOrder(std::vector<GameObject*>& list, GameObject* o) {
-    auto at = list.empty() || earlierObject(list.back(), o) ? list.end()
-                                                             : std::lower_bound(list.begin(), list.end(), o, earlierObject);
+    auto at = list.empty() || earlierObject(list.back(), o)
+                  ? list.end()
+                  : std::lower_bound(list.begin(), list.end(), o, earlierObject);
     if (at == list.end() || *at != o) list.insert(at, o);
 }
 
@@ -403,9 +404,9 @@ void World::step(float realDt) {
 }
 
 const char* FrameProfile::name(Phase p) {
-    static const char* const names[kPhases] = {"input",     "starts",   "physicsSync", "collision",
-                                               "events",    "updates",  "schedules",   "destroys",
-                                               "gui",       "render",   "betweenFrames"};
+    static const char* const names[kPhases] = {"input",  "starts",  "physicsSync",  "collision",
+                                               "events", "updates", "schedules",    "destroys",
+                                               "gui",    "render",  "betweenFrames"};
     return p >= 0 && p < kPhases ? names[p] : "?";
 }
 
