@@ -8,18 +8,24 @@
 #include "platform/Physics.h"
 #include "platform/Render.h"
 #include "platform/World.h"
+#include "traffic/sc_CarroCTRL.h"
 
 static_assert(politica::kPacienciaTotal == sc_Paciencia::kLimite, "the bot reads the meter as the help explains it");
 
 using namespace politica;
 
-namespace {
-
-uint64_t chave(const GameObject* o) {
-    return (static_cast<uint64_t>(o->handle().index) << 32) | o->handle().generation;
+uint64_t Levantamento::chave(const GameObject& corpo) {
+    return (static_cast<uint64_t>(corpo.handle().index) << 32) | corpo.handle().generation;
 }
 
-}  // namespace
+GameObject* Levantamento::Filho::de(const World& w, const GameObject& pai, std::string_view nome) {
+    if (versao != w.structureVersion() || (objeto && (!w.isAlive(handle) || objeto->destroyPending()))) {
+        objeto = pai.transform().find(nome);
+        handle = objeto ? objeto->handle() : ObjectHandle{};
+        versao = w.structureVersion();
+    }
+    return objeto;
+}
 
 void Levantamento::atualiza(World& w) {
     if (w.structureVersion() != versaoCena_ || w.time() >= proximaVarredura_) levantaCena(w);
@@ -31,8 +37,8 @@ void Levantamento::atualiza(World& w) {
     // The train, while the bell rings: where its track runs.
     quadro.trem.passa = false;
     if (sc_CancelaCtrl::tremOn)
-        for (GameObject* t : w.findAllWithTag("Trem"))
-            if (t->activeInHierarchy()) {
+        for (const TremVisto& trem : trens_)
+            if (GameObject* t = trem.objeto; w.isAlive(trem.handle) && !t->destroyPending() && t->activeInHierarchy()) {
                 quadro.trem.passa = true;
                 quadro.trem.pos = plano(t->transform().position());
                 quadro.trem.rumo = unitario(plano(t->transform().forward()));
@@ -44,127 +50,214 @@ void Levantamento::levantaCena(World& w) {
     versaoCena_ = w.structureVersion();
     proximaVarredura_ = w.time() + 1.0;
 
-    std::vector<Cruzamento> cruzamentos;
-    std::vector<Collider*> areas;
-    for (GameObject* o : w.findAllWithTag("AreaDeColisao")) {
-        if (!o->activeInHierarchy()) continue;
-        Collider* c = o->getComponent<Collider>();
-        if (!c) continue;
-        Cruzamento j;
-        j.centro = plano(c->worldCenter());
-        // Keep the phase of a junction that was already there.
-        for (size_t k = 0; k < areas_.size(); ++k)
-            if (areas_[k] == c) {
-                const Cruzamento& velho = quadro.cruzamentos[k];
-                j.verde = velho.verde;
-                j.verdeDesde = velho.verdeDesde;
-                j.ultimoVerde = velho.ultimoVerde;
-                j.esperaDesde = velho.esperaDesde;
-            }
-        cruzamentos.push_back(j);
-        areas.push_back(c);
-    }
-
-    std::vector<Luz> luzes;
-    std::vector<Botao> novos;
-    std::map<std::string, int> vistos;
+    // A walk over the scene, in creation order: the junctions' boxes, the trains, and the buttons
+    // (an object with a collider and a stop zone "Bloqueio" with one).
+    std::vector<Cruzamento>& cruzamentos = cruzamentosNovos_;
+    std::vector<Collider*>& areas = areasNovas_;
+    std::vector<Luz>& luzes = luzesNovas_;
+    std::vector<Botao>& novos = botoesNovos_;
+    areas.clear();
+    luzes.clear();
+    zonas_.clear();
+    nomes_.clear();
+    trens_.clear();
+    size_t nCruzamentos = 0, nBotoes = 0;
     for (GameObject* o : w.objects()) {
+        if (o->compareTag("Trem") && !o->destroyPending()) trens_.push_back({o, o->handle()});
         if (!o->activeInHierarchy() || o->destroyPending()) continue;
-        const int indice = vistos[o->name()]++;
+        if (o->compareTag("AreaDeColisao"))
+            if (Collider* c = o->getComponent<Collider>()) {
+                if (nCruzamentos == cruzamentos.size()) cruzamentos.emplace_back();
+                Cruzamento& j = cruzamentos[nCruzamentos++];
+                j.centro = plano(c->worldCenter());
+                j.verde = -1;
+                j.ultimoVerde = -1;
+                j.verdeDesde = 0;
+                j.esperaDesde.clear();
+                // Keep the phase of a junction that was already there.
+                for (size_t k = 0; k < areas_.size(); ++k)
+                    if (areas_[k] == c) {
+                        const Cruzamento& velho = quadro.cruzamentos[k];
+                        j.verde = velho.verde;
+                        j.verdeDesde = velho.verdeDesde;
+                        j.ultimoVerde = velho.ultimoVerde;
+                        j.esperaDesde = velho.esperaDesde;
+                    }
+                areas.push_back(c);
+            }
+
         GameObject* bloqueio = o->transform().find("Bloqueio");
         if (!bloqueio || !o->getComponent<Collider>()) continue;
         Collider* zona = bloqueio->getComponent<Collider>();
         if (!zona) continue;
-        Botao b;
+        if (nBotoes == novos.size()) novos.emplace_back();
+        Botao& b = novos[nBotoes++];
         b.objeto = o;
         b.handle = o->handle();
         b.nome = o->name();
-        b.indice = indice;
-        Luz d;
-        d.grupo = static_cast<int>(o->handle().index);
-        d.parada = plano(zona->worldCenter());
-        d.cancela = b.nome.rfind("BotaoCancela", 0) == 0;
+        b.indice = 0;
+        b.ultimoToque = -10;
+        b.abertoPedido = true;
+        b.farol = {};
+        b.medidor = {};
         for (const Botao& velho : botoes)
             if (velho.handle == b.handle) {
                 b.ultimoToque = velho.ultimoToque;
                 b.abertoPedido = velho.abertoPedido;
+                b.farol = velho.farol;
+                b.medidor = velho.medidor;
             }
-        if (!d.cancela) {
-            float melhor = 30.0f * 30.0f;
-            for (int j = 0; j < static_cast<int>(areas.size()); ++j) {
-                const float d2 = areas[j]->distanceSquared(zona->worldCenter());
-                if (d2 < melhor) {
-                    melhor = d2;
-                    d.cruzamento = j;
-                }
-            }
-            if (d.cruzamento >= 0) d.direcao = unitario(cruzamentos[d.cruzamento].centro - d.parada);
-        }
+        Luz d;
+        d.grupo = static_cast<int>(o->handle().index);
+        d.parada = plano(zona->worldCenter());
+        d.cancela = b.nome.rfind("BotaoCancela", 0) == 0;
         luzes.push_back(d);
-        novos.push_back(b);
+        zonas_.push_back(zona->worldCenter());
     }
-    quadro.cruzamentos = std::move(cruzamentos);
-    quadro.luzes = std::move(luzes);
-    areas_ = std::move(areas);
-    botoes = std::move(novos);
+    cruzamentos.resize(nCruzamentos);
+    novos.resize(nBotoes);
+    contaHomonimos(w, novos);
+    // Each light's junction: the nearest box, once all are known.
+    for (size_t i = 0; i < luzes.size(); ++i) {
+        Luz& d = luzes[i];
+        if (d.cancela) continue;
+        float melhor = 30.0f * 30.0f;
+        for (int j = 0; j < static_cast<int>(areas.size()); ++j) {
+            const float d2 = areas[j]->distanceSquared(zonas_[i]);
+            if (d2 < melhor) {
+                melhor = d2;
+                d.cruzamento = j;
+            }
+        }
+        if (d.cruzamento >= 0) d.direcao = unitario(cruzamentos[d.cruzamento].centro - d.parada);
+    }
+    std::swap(quadro.cruzamentos, cruzamentos);
+    std::swap(quadro.luzes, luzes);
+    std::swap(areas_, areas);
+    std::swap(botoes, novos);
+}
+
+// A tap names its object by name and rank among the active objects of that name: each button's
+// rank, from a second walk that counts only the buttons' names.
+void Levantamento::contaHomonimos(const World& w, std::vector<Botao>& bs) {
+    if (bs.empty()) return;
+    nomes_.clear();
+    uint64_t tamanhos = 0;  // the lengths (below 63) of those names, one bit each
+    auto bit = [](size_t n) { return uint64_t{1} << std::min<size_t>(n, 63); };
+    for (const Botao& b : bs) {
+        const std::string_view nome = b.objeto->name();
+        tamanhos |= bit(nome.size());
+        if (std::none_of(nomes_.begin(), nomes_.end(), [&](const auto& n) { return n.first == nome; }))
+            nomes_.push_back({nome, 0});
+    }
+    size_t proximo = 0;  // the buttons come in the order of the walk
+    for (GameObject* o : w.objects()) {
+        if (!(tamanhos & bit(o->name().size())) || !o->activeInHierarchy() || o->destroyPending()) continue;
+        const std::string_view nome = o->name();
+        for (auto& [n, vistos] : nomes_) {
+            if (n != nome) continue;
+            if (proximo < bs.size() && bs[proximo].objeto == o) bs[proximo++].indice = vistos;
+            ++vistos;
+            break;
+        }
+    }
+    nomes_.clear();  // its names belong to the objects
+}
+
+// A vehicle's body seen this frame: where it is, which way and how fast it goes, its bar.
+void Levantamento::ve(World& w, GameObject* o, double agora, float dt) {
+    const Vec3 pos = plano(o->transform().position());
+    const uint64_t id = chave(*o);
+    std::vector<Veiculo>& vs = quadro.veiculos;
+    auto it = std::lower_bound(vs.begin(), vs.end(), id, [](const Veiculo& v, uint64_t k) { return v.id < k; });
+    const size_t i = static_cast<size_t>(it - vs.begin());
+    if (it == vs.end() || it->id != id) {
+        Veiculo v;
+        if (!veiculosLivres_.empty()) {
+            v = std::move(veiculosLivres_.back());
+            veiculosLivres_.pop_back();
+            v.grupo.clear();
+            v.velocidade = 0;
+        }
+        v.id = id;
+        v.pos = pos;
+        v.rumo = unitario(plano(o->transform().forward()));
+        vs.insert(vs.begin() + static_cast<std::ptrdiff_t>(i), std::move(v));
+        corpos.insert(corpos.begin() + static_cast<std::ptrdiff_t>(i), Corpo{});
+    } else if (dt > 0) {
+        Veiculo& v = *it;
+        const Vec3 passo = pos - v.pos;
+        const float l = comprimento(passo);
+        v.velocidade = l / dt;
+        if (l > 1e-3f) v.rumo = unitario(passo);
+        v.pos = pos;
+    }
+    Veiculo& v = vs[i];
+    Corpo& c = corpos[i];
+    c.objeto = o;
+    c.visto = agora;
+    // An emergency vehicle carries its countdown bar; its length is the time left.
+    v.barra = 1000;
+    if (GameObject* barra = c.barra.de(w, *o, "BarraTempo"); barra && barra->activeInHierarchy())
+        if (auto* tb = barra->getComponent<sc_TimeBar>()) v.barra = static_cast<float>(tb->atualTime);
 }
 
 void Levantamento::atualizaVeiculos(World& w) {
     const double agora = w.time();
     const float dt = w.deltaTime();
-    for (GameObject* o : w.findAllWithTag("Veiculo")) {
-        if (!o->activeInHierarchy() || o->destroyPending()) continue;
-        const Vec3 pos = plano(o->transform().position());
-        const uint64_t id = chave(o);
-        auto [it, novo] = quadro.veiculos.try_emplace(id);
-        Veiculo& v = it->second;
-        if (novo) {
-            v.pos = pos;
-            v.rumo = unitario(plano(o->transform().forward()));
-        } else if (dt > 0) {
-            const Vec3 passo = pos - v.pos;
-            const float l = comprimento(passo);
-            v.velocidade = l / dt;
-            if (l > 1e-3f) v.rumo = unitario(passo);
-            v.pos = pos;
-        }
-        vistos_[id] = agora;
-        corpos[id] = o;
-        // An emergency vehicle carries its countdown bar; its length is the time left.
-        v.barra = 1000;
-        if (GameObject* barra = o->transform().find("BarraTempo"); barra && barra->activeInHierarchy())
-            if (auto* tb = barra->getComponent<sc_TimeBar>()) v.barra = static_cast<float>(tb->atualTime);
+    // Every vehicle's body rides in its holder, the object that drives it.
+    for (GameObject* suporte : w.objectsWith<sc_CarroCTRL>())
+        for (GameObject* o : suporte->transform().children())
+            if (o->compareTag("Veiculo") && o->activeInHierarchy() && !o->destroyPending()) ve(w, o, agora, dt);
+
+    // A box is further than kSaida when its bounding sphere's centre is this far off on the ground.
+    longe2_.resize(areas_.size());
+    for (size_t k = 0; k < areas_.size(); ++k) {
+        const float r = kSaida + 1.0f + areas_[k]->boundingRadius();
+        longe2_[k] = r * r;
     }
-    for (auto it = quadro.veiculos.begin(); it != quadro.veiculos.end();) {
-        const uint64_t id = it->first;
-        if (vistos_[id] < agora) {
-            vistos_.erase(id);
-            corpos.erase(id);
-            it = quadro.veiculos.erase(it);
-        } else {
-            // How far each junction's box is: the policy's measure of "in" and "near".
-            Veiculo& v = it->second;
-            v.distancia2.resize(areas_.size());
-            for (size_t k = 0; k < areas_.size(); ++k) v.distancia2[k] = areas_[k]->distanceSquared(v.pos);
-            ++it;
+    std::vector<Veiculo>& vs = quadro.veiculos;
+    size_t n = 0;
+    for (size_t i = 0; i < vs.size(); ++i) {
+        if (corpos[i].visto < agora) {
+            veiculosLivres_.push_back(std::move(vs[i]));
+            continue;
         }
+        // How far each junction's box is: the policy's measure of "in" and "near" (not measured for
+        // a junction out of reach).
+        Veiculo& v = vs[i];
+        v.distancia2.resize(areas_.size());
+        for (size_t k = 0; k < areas_.size(); ++k) {
+            const Vec3 caixa = areas_[k]->placement().origin;
+            const float dx = v.pos.x - caixa.x, dz = v.pos.z - caixa.z;
+            const Vec3 r = v.pos - quadro.cruzamentos[k].centro;
+            const bool foraDeAlcance = produto(r, r) >= kAlcance * kAlcance && dx * dx + dz * dz >= longe2_[k];
+            v.distancia2[k] = foraDeAlcance ? kSaida * kSaida : areas_[k]->distanceSquared(v.pos);
+        }
+        if (n != i) {
+            vs[n] = std::move(vs[i]);
+            corpos[n] = corpos[i];
+        }
+        ++n;
     }
+    vs.resize(n);
+    corpos.resize(n);
 }
 
 // The patience meter over a button, as the player sees it: the share of its full width that
 // shows (0 while it is hidden).
-float Levantamento::paciencia(const World& w, const Botao& b) const {
+float Levantamento::paciencia(const World& w, Botao& b) const {
     constexpr float kMedidorCheio = 3.0f;
     if (!w.isAlive(b.handle)) return 0;
-    GameObject* m = b.objeto->transform().find("MedidorPaciencia");
+    GameObject* m = b.medidor.de(w, *b.objeto, "MedidorPaciencia");
     auto* sp = m ? m->getComponent<SpriteRenderer>() : nullptr;
     if (!sp || !sp->enabled()) return 0;
     return std::clamp(sp->size.x / kMedidorCheio, 0.0f, 1.0f);
 }
 
-bool Levantamento::aberto(const World& w, const Botao& b) const {
+bool Levantamento::aberto(const World& w, Botao& b) const {
     if (!w.isAlive(b.handle)) return true;
-    GameObject* farol = b.objeto->transform().find("Farol");
+    GameObject* farol = b.farol.de(w, *b.objeto, "Farol");
     if (farol)
         if (auto* r = farol->getComponent<MeshRenderer>(); r && !r->materials.empty()) {
             const Color c = r->materials[0].getColor("_EmissionColor");

@@ -4,8 +4,8 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "autoplay/PoliticaCruzamento.h"
@@ -13,6 +13,15 @@
 
 class Levantamento {
 public:
+    // A child found by name under its parent, looked up again only once it is gone or the scene's
+    // structure has changed (a child added, moved or given a component).
+    struct Filho {
+        GameObject* objeto = nullptr;
+        ObjectHandle handle;
+        uint64_t versao = 0;  // the structure version of the look-up, 0 before the first
+        GameObject* de(const World& w, const GameObject& pai, std::string_view nome);
+    };
+
     // A light's button as something to tap: one per quadro.luzes, in the same order.
     struct Botao {
         GameObject* objeto = nullptr;
@@ -21,25 +30,51 @@ public:
         int indice = 0;  // k-th active object of that name
         double ultimoToque = -10;
         bool abertoPedido = true;  // what the bot wants
+        Filho farol, medidor;      // its lamp and its patience meter
+    };
+
+    // What the bot holds of one vehicle besides the picture: its body, its countdown bar.
+    struct Corpo {
+        GameObject* objeto = nullptr;
+        double visto = 0;  // game time it was last seen
+        Filho barra;
     };
 
     politica::Quadro quadro;
     std::vector<Botao> botoes;
-    std::map<uint64_t, GameObject*> corpos;  // the body of each vehicle of quadro.veiculos
+    std::vector<Corpo> corpos;  // one per quadro.veiculos, in the same order
 
     // Brings the picture up to this frame: the junctions and buttons again when the scene has
     // changed (or once a second), then the vehicles, the lamps and the train.
     void atualiza(World& w);
     // The button's lamp: green while open, red while closed (what was asked, without a lamp).
-    bool aberto(const World& w, const Botao& b) const;
-    float paciencia(const World& w, const Botao& b) const;
+    bool aberto(const World& w, Botao& b) const;
+    float paciencia(const World& w, Botao& b) const;
+    // The key of a vehicle's body in quadro.veiculos.
+    static uint64_t chave(const GameObject& corpo);
 
 private:
     void levantaCena(World& w);
     void atualizaVeiculos(World& w);
+    void ve(World& w, GameObject* corpo, double agora, float dt);
+    void contaHomonimos(const World& w, std::vector<Botao>& bs);
 
-    std::vector<Collider*> areas_;       // each junction's box, by junction
-    std::map<uint64_t, double> vistos_;  // vehicle -> when it was last seen
+    std::vector<Collider*> areas_;  // each junction's box, by junction
+    struct TremVisto {
+        GameObject* objeto;
+        ObjectHandle handle;
+    };
+    std::vector<TremVisto> trens_;  // the trains (active or not), found with the junctions
     uint64_t versaoCena_ = 0;
     double proximaVarredura_ = 0;
+
+    // Room reused from one survey to the next.
+    std::vector<politica::Cruzamento> cruzamentosNovos_;
+    std::vector<Collider*> areasNovas_;
+    std::vector<politica::Luz> luzesNovas_;
+    std::vector<Botao> botoesNovos_;
+    std::vector<Vec3> zonas_;                              // each new button's stop zone
+    std::vector<std::pair<std::string_view, int>> nomes_;  // a button's name -> active objects of it so far
+    std::vector<politica::Veiculo> veiculosLivres_;        // vehicles gone, kept for their room
+    std::vector<float> longe2_;                            // per junction: beyond this, a box is too far
 };

@@ -10,21 +10,27 @@ int setor(const Vec3& rumo) {
     return ((s % 8) + 8) % 8;
 }
 
-Visao decideCruzamento(Quadro& q, int jIndex, double agora) {
+void decideCruzamento(Quadro& q, int jIndex, double agora, Visao& visao) {
     Cruzamento& j = q.cruzamentos[jIndex];
-    Visao visao;
     // Per approach group: vehicles that will be in the junction whatever the lights do, and
     // vehicles waiting (or able to wait) at a light.
-    std::map<int, bool>& comprometido = visao.comprometido;
-    std::map<int, bool>& demanda = visao.demanda;
-    std::map<int, float>& ameacaLivre = visao.ameacaLivre;  // uncontrolled group -> the earliest arrival
-    std::map<int, float> urgente;                           // group -> the shortest countdown bar waiting in it
-    bool impaciente = false;                                // a queue at a light here is running out of patience
+    Mapa<int, bool>& comprometido = visao.comprometido;
+    Mapa<int, bool>& demanda = visao.demanda;
+    Mapa<int, float>& ameacaLivre = visao.ameacaLivre;  // uncontrolled group -> the earliest arrival
+    Mapa<int, float>& urgente = visao.urgente;          // group -> the shortest countdown bar waiting in it
+    comprometido.clear();
+    demanda.clear();
+    ameacaLivre.clear();
+    urgente.clear();
+    visao.fome = false;
+    bool impaciente = false;  // a queue at a light here is running out of patience
 
-    for (auto& [id, v] : q.veiculos) {
+    for (Veiculo& v : q.veiculos) {
         const float d2 = v.distancia2[jIndex];
         const bool dentro = d2 < kDentro * kDentro;
         const Vec3 r = j.centro - v.pos;
+        // Out of reach: not in it, not just out of it, not coming.
+        if (d2 >= kSaida * kSaida && produto(r, r) >= kAlcance * kAlcance) continue;
         const float dist = comprimento(r);
         const bool vindo = !dentro && dist < kAlcance && dist > 1e-3f && produto(v.rumo, r) / dist > 0.85f &&
                            std::fabs(cruzado(v.rumo, r)) < kLargura + 1.5f;
@@ -180,7 +186,7 @@ Visao decideCruzamento(Quadro& q, int jIndex, double agora) {
         const bool vez = agora - j.verdeDesde > kVerdeMaximo && outroEspera && !urgenteAqui;
         const bool vazio = !firme && !demanda.count(j.verde) && outroEspera;
         const bool cede =
-            !firme && urgenteOutro != -1 && (!urgenteAqui || urgente[urgenteOutro] < urgente[j.verde] - 10);
+            !firme && urgenteOutro != -1 && (!urgenteAqui || urgente.at(urgenteOutro) < urgente.at(j.verde) - 10);
         if (livreVem || vez || vazio || cede) {
             j.ultimoVerde = j.verde;
             j.verde = -1;
@@ -205,7 +211,6 @@ Visao decideCruzamento(Quadro& q, int jIndex, double agora) {
             j.verdeDesde = agora;
         }
     }
-    return visao;
 }
 
 }  // namespace politica

@@ -5,9 +5,12 @@
 // the bot's survey fills the picture (Quadro) and its behaviour taps the lights to match.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <map>
+#include <initializer_list>
+#include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "platform/Math.h"
@@ -36,6 +39,60 @@ constexpr float kPacienciaTotal = 60.0f;     // seconds a full patience meter st
 constexpr float kSegundosPorUnidade = 0.3f;  // a countdown bar's unit
 constexpr int kGrupoLivre = -100;            // approach groups without a light: kGrupoLivre - sector
 
+// A small map kept as a sorted array: it walks its keys in order, as std::map does, and a cleared
+// one keeps its room, so the picture and the policy's tallies are refilled every frame without
+// going to the heap.
+template <class K, class V>
+class Mapa {
+public:
+    using value_type = std::pair<K, V>;
+    using iterator = typename std::vector<value_type>::iterator;
+    using const_iterator = typename std::vector<value_type>::const_iterator;
+
+    Mapa() = default;
+    Mapa(std::initializer_list<value_type> itens) {
+        for (const value_type& i : itens) try_emplace(i.first, i.second);
+    }
+
+    iterator begin() { return itens_.begin(); }
+    iterator end() { return itens_.end(); }
+    const_iterator begin() const { return itens_.begin(); }
+    const_iterator end() const { return itens_.end(); }
+    bool empty() const { return itens_.empty(); }
+    size_t size() const { return itens_.size(); }
+    void clear() { itens_.clear(); }
+
+    iterator find(const K& k) {
+        auto it = lugar(k);
+        return it != itens_.end() && it->first == k ? it : itens_.end();
+    }
+    const_iterator find(const K& k) const {
+        auto it = std::lower_bound(itens_.begin(), itens_.end(), k,
+                                   [](const value_type& i, const K& chave) { return i.first < chave; });
+        return it != itens_.end() && it->first == k ? it : itens_.end();
+    }
+    size_t count(const K& k) const { return find(k) != end() ? 1 : 0; }
+    const V& at(const K& k) const {
+        auto it = find(k);
+        if (it == end()) throw std::out_of_range("Mapa::at");
+        return it->second;
+    }
+    std::pair<iterator, bool> try_emplace(const K& k, const V& v = V{}) {
+        auto it = lugar(k);
+        if (it != itens_.end() && it->first == k) return {it, false};
+        return {itens_.insert(it, value_type(k, v)), true};
+    }
+    V& operator[](const K& k) { return try_emplace(k).first->second; }
+    iterator erase(iterator it) { return itens_.erase(it); }
+
+private:
+    iterator lugar(const K& k) {
+        return std::lower_bound(itens_.begin(), itens_.end(), k,
+                                [](const value_type& i, const K& chave) { return i.first < chave; });
+    }
+    std::vector<value_type> itens_;
+};
+
 // Ground-plane helpers: y is dropped.
 inline Vec3 plano(Vec3 v) {
     v.y = 0;
@@ -63,12 +120,16 @@ struct Luz {
 };
 
 struct Veiculo {
+    uint64_t id = 0;  // which vehicle of the scene it is
     Vec3 pos{0.0f};
     Vec3 rumo{0.0f, 0.0f, 1.0f};
     float velocidade = 0;
-    float barra = 1000;             // an emergency vehicle's countdown bar (units left); 1000 for a car
-    std::vector<float> distancia2;  // squared distance to each junction's box, by junction
-    std::map<int, int> grupo;       // junction -> the approach group it came in by (the policy writes it)
+    float barra = 1000;  // an emergency vehicle's countdown bar (units left); 1000 for a car
+    // Squared distance to each junction's box, by junction. A junction out of reach (its centre
+    // kAlcance or more away, its box further than kSaida) may hold kSaida * kSaida instead: how far
+    // such a box is counts for nothing.
+    std::vector<float> distancia2;
+    Mapa<int, int> grupo;  // junction -> the approach group it came in by (the policy writes it)
 };
 
 // A junction and its phase, which the policy keeps from one frame to the next.
@@ -77,7 +138,7 @@ struct Cruzamento {
     int verde = -1;        // the approach group that has green, -1 none
     int ultimoVerde = -1;  // the group that had it last
     double verdeDesde = 0;
-    std::map<int, double> esperaDesde;  // group -> when its first vehicle began to wait
+    Mapa<int, double> esperaDesde;  // group -> when its first vehicle began to wait
 };
 
 // The train while the bell rings: its track is the line through `pos` along `rumo`.
@@ -91,22 +152,29 @@ struct Trem {
 struct Quadro {
     std::vector<Cruzamento> cruzamentos;
     std::vector<Luz> luzes;
-    std::map<uint64_t, Veiculo> veiculos;
-    std::map<int, double> portoes;  // group -> held red until then, for a junction further on
+    std::vector<Veiculo> veiculos;  // by id
+    Mapa<int, double> portoes;      // group -> held red until then, for a junction further on
     Trem trem;
 };
 
 // What the policy weighed at a junction, by approach group.
 struct Visao {
-    std::map<int, bool> comprometido;  // in the junction, or too close to stop
-    std::map<int, bool> demanda;       // waiting, or able to wait, at a light
-    std::map<int, float> ameacaLivre;  // a street without a light: its earliest arrival (s)
-    bool fome = false;                 // an approach has waited too long behind such a street
+    Mapa<int, bool> comprometido;  // in the junction, or too close to stop
+    Mapa<int, bool> demanda;       // waiting, or able to wait, at a light
+    Mapa<int, float> ameacaLivre;  // a street without a light: its earliest arrival (s)
+    Mapa<int, float> urgente;      // the shortest countdown bar (or its match in patience) waiting in it
+    bool fome = false;             // an approach has waited too long behind such a street
 };
 
 // Decides the phase of junction `j` at game time `agora`: writes quadro.cruzamentos[j].verde (the
 // group whose lights should be green, -1 for none), the approach group of the vehicles around j,
-// and the lights further up that it holds red (portoes).
-Visao decideCruzamento(Quadro& quadro, int j, double agora);
+// and the lights further up that it holds red (portoes). What it weighed goes into `visao`, whose
+// room is reused from one call to the next.
+void decideCruzamento(Quadro& quadro, int j, double agora, Visao& visao);
+inline Visao decideCruzamento(Quadro& quadro, int j, double agora) {
+    Visao visao;
+    decideCruzamento(quadro, j, agora, visao);
+    return visao;
+}
 
 }  // namespace politica

@@ -88,9 +88,21 @@ void sc_JogadorAutomatico::fimDaPartida(bool venceu) {
     p.score = sc_GameCtrl::score + sc_GameCtrl::emergencyScore;
 }
 
+sc_GameCtrl* sc_JogadorAutomatico::controle() {
+    const World& w = world();
+    const bool valido = ctrl_ && w.isAlive(ctrlHandle_) && !ctrl_->gameObject()->destroyPending() &&
+                        ctrl_->gameObject()->activeInHierarchy() && ctrl_->enabled();
+    if (!valido || versaoCtrl_ != w.structureVersion()) {
+        ctrl_ = sc_GameCtrl::doMundo(w);
+        ctrlHandle_ = ctrl_ ? ctrl_->gameObject()->handle() : ObjectHandle{};
+        versaoCtrl_ = w.structureVersion();
+    }
+    return ctrl_;
+}
+
 void sc_JogadorAutomatico::jogaCidade() {
     World& w = world();
-    sc_GameCtrl* ctrl = sc_GameCtrl::doMundo(w);
+    sc_GameCtrl* ctrl = controle();
     if (partida_ < 0) {
         Partida p;
         p.cena = w.sceneName();
@@ -140,9 +152,9 @@ void sc_JogadorAutomatico::jogaCidade() {
 void sc_JogadorAutomatico::usaBonus() {
     World& w = world();
     if (sc_GameCtrl::timeBonus <= 0 || w.time() < proximoBonus_) return;
-    for (const auto& [id, v] : levantamento_.quadro.veiculos) {
-        GameObject* corpo = levantamento_.corpos[id];
-        if (v.barra > 40 || !corpo) continue;
+    for (size_t i = 0; i < levantamento_.quadro.veiculos.size(); ++i) {
+        GameObject* corpo = levantamento_.corpos[i].objeto;
+        if (levantamento_.quadro.veiculos[i].barra > 40 || !corpo) continue;
         GameObject* bar = corpo->transform().find("BarraTempo");
         auto* tb = bar ? bar->getComponent<sc_TimeBar>() : nullptr;
         GameObject* bt = corpo->transform().find("BtBonus");
@@ -171,8 +183,8 @@ void sc_JogadorAutomatico::quer(size_t luz, bool abrir) {
 // The junction's lights to the phase its policy wants.
 void sc_JogadorAutomatico::controlaCruzamento(int j) {
     politica::Quadro& q = levantamento_.quadro;
-    const politica::Visao visao = politica::decideCruzamento(q, j, world().time());
-    if (sessao->rastreiaCruzamentos && world().frameCount() % 60 == 0) rastreiaCruzamento(j, visao);
+    politica::decideCruzamento(q, j, world().time(), visao_);
+    if (sessao->rastreiaCruzamentos && world().frameCount() % 60 == 0) rastreiaCruzamento(j, visao_);
     const int verde = q.cruzamentos[j].verde;
     for (size_t i = 0; i < q.luzes.size(); ++i) {
         if (q.luzes[i].cruzamento != j || !world().isAlive(levantamento_.botoes[i].handle)) continue;
@@ -192,10 +204,10 @@ void sc_JogadorAutomatico::rastreiaCruzamento(int j, const politica::Visao& visa
         if (sim) esperando.push_back(g);
     for (const auto& [g, eta] : visao.ameacaLivre) livres[std::to_string(g)] = std::round(eta * 10.0f) / 10.0;
     json veiculos = json::array();
-    for (const auto& [id, v] : q.veiculos) {
+    for (const politica::Veiculo& v : q.veiculos) {
         const auto g = v.grupo.find(j);
         if (g == v.grupo.end() && politica::comprimento(v.pos - c.centro) >= 14) continue;
-        veiculos.push_back({{"id", id >> 32},
+        veiculos.push_back({{"id", v.id >> 32},
                             {"x", std::round(v.pos.x * 10.0f) / 10.0},
                             {"z", std::round(v.pos.z * 10.0f) / 10.0},
                             {"speed", std::round(v.velocidade * 100.0f) / 100.0},

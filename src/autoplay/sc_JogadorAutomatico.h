@@ -14,6 +14,8 @@
 #include "autoplay/PoliticaCruzamento.h"
 #include "platform/Behaviour.h"
 
+class sc_GameCtrl;
+
 class sc_JogadorAutomatico : public Behaviour {
 public:
     using Partida = PartidaAutoplay;
@@ -35,8 +37,14 @@ private:
     void toca(const std::string& nome, int indice);
     void botao(const std::string& nome);
     void fimDaPartida(bool venceu);
+    sc_GameCtrl* controle();
 
     Levantamento levantamento_;
+    politica::Visao visao_;  // what the policy weighed at the last junction, its room reused
+    // The scene's game controller, found again when it is gone or the scene's structure changed.
+    sc_GameCtrl* ctrl_ = nullptr;
+    ObjectHandle ctrlHandle_;
+    uint64_t versaoCtrl_ = 0;
     double proximoMenu_ = 0;
     double proximoBonus_ = 0;
     int partida_ = -1;  // index in sessao->partidas of the game of this scene

@@ -32,15 +32,24 @@ Quadro umCruzamento() {
     return q;
 }
 
+Veiculo& veiculo(Quadro& q, uint64_t id) {
+    for (Veiculo& v : q.veiculos)
+        if (v.id == id) return v;
+    Veiculo& v = q.veiculos.emplace_back();
+    v.id = id;
+    return v;
+}
+
 void poeVeiculo(Quadro& q, uint64_t id, Vec3 pos, Vec3 rumo, float velocidade, float barra = 1000) {
     Veiculo v;
+    v.id = id;
     v.pos = pos;
     v.rumo = rumo;
     v.velocidade = velocidade;
     v.barra = barra;
     const float dx = std::max(std::fabs(pos.x) - 4.5f, 0.0f), dz = std::max(std::fabs(pos.z) - 4.5f, 0.0f);
     v.distancia2 = {dx * dx + dz * dz};
-    q.veiculos[id] = v;
+    veiculo(q, id) = v;
 }
 
 const Vec3 kLeste(1, 0, 0), kNorte(0, 0, 1), kParaOeste(-1, 0, 0);
@@ -131,10 +140,10 @@ TEST(PoliticaCruzamento, AVehicleInsideTheJunctionKeepsTheGroupItCameInBy) {
     Quadro q = umCruzamento();
     poeVeiculo(q, 1, Vec3(-14, 0, 0), kLeste, 0);
     decideCruzamento(q, 0, 0);
-    ASSERT_EQ(q.veiculos[1].grupo.at(0), kOeste);
+    ASSERT_EQ(veiculo(q, 1).grupo.at(0), kOeste);
     // It has driven in and turned north: still of the west approach, which keeps the junction.
     poeVeiculo(q, 1, Vec3(0, 0, 1), kNorte, 5);
-    q.veiculos[1].grupo[0] = kOeste;
+    veiculo(q, 1).grupo[0] = kOeste;
     poeVeiculo(q, 2, Vec3(0, 0, -14), kNorte, 0);
     const Visao v = decideCruzamento(q, 0, 3);
     EXPECT_TRUE(v.comprometido.count(kOeste));

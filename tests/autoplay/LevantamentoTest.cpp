@@ -1,0 +1,102 @@
+// The bot's survey: the vehicles it keeps track of from frame to frame, how far it finds each
+// junction, and how it names a light's button for a tap.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+
+#include "autoplay/Autoplay.h"
+#include "autoplay/Levantamento.h"
+#include "platform/Physics.h"
+#include "support/CityGame.h"
+#include "support/TestWorld.h"
+
+using namespace politica;
+
+// A busy city played by the bot for a while, with a survey of our own that the policy also reads
+// (as the bot's does): every vehicle body on the board is in it, once, and nothing else; one that
+// comes in starts afresh (no speed, no approach group: nothing of a vehicle gone before); and each
+// junction's distance is exact wherever the policy can tell it apart.
+TEST(Levantamento, FollowsEveryVehicleOnTheBoardAndMeasuresTheJunctionsItCanReach) {
+    TestWorld t(4);
+    enterSurvival(t, 3);
+    auto bot = iniciaAutoplay(t.world);
+    Levantamento l;
+    std::set<uint64_t> antes;
+    int chegaram = 0, sairam = 0;
+    for (int f = 0; f < 60 * 90; ++f) {
+        t.frames(1);
+        l.atualiza(t.world);
+        std::set<uint64_t> vistos;
+        ASSERT_EQ(l.corpos.size(), l.quadro.veiculos.size());
+        for (size_t i = 0; i < l.quadro.veiculos.size(); ++i) {
+            const Veiculo& v = l.quadro.veiculos[i];
+            ASSERT_TRUE(vistos.insert(v.id).second) << "a vehicle twice";
+            ASSERT_EQ(Levantamento::chave(*l.corpos[i].objeto), v.id) << "its body goes with it";
+            if (f > 0 && !antes.count(v.id)) {
+                ++chegaram;
+                EXPECT_EQ(v.velocidade, 0.0f) << "vehicle " << v.id << " comes in with a speed";
+                EXPECT_TRUE(v.grupo.empty()) << "vehicle " << v.id << " comes in with an approach group";
+            }
+        }
+        for (uint64_t id : antes) sairam += vistos.count(id) ? 0 : 1;
+        antes = vistos;
+
+        if (f % 7 == 0) {
+            std::set<uint64_t> noTabuleiro;
+            for (GameObject* o : t.world.findAllWithTag("Veiculo")) noTabuleiro.insert(Levantamento::chave(*o));
+            ASSERT_EQ(vistos, noTabuleiro) << "frame " << f;
+            std::vector<Collider*> areas;  // by junction, found by their centres
+            for (const Cruzamento& c : l.quadro.cruzamentos)
+                for (GameObject* o : t.world.findAllWithTag("AreaDeColisao"))
+                    if (Collider* a = o->getComponent<Collider>();
+                        a && comprimento(plano(a->worldCenter()) - c.centro) < 1e-4f)
+                        areas.push_back(a);
+            ASSERT_EQ(areas.size(), l.quadro.cruzamentos.size());
+            for (const Veiculo& v : l.quadro.veiculos) {
+                ASSERT_EQ(v.distancia2.size(), areas.size());
+                for (size_t k = 0; k < areas.size(); ++k) {
+                    const float exata = areas[k]->distanceSquared(v.pos);
+                    if (v.distancia2[k] == exata) continue;
+                    const bool foraDeAlcance = comprimento(v.pos - l.quadro.cruzamentos[k].centro) >= kAlcance;
+                    EXPECT_TRUE(foraDeAlcance && exata >= kSaida * kSaida && v.distancia2[k] == kSaida * kSaida)
+                        << "junction " << k << ": " << v.distancia2[k] << " for " << exata;
+                }
+            }
+        }
+        for (int j = 0; j < static_cast<int>(l.quadro.cruzamentos.size()); ++j)
+            decideCruzamento(l.quadro, j, t.world.time());
+    }
+    EXPECT_GT(chegaram, 10);
+    EXPECT_GT(sairam, 10);
+}
+
+// A tap names its object by name and rank among the active objects of that name: a button's rank
+// counts the active namesakes before it, whatever they are, and leaves out inactive ones.
+TEST(Levantamento, NamesEachButtonAsATapFindsIt) {
+    TestWorld t;
+    auto botao = [&](const char* nome, bool ativo) {
+        GameObject* o = t.world.createObject(nome);
+        o->addComponent<BoxCollider>();
+        GameObject* zona = t.world.createObject("Bloqueio", o);
+        zona->addComponent<BoxCollider>()->isTrigger = true;
+        o->setActive(ativo);
+        return o;
+    };
+    botao("Botao", false);
+    t.world.createObject("Botao");  // a namesake that is no button
+    GameObject* primeiro = botao("Botao", true);
+    GameObject* outro = botao("BotaoSul", true);
+    t.world.createObject("Bloqueio")->addComponent<BoxCollider>();  // a zone without a button
+    t.frames(1);
+
+    Levantamento l;
+    l.atualiza(t.world);
+    ASSERT_EQ(l.botoes.size(), 2u);
+    ASSERT_EQ(l.quadro.luzes.size(), 2u);
+    EXPECT_EQ(l.botoes[0].objeto, primeiro);
+    EXPECT_EQ(l.botoes[0].indice, 1);
+    EXPECT_EQ(l.botoes[1].objeto, outro);
+    EXPECT_EQ(l.botoes[1].indice, 0);
+    for (const Levantamento::Botao& b : l.botoes) EXPECT_EQ(t.world.findNth(b.nome, b.indice), b.objeto) << b.nome;
+}
