@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "platform/World.h"
 
@@ -15,6 +16,7 @@ void Path::setPoints(std::vector<Vec3> points) {
     points_ = std::move(points);
     cubics_.clear();
     cumulative_.clear();
+    reachTo_.clear();
     length_ = 0;
     if (points_.size() < 2) return;
     const size_t segments = points_.size() - 1;
@@ -40,6 +42,37 @@ void Path::setPoints(std::vector<Vec3> points) {
             prev = p;
         }
     }
+    // Each sub-step's length is at most its parameter width times the largest speed of the cubic
+    // over it: the speed at its middle plus half the width times the largest acceleration.
+    reachTo_.reserve(cumulative_.size());
+    reachTo_.push_back(0);
+    reachSlack_ = 0;
+    const double h = 1.0 / kSubsteps;
+    for (const Cubic& k : cubics_) {
+        const glm::dvec3 c1(k.c[1]), c2(k.c[2]), c3(k.c[3]);
+        // The float curve's rounding grows with the size of the terms it adds up.
+        const double terms = glm::length(glm::dvec3(k.c[0])) + glm::length(c1) + glm::length(c2) + glm::length(c3);
+        reachSlack_ = std::max(reachSlack_, 1e-3 + 1e-5 * terms);
+        const double accel = glm::length(c2) + 3.0 * glm::length(c3);
+        for (int j = 0; j < kSubsteps; ++j) {
+            const double m = (j + 0.5) * h;
+            const double speed = 0.5 * glm::length(c1 + 2.0 * m * c2 + 3.0 * m * m * c3);
+            reachTo_.push_back(reachTo_.back() + h * (speed + accel * h * 0.5));
+        }
+    }
+}
+
+float Path::reach(float from, float to) const {
+    if (std::isnan(from) || std::isnan(to) || std::isnan(length_)) return std::numeric_limits<float>::infinity();
+    if (points_.size() < 2) return 0.0f;
+    const float a = std::clamp(std::min(from, to), 0.0f, 1.0f) * length_;
+    const float b = std::clamp(std::max(from, to), 0.0f, 1.0f) * length_;
+    const size_t last = cumulative_.size() - 1;
+    // position() lands in sub-step idx-1 of the table index idx it finds (kept within 1..last).
+    const size_t ia = std::clamp<size_t>(tableIndex(a, last + 1), 1, last);
+    const size_t ib = std::clamp<size_t>(tableIndex(b, last + 1), 1, last);
+    const double curve = reachTo_[ib] - reachTo_[ia - 1];
+    return static_cast<float>(curve * 1.0001 + reachSlack_);
 }
 
 Vec3 Path::curve(size_t s, float u) const {

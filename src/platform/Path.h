@@ -25,6 +25,10 @@ public:
     Vec3 position(float t, size_t& hint) const;
     Vec3 tangent(float t, size_t& hint) const;
     Quat orientation(float t, size_t& hint) const;
+    // How far position(u) can be from position(from) for any u between `from` and `to` (either
+    // order), at most: the curve's own length over that stretch, bounded from above. Infinite
+    // when either is not a number.
+    float reach(float from, float to) const;
     // Evenly spaced samples along the curve, `step` world units apart (ends included).
     std::vector<Vec3> sample(float step) const;
 
@@ -42,6 +46,9 @@ private:
     std::vector<Cubic> cubics_;
     // Arc-length table: cumulative length at fixed sub-steps of each segment.
     std::vector<float> cumulative_;
+    // Per table entry k, an upper bound of the curve's length from the start to that entry.
+    std::vector<double> reachTo_;
+    double reachSlack_ = 0;  // added to reach() for the rounding of position()
     static constexpr int kSubsteps = 32;
     float length_ = 0;
     uint64_t version_ = 0;

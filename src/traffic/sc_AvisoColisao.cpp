@@ -52,6 +52,57 @@ sc_AvisoColisao::Caixa sc_AvisoColisao::caixaDe(const std::vector<Vec3>& pontos)
     return k;
 }
 
+sc_AvisoColisao::Alcance sc_AvisoColisao::alcanceDe(const sc_CarroCTRL& c) const {
+    Alcance a;
+    const Path* p = c.spline.get();
+    const PathAnimator* anim = c.spAnim.get();
+    if (!p || !anim) return a;  // no look ahead at all
+    // The first and last look's parameters, worked out as preve does; the looks between lie
+    // between them on the path.
+    const int n = static_cast<int>(std::ceil(horizonte / passo));
+    const float u0 = std::min(1.0f, anim->passedTime + anim->speed * (static_cast<float>(0) * passo));
+    const float un = std::min(1.0f, anim->passedTime + anim->speed * (static_cast<float>(n) * passo));
+    a.inicio = p->position(u0);
+    a.raio = p->reach(u0, un);
+    if (!std::isfinite(a.inicio.x) || !std::isfinite(a.inicio.z) || !std::isfinite(a.raio)) {
+        a.podeEncontrar = true;  // nothing known: every pair is looked at
+        return a;
+    }
+    // A meeting puts the middle of the two vehicles inside an area, so this vehicle within half the
+    // meeting distance of it: within reach of this frame's place. Boxes are bounded by their
+    // spheres; a little over for the rounding of the tests being bounded.
+    for (const Ref<BoxCollider>& area : areas_) {
+        const BoxCollider* box = area.get();
+        if (!box) continue;
+        const Vec3 o = box->placement().origin;
+        if (!std::isfinite(o.x) || !std::isfinite(o.z)) {
+            a.podeEncontrar = true;
+            break;
+        }
+        const double dx = static_cast<double>(a.inicio.x) - o.x, dz = static_cast<double>(a.inicio.z) - o.z;
+        const double folga = 0.01 + 1e-4 * (std::fabs(o.x) + std::fabs(o.z) + std::fabs(a.inicio.x) +
+                                            std::fabs(a.inicio.z) + a.raio + distanciaEncontro);
+        const double longe = static_cast<double>(a.raio) + 0.5 * distanciaEncontro + box->boundingRadius() + folga;
+        if (!(dx * dx + dz * dz <= longe * longe) && std::isfinite(longe)) continue;
+        a.podeEncontrar = true;
+        break;
+    }
+    return a;
+}
+
+bool sc_AvisoColisao::longeDemais(const Alcance& a, const Alcance& b) const {
+    if (!std::isfinite(a.inicio.x) || !std::isfinite(a.inicio.z) || !std::isfinite(b.inicio.x) ||
+        !std::isfinite(b.inicio.z) || !std::isfinite(a.raio) || !std::isfinite(b.raio))
+        return false;
+    // Two looks at the same moment closer than the meeting distance are each within reach of
+    // their vehicle's place now.
+    const double dx = static_cast<double>(a.inicio.x) - b.inicio.x, dz = static_cast<double>(a.inicio.z) - b.inicio.z;
+    const double folga = 0.01 + 1e-4 * (std::fabs(a.inicio.x) + std::fabs(a.inicio.z) + std::fabs(b.inicio.x) +
+                                        std::fabs(b.inicio.z) + a.raio + b.raio + distanciaEncontro);
+    const double perto = static_cast<double>(a.raio) + b.raio + distanciaEncontro + folga;
+    return dx * dx + dz * dz > perto * perto;
+}
+
 bool sc_AvisoColisao::longeDemais(const Caixa& a, const Caixa& b) const {
     if (!a.valida || !b.valida) return false;
     // Every look of a is at least `gap` from every look of b along x (or z), and a float
@@ -75,7 +126,7 @@ bool sc_AvisoColisao::seEncontram(const std::vector<Vec3>& pa, const std::vector
         for (const Ref<BoxCollider>& area : areas_) {
             const BoxCollider* box = area.get();
             if (!box) continue;
-            const Vec3 c = box->worldCenter();
+            const Vec3 c = box->placement().origin;  // worldCenter(), kept by the box
             if (box->containsPoint(Vec3(meio.x, c.y, meio.z))) {
                 quando = t;
                 onde = meio;
@@ -114,7 +165,16 @@ void sc_AvisoColisao::Update() {
                 }
         if (previsoes_.size() < carros.size()) previsoes_.resize(carros.size());
         if (caixas_.size() < carros.size()) caixas_.resize(carros.size());
+        if (alcances_.size() < carros.size()) alcances_.resize(carros.size());
         previsto_.assign(carros.size(), 0);
+        medido_.assign(carros.size(), 0);
+        auto alcance = [&](size_t k) -> const Alcance& {
+            if (!medido_[k]) {
+                alcances_[k] = alcanceDe(*carros[k]);
+                medido_[k] = 1;
+            }
+            return alcances_[k];
+        };
         auto previsao = [&](size_t k) -> const std::vector<Vec3>& {
             if (!previsto_[k]) {
                 preve(*carros[k], previsoes_[k]);
@@ -124,12 +184,17 @@ void sc_AvisoColisao::Update() {
             return previsoes_[k];
         };
         // Quick rejection: two vehicles farther apart than they can close in the look ahead.
-        const float alcance = 2.0f * 8.0f * horizonte + distanciaEncontro;
+        const float maximo = 2.0f * 8.0f * horizonte + distanciaEncontro;
         for (size_t i = 0; i < carros.size(); ++i)
             for (size_t j = i + 1; j < carros.size(); ++j) {
                 if (carros[i]->numRuaCriado == carros[j]->numRuaCriado) continue;
                 const Vec3 d = lugares[i] - lugares[j];
-                if (d.x * d.x + d.z * d.z > alcance * alcance) continue;
+                if (d.x * d.x + d.z * d.z > maximo * maximo) continue;
+                // Neither able to reach an area, or too far apart to meet: no look ahead needed.
+                const Alcance& ai = alcance(i);
+                if (!ai.podeEncontrar) continue;
+                const Alcance& aj = alcance(j);
+                if (!aj.podeEncontrar || longeDemais(ai, aj)) continue;
                 float quando = 0;
                 Vec3 onde(0.0f);
                 const std::vector<Vec3>& pa = previsao(i);

@@ -58,6 +58,17 @@ private:
         bool valida = false;
     };
     std::vector<Caixa> caixas_;
+    // Where a vehicle's look ahead starts and how far along its path it can get: a bound that
+    // rules vehicles and pairs out before their looks are worked out.
+    struct Alcance {
+        Vec3 inicio{0.0f};
+        float raio = 0;
+        bool podeEncontrar = false;  // within reach of an area
+    };
+    std::vector<Alcance> alcances_;
+    std::vector<char> medido_;
+    Alcance alcanceDe(const sc_CarroCTRL& c) const;
+    bool longeDemais(const Alcance& a, const Alcance& b) const;
     static Caixa caixaDe(const std::vector<Vec3>& pontos);
     // No look of one box comes within the meeting distance of a look of the other.
     bool longeDemais(const Caixa& a, const Caixa& b) const;

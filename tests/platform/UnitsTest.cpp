@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <sstream>
 
 #include "platform/Path.h"
@@ -145,6 +146,38 @@ TEST(Path, AKeptPlaceGivesTheSameBitsAsASearch) {
             EXPECT_TRUE(same(p->orientation(u, kept), p->orientation(u))) << c.what << " t=" << u;
         }
     }
+}
+
+// reach() bounds how far a reader gets between two parameters: the crash warning skips vehicles
+// and pairs on it, so it must never fall short, on sharp bends, uneven spacing, or where the
+// table's running length stops growing and position() jumps ahead.
+TEST(Path, NoPlaceBetweenTwoParametersIsFartherThanTheirReach) {
+    const std::vector<std::vector<Vec3>> paths = {
+        {{0, 0, 0}, {0, 0, 10}, {0, 0, 30}},
+        {{0, 0, 0}, {10, 0, 0}, {10, 0, 1}, {0, 0, 1}, {0, 0, 12}},  // a hairpin
+        {{0, 0, 0}, {1, 0, 0}, {40, 0, 3}, {41, 0, 40}, {41.5f, 0, 40}},
+        {{0, 0, 0}, {0, 0, 1.0e6f}, {3, 0, 1.0e6f}},
+    };
+    Random rng(11);
+    TestWorld t;
+    for (size_t k = 0; k < paths.size(); ++k) {
+        Path* p = t.world.createObject("p")->addComponent<Path>();
+        p->setPoints(paths[k]);
+        for (int trial = 0; trial < 400; ++trial) {
+            const float a = rng.range(-0.05f, 1.05f);
+            const float b = trial % 2 ? a + rng.range(0.0f, 0.05f) : rng.range(-0.05f, 1.05f);
+            const float r = p->reach(a, b);
+            const Vec3 from = p->position(a);
+            for (int i = 0; i <= 20; ++i) {
+                const float u = a + (b - a) * static_cast<float>(i) / 20.0f;
+                EXPECT_LE(glm::length(p->position(u) - from), r)
+                    << "path " << k << " from " << a << " to " << b << " at " << u;
+            }
+        }
+    }
+    Path* p = t.world.createObject("p")->addComponent<Path>();
+    p->setPoints(paths[0]);
+    EXPECT_EQ(p->reach(std::nanf(""), 0.5f), std::numeric_limits<float>::infinity());
 }
 
 // The animator keeps its place on the path and its last heading; what it shows is still the path's

@@ -25,14 +25,15 @@ struct Cruzamento {
     Path* norte = nullptr;
     sc_AvisoColisao* aviso = nullptr;
 
-    Cruzamento() {
+    explicit Cruzamento(Vec3 centroArea = Vec3(0.0f), Vec3 tamanhoArea = Vec3(6, 2, 6)) {
         leste = caminho("Leste", Vec3(-50, 0, 0), Vec3(50, 0, 0));
         norte = caminho("Norte", Vec3(0, 0, -50), Vec3(0, 0, 50));
         GameObject* area = t.world.createObject("AreaDeColisaoA");
         area->setTag("AreaDeColisao");
+        area->transform().setPosition(centroArea);
         auto* box = area->addComponent<BoxCollider>();
         box->isTrigger = true;
-        box->size = Vec3(6, 2, 6);
+        box->size = tamanhoArea;
         aviso = t.world.createObject("AvisoColisao")->addComponent<sc_AvisoColisao>();
     }
     Path* caminho(const std::string& nome, const Vec3& de, const Vec3& ate) {
@@ -79,15 +80,18 @@ TEST(AvisoColisao, VehiclesDueTogetherFromAnyTwoSidesAreWarnedAbout) {
     struct Caso {
         const char* what;
         Vec3 deA, ateA, deB, ateB;
+        Vec3 centroArea{0.0f}, tamanhoArea{6, 2, 6};
     };
     const Vec3 oeste(-50, 0, 0), leste(50, 0, 0), sul(0, 0, -50), norte(0, 0, 50);
     for (const Caso& c :
          {Caso{"eastbound and northbound", oeste, leste, sul, norte},
           Caso{"westbound and southbound", leste, oeste, norte, sul},
           Caso{"eastbound and southbound", oeste, leste, norte, sul},
-          Caso{"westbound and northbound", leste, oeste, sul, norte}, Caso{"head on", oeste, leste, leste, oeste}}) {
+          Caso{"westbound and northbound", leste, oeste, sul, norte}, Caso{"head on", oeste, leste, leste, oeste},
+          // The crossing in a corner of a wide junction, far from its middle.
+          Caso{"in a corner of a wide area", oeste, leste, sul, norte, Vec3(14, 0, 14), Vec3(30, 2, 30)}}) {
         SCOPED_TRACE(c.what);
-        Cruzamento f;
+        Cruzamento f(c.centroArea, c.tamanhoArea);
         sc_CarroCTRL* a = f.veiculo(f.caminho("A", c.deA, c.ateA), 0, 2.5f);
         sc_CarroCTRL* b = f.veiculo(f.caminho("B", c.deB, c.ateB), 1, 2.5f);
         f.emMovimento({a, b});
