@@ -259,7 +259,7 @@ int componentcast::newClassIndex() {
 // ---- Ref support --------------------------------------------------------------------------
 
 namespace refdetail {
-World* worldOf(const GameObject* o) { return &o->world(); }
+const HandleTable* worldOf(const GameObject* o) { return &o->world(); }
 ObjectHandle handleOf(const GameObject* o) { return o->handle(); }
 const GameObject* ownerOf(const Component* c) { return c->gameObject(); }
 }  // namespace refdetail

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
+#include <vector>
 
 class World;
 class GameObject;
@@ -16,11 +17,23 @@ struct ObjectHandle {
     bool operator==(const ObjectHandle&) const = default;
 };
 
-// Defined in World.cpp: is the object behind `h` still alive in `w`?
+// Which objects are alive: per slot, the generation of the object in it (0 while the slot is
+// free). The World keeps it; references read it without a call.
+class HandleTable {
+public:
+    bool isAlive(ObjectHandle h) const {
+        return h.generation != 0 && h.index < live_.size() && live_[h.index] == h.generation;
+    }
+
+protected:
+    std::vector<uint32_t> live_;
+};
+
+// Is the object behind `h` still alive in `w`?
 bool handleAlive(const World* w, ObjectHandle h);
 
 namespace refdetail {
-World* worldOf(const GameObject* o);
+const HandleTable* worldOf(const GameObject* o);
 ObjectHandle handleOf(const GameObject* o);
 const GameObject* ownerOf(const Component* c);
 }  // namespace refdetail
@@ -41,7 +54,7 @@ public:
         return *this;
     }
 
-    T* get() const { return (ptr_ && handleAlive(world_, handle_)) ? ptr_ : nullptr; }
+    T* get() const { return (ptr_ && world_->isAlive(handle_)) ? ptr_ : nullptr; }
     T* operator->() const { return get(); }
     T& operator*() const { return *get(); }
     explicit operator bool() const { return get() != nullptr; }
@@ -66,7 +79,7 @@ private:
         handle_ = refdetail::handleOf(owner);
     }
 
-    World* world_ = nullptr;
+    const HandleTable* world_ = nullptr;  // set whenever ptr_ is
     ObjectHandle handle_{};
     T* ptr_ = nullptr;
 };

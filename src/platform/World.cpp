@@ -68,11 +68,6 @@ World::BuildScope::~BuildScope() {
     if (--w_.buildDepth_ == 0) w_.flushAwake();
 }
 
-bool World::isAlive(ObjectHandle h) const {
-    return h.generation != 0 && h.index < slots_.size() && slots_[h.index].generation == h.generation &&
-           slots_[h.index].object != nullptr;
-}
-
 GameObject* World::createObject(std::string name, GameObject* parent) {
     uint32_t index;
     if (!freeSlots_.empty()) {
@@ -86,6 +81,8 @@ GameObject* World::createObject(std::string name, GameObject* parent) {
     s.object = std::make_unique<GameObject>(*this, std::move(name));
     GameObject* o = s.object.get();
     o->handle_ = {index, s.generation};
+    if (live_.size() < slots_.size()) live_.resize(slots_.size(), 0);
+    live_[index] = s.generation;
     o->sequence_ = nextSequence_++;
     objects_.push_back(o);
     nameTaken(*o);
@@ -310,6 +307,7 @@ void World::behaviourAdded(Behaviour* b) {
         return x->executionOrder() < y->executionOrder();
     });
     behaviours_.insert(pos, b);
+    if (b->hasUpdate_) updatersDirty_ = true;
     unstarted_.push_back(b);
     if (b->hasGui_) guiListDirty_ = true;
     if (buildDepth_ > 0) {
@@ -649,13 +647,19 @@ void World::runUpdates() {
     // Behaviours added during the loop are inserted into behaviours_, so walk a snapshot; they have
     // not started yet and would be skipped anyway. The snapshot's buffer is kept between frames
     // (a nested step, which no game does, gets its own).
+    if (updatersDirty_) {
+        updaters_.clear();
+        for (Behaviour* b : behaviours_)
+            if (b->hasUpdate_) updaters_.push_back(b);
+        updatersDirty_ = false;
+    }
     std::vector<Behaviour*> nested;
     std::vector<Behaviour*>& snapshot = updatesRunning_ ? nested : updateSnapshot_;
-    snapshot.assign(behaviours_.begin(), behaviours_.end());
+    snapshot.assign(updaters_.begin(), updaters_.end());
     const bool outer = !updatesRunning_;
     updatesRunning_ = true;
     for (Behaviour* b : snapshot)
-        if (b->hasUpdate_ && b->started_ && !b->dead_ && b->isActiveAndEnabled()) b->Update();
+        if (b->started_ && !b->dead_ && b->isActiveAndEnabled()) b->Update();
     if (outer) updatesRunning_ = false;
 }
 
@@ -800,6 +804,7 @@ void World::flushDestroys() {
         }
         behaviours_.erase(std::remove_if(behaviours_.begin(), behaviours_.end(), [](Behaviour* b) { return b->dead_; }),
                           behaviours_.end());
+        updatersDirty_ = true;
         unstarted_.erase(std::remove_if(unstarted_.begin(), unstarted_.end(), [](Behaviour* b) { return b->dead_; }),
                          unstarted_.end());
         guiListDirty_ = true;
@@ -815,6 +820,7 @@ void World::flushDestroys() {
         }
         for (GameObject* o : all) {
             const uint32_t idx = o->handle_.index;
+            live_[idx] = 0;
             slots_[idx].object.reset();
             ++slots_[idx].generation;
             if (slots_[idx].generation == 0) slots_[idx].generation = 1;

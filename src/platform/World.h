@@ -75,7 +75,7 @@ struct FrameProfile {
     long long frames = 0;
 };
 
-class World {
+class World : public HandleTable {
 public:
     World(Platform& platform, PreferenceStore& prefs, uint64_t seed = 1);
     ~World();
@@ -111,7 +111,7 @@ public:
         return k < byClass_.size() ? byClass_[k] : noObjects_;
     }
     size_t objectCount() const { return objects_.size(); }
-    bool isAlive(ObjectHandle h) const;
+    using HandleTable::isAlive;
 
     // Batches object creation: behaviours created inside get Awake when the outermost scope ends,
     // after the code inside has filled their fields (as a template or scene is built whole).
@@ -311,6 +311,8 @@ private:
     std::vector<GameObject*> objects_;
     std::vector<Behaviour*> behaviours_;  // sorted by execution order, then creation
     std::vector<Behaviour*> unstarted_;   // created, Start not yet run
+    std::vector<Behaviour*> updaters_;    // behaviours_ that have an Update, in the same order
+    bool updatersDirty_ = false;          // behaviours_ changed since updaters_ was made
     std::vector<Behaviour*> updateSnapshot_;
     std::vector<Behaviour*> startsPending_, startsWaiting_, guiNow_;  // buffers kept between frames
     bool updatesRunning_ = false;
