@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 
 #include "platform/World.h"
@@ -55,7 +57,9 @@ struct NativeCollider {
     std::unique_ptr<btCollisionShape> shape;
     bool inWorld = false;
     int group = 0;
-    uint64_t lastStamp = 0;  // transform stamp last synced
+    uint32_t slot = 0;                             // its record in the pair finder while in the world
+    std::unique_ptr<btCollisionObject> reference;  // the same collider in Bullet's own world (checks)
+    uint64_t lastStamp = 0;                        // transform stamp last synced
     Vec3 lastCenter{std::numeric_limits<float>::quiet_NaN()};
     Vec3 lastSize{std::numeric_limits<float>::quiet_NaN()};
 };
@@ -145,19 +149,364 @@ struct Dispatcher : btCollisionDispatcher {
 
 }  // namespace
 
+// ---- The pair finder ----------------------------------------------------------------------
+//
+// Which colliders touch, worked out over flat records: a uniform grid of ground cells holds each
+// collider's bounds stretched by a margin, so that a moving vehicle is filed again only every few
+// steps; pairs whose stretched bounds meet are kept from step to step. Every step then tests the
+// kept pairs: exact bounds first (the same bounds Bullet's broadphase would keep, contact margin
+// included), then the narrow phase: trigger boxes by the separating-axis test, every other pair
+// by Bullet's own collision algorithm. The answers are Bullet's, pair for pair: with the check
+// on (PhysicsWorld::checkAgainstBullet, or every world of a GW_COLLISION_CHECK build) Bullet's own
+// broadphase runs beside it and the two are compared every step.
+class PairGrid {
+public:
+    struct Slot {
+        Collider* collider = nullptr;
+        NativeCollider* native = nullptr;
+        btVector3 lo, hi;                          // exact bounds
+        float fx0 = 0, fz0 = 0, fx1 = 0, fz1 = 0;  // stretched bounds on the ground
+        int cx0 = 0, cz0 = 0, cx1 = -1, cz1 = -1;  // cells filed in
+        bool big = false;                          // too many cells: in the list of big ones
+        bool box = true;
+        bool trigger = false;
+        bool live = false;
+        int group = 0, mask = 0, layer = 0, body = -1;
+        int movedAt = 0;     // step it last moved or entered at
+        uint64_t order = 0;  // entry number: a pair's two sides are taken in this order
+        std::vector<uint32_t> pairs;
+    };
+    struct Pair {
+        uint32_t a = kNone, b = kNone;  // a entered first
+        int memoAt = 0;                 // trigger boxes: step the answer below was worked out at
+        bool memoTouch = false;
+        btCollisionAlgorithm* algorithm = nullptr;
+    };
+    static constexpr uint32_t kNone = ~0u;
+    static constexpr float kCell = 8.0f;
+    static constexpr float kStretch = 0.75f;  // a vehicle is filed again after moving this far
+    static constexpr int kMaxCells = 64;
+    static constexpr uint32_t kBuckets = 4096;
+
+    const uint32_t* layerMask = nullptr;
+    btCollisionDispatcher* dispatcher = nullptr;
+
+    PairGrid() : buckets_(kBuckets) {}
+    ~PairGrid() {
+        for (Pair& p : pairs_) freeAlgorithm(p);
+    }
+
+    uint32_t newSlot() {
+        uint32_t i;
+        if (!freeSlots_.empty()) {
+            i = freeSlots_.back();
+            freeSlots_.pop_back();
+        } else {
+            i = static_cast<uint32_t>(slots_.size());
+            slots_.emplace_back();
+        }
+        return i;
+    }
+    void freeSlot(uint32_t i) {
+        Slot& s = slots_[i];
+        s.collider = nullptr;
+        s.native = nullptr;
+        freeSlots_.push_back(i);
+    }
+    Slot& slot(uint32_t i) { return slots_[i]; }
+
+    // Into the world with the bounds of its present place (no contact margin yet, as Bullet).
+    void enter(uint32_t i, int step) {
+        Slot& s = slots_[i];
+        s.live = true;
+        s.order = ++entries_;
+        s.movedAt = step;
+        s.native->object.getCollisionShape()->getAabb(s.native->object.getWorldTransform(), s.lo, s.hi);
+        file(i);
+    }
+    // Moved: bounds with the contact margin, filed again when they leave the stretched ones.
+    void moved(uint32_t i, int step) {
+        Slot& s = slots_[i];
+        s.movedAt = step;
+        s.native->object.getCollisionShape()->getAabb(s.native->object.getWorldTransform(), s.lo, s.hi);
+        const btVector3 m(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
+        s.lo -= m;
+        s.hi += m;
+        if (s.lo.x() < s.fx0 || s.lo.z() < s.fz0 || s.hi.x() > s.fx1 || s.hi.z() > s.fz1) {
+            unfile(i);
+            file(i);
+        }
+    }
+    void exit(uint32_t i) {
+        Slot& s = slots_[i];
+        if (!s.live) return;
+        unfile(i);
+        while (!s.pairs.empty()) dropPair(s.pairs.back());
+        s.live = false;
+    }
+
+    // Every touching pair, each once, its sides in entry order.
+    template <class F>
+    void touching(int step, btDispatcherInfo& info, F&& out) {
+        for (Pair& p : pairs_) {
+            if (p.a == kNone) continue;
+            Slot& A = slots_[p.a];
+            Slot& B = slots_[p.b];
+            const bool triggerBoxes = (A.trigger || B.trigger) && A.box && B.box;
+            if (triggerBoxes) {
+                if (p.memoAt > 0 && A.movedAt <= p.memoAt && B.movedAt <= p.memoAt) {
+                    if (p.memoTouch) out(A.collider, B.collider);
+                    continue;
+                }
+                bool touch = TestAabbAgainstAabb2(A.lo, A.hi, B.lo, B.hi);
+                if (touch) {
+                    auto* sa = static_cast<const btBoxShape*>(A.native->object.getCollisionShape());
+                    auto* sb = static_cast<const btBoxShape*>(B.native->object.getCollisionShape());
+                    touch = boxesTouch(A.native->object.getWorldTransform(), sa->getHalfExtentsWithMargin(),
+                                       B.native->object.getWorldTransform(), sb->getHalfExtentsWithMargin());
+                }
+                p.memoAt = step;
+                p.memoTouch = touch;
+                if (touch) out(A.collider, B.collider);
+                continue;
+            }
+            if (!TestAabbAgainstAabb2(A.lo, A.hi, B.lo, B.hi)) continue;
+            btCollisionObject* oa = &A.native->object;
+            btCollisionObject* ob = &B.native->object;
+            btCollisionObjectWrapper wa(nullptr, oa->getCollisionShape(), oa, oa->getWorldTransform(), -1, -1);
+            btCollisionObjectWrapper wb(nullptr, ob->getCollisionShape(), ob, ob->getWorldTransform(), -1, -1);
+            if (!p.algorithm) {
+                p.algorithm = dispatcher->findAlgorithm(&wa, &wb, nullptr, BT_CONTACT_POINT_ALGORITHMS);
+                if (!p.algorithm) continue;
+            }
+            manifolds_.resize(0);
+            p.algorithm->getAllContactManifolds(manifolds_);
+            for (int k = 0; k < manifolds_.size(); ++k) manifolds_[k]->clearManifold();
+            btManifoldResult result(&wa, &wb);
+            p.algorithm->processCollision(&wa, &wb, info, &result);
+            manifolds_.resize(0);
+            p.algorithm->getAllContactManifolds(manifolds_);
+            bool touch = false;
+            for (int k = 0; k < manifolds_.size() && !touch; ++k)
+                for (int c = 0; c < manifolds_[k]->getNumContacts() && !touch; ++c)
+                    touch = manifolds_[k]->getContactPoint(c).getDistance() <= 0.0f;
+            if (touch) out(A.collider, B.collider);
+        }
+    }
+
+private:
+    std::vector<Slot> slots_;
+    std::vector<uint32_t> freeSlots_;
+    std::vector<Pair> pairs_;
+    std::vector<uint32_t> freePairs_;
+    std::vector<std::vector<uint32_t>> buckets_;
+    std::vector<uint32_t> big_;
+    btManifoldArray manifolds_;
+    uint64_t entries_ = 0;
+
+    static int cellOf(float v) { return static_cast<int>(std::floor(v / kCell)); }
+    static uint32_t bucketOf(int cx, int cz) {
+        const uint32_t h = static_cast<uint32_t>(cx) * 73856093u ^ static_cast<uint32_t>(cz) * 19349663u;
+        return h & (kBuckets - 1);
+    }
+
+    bool mayPair(const Slot& a, const Slot& b) const {
+        if (!(a.group & b.mask) || !(b.group & a.mask)) return false;
+        if (!((layerMask[a.layer & 31] >> (b.layer & 31)) & 1u)) return false;
+        return a.body < 0 || a.body != b.body;
+    }
+    static bool stretchedMeet(const Slot& a, const Slot& b) {
+        return !(a.fx0 > b.fx1 || a.fx1 < b.fx0 || a.fz0 > b.fz1 || a.fz1 < b.fz0);
+    }
+
+    void file(uint32_t i) {
+        Slot& s = slots_[i];
+        // Standing colliders (no body) keep their exact bounds; bodies get room to move.
+        const float m = s.body >= 0 ? kStretch : 0.0f;
+        s.fx0 = s.lo.x() - m;
+        s.fz0 = s.lo.z() - m;
+        s.fx1 = s.hi.x() + m;
+        s.fz1 = s.hi.z() + m;
+        // Drop the pairs whose stretched bounds no longer meet.
+        for (size_t k = 0; k < s.pairs.size();) {
+            const Pair& p = pairs_[s.pairs[k]];
+            const Slot& o = slots_[p.a == i ? p.b : p.a];
+            if (!stretchedMeet(s, o)) {
+                dropPair(s.pairs[k]);  // removes it from s.pairs
+            } else {
+                ++k;
+            }
+        }
+        // Big ones, and bounds far out or not numbers, are tested against everything instead.
+        constexpr float kFar = 1e6f;
+        s.big = !(s.fx1 - s.fx0 < kCell * 8 && s.fz1 - s.fz0 < kCell * 8 && s.fx0 > -kFar && s.fz0 > -kFar &&
+                  s.fx1 < kFar && s.fz1 < kFar);
+        if (s.big) {
+            big_.push_back(i);
+            for (uint32_t j = 0; j < slots_.size(); ++j) consider(i, j);
+            return;
+        }
+        s.cx0 = cellOf(s.fx0);
+        s.cz0 = cellOf(s.fz0);
+        s.cx1 = cellOf(s.fx1);
+        s.cz1 = cellOf(s.fz1);
+        for (int cx = s.cx0; cx <= s.cx1; ++cx)
+            for (int cz = s.cz0; cz <= s.cz1; ++cz) {
+                std::vector<uint32_t>& b = buckets_[bucketOf(cx, cz)];
+                for (uint32_t j : b) consider(i, j);
+                b.push_back(i);
+            }
+        for (uint32_t j : big_) consider(i, j);
+    }
+    void unfile(uint32_t i) {
+        Slot& s = slots_[i];
+        if (s.big) {
+            big_.erase(std::find(big_.begin(), big_.end(), i));
+            s.big = false;
+            return;
+        }
+        for (int cx = s.cx0; cx <= s.cx1; ++cx)
+            for (int cz = s.cz0; cz <= s.cz1; ++cz) {
+                std::vector<uint32_t>& b = buckets_[bucketOf(cx, cz)];
+                auto it = std::find(b.begin(), b.end(), i);
+                *it = b.back();
+                b.pop_back();
+            }
+        s.cx1 = s.cx0 - 1;
+    }
+    void consider(uint32_t i, uint32_t j) {
+        if (i == j) return;
+        Slot& a = slots_[i];
+        Slot& b = slots_[j];
+        if (!b.live || !mayPair(a, b) || !stretchedMeet(a, b)) return;
+        for (uint32_t k : a.pairs) {
+            const Pair& p = pairs_[k];
+            if (p.a == j || p.b == j) return;
+        }
+        uint32_t k;
+        if (!freePairs_.empty()) {
+            k = freePairs_.back();
+            freePairs_.pop_back();
+        } else {
+            k = static_cast<uint32_t>(pairs_.size());
+            pairs_.emplace_back();
+        }
+        Pair& p = pairs_[k];
+        p = Pair{};
+        p.a = a.order < b.order ? i : j;
+        p.b = a.order < b.order ? j : i;
+        a.pairs.push_back(k);
+        b.pairs.push_back(k);
+    }
+    void dropPair(uint32_t k) {
+        Pair& p = pairs_[k];
+        for (uint32_t side : {p.a, p.b}) {
+            std::vector<uint32_t>& list = slots_[side].pairs;
+            auto it = std::find(list.begin(), list.end(), k);
+            *it = list.back();
+            list.pop_back();
+        }
+        freeAlgorithm(p);
+        p = Pair{};
+        freePairs_.push_back(k);
+    }
+    void freeAlgorithm(Pair& p) {
+        if (!p.algorithm) return;
+        p.algorithm->~btCollisionAlgorithm();
+        dispatcher->freeCollisionAlgorithm(p.algorithm);
+        p.algorithm = nullptr;
+    }
+};
+
 struct PhysicsWorld::Native {
     btDefaultCollisionConfiguration config;
-    Dispatcher dispatcher{&config};
-    btDbvtBroadphase broadphase;
-    BodyFilter filter;
-    btCollisionWorld world{&dispatcher, &broadphase, &config};
+    btCollisionDispatcher dispatcher{&config};
+    btDispatcherInfo info;
+    BodyFilter filter;  // its layer table serves the pair finder too
+    PairGrid grid;
+    int step = 0;  // the physics step being run, from 1
+    std::vector<std::pair<Collider*, Collider*>> touches;
     Native() {
+        grid.layerMask = filter.layerMask;
+        grid.dispatcher = &dispatcher;
         world.getPairCache()->setOverlapFilterCallback(&filter);
         world.setForceUpdateAllAabbs(false);
-        // Tree leaves stretched ahead of a moving box by its own half size, twice over: a vehicle
-        // then leaves its leaf every few steps instead of every step (measured best of 0 to 4).
         broadphase.setVelocityPrediction(2.0f);
-        dispatcher.setNearCallback(&Dispatcher::nearCallback);
+        referenceDispatcher.setNearCallback(&Dispatcher::nearCallback);
+    }
+
+    void enter(NativeCollider* n, Collider* c) {
+        n->slot = grid.newSlot();
+        PairGrid::Slot& s = grid.slot(n->slot);
+        s.collider = c;
+        s.native = n;
+        s.box = c->shape() == Collider::Shape::Box;
+        s.trigger = c->isTrigger;
+        s.group = n->group;
+        s.mask = maskFor(n->group);
+        s.layer = n->object.getUserIndex();
+        s.body = n->object.getUserIndex2();
+        grid.enter(n->slot, step);
+        const bool body = s.body >= 0;
+        if (body) grid.moved(n->slot, step);
+        if (check) enterReference(n, c);
+    }
+    void enterReference(NativeCollider* n, Collider* c) {
+        const bool body = n->object.getUserIndex2() >= 0;
+        if (!n->reference) n->reference = std::make_unique<btCollisionObject>();
+        btCollisionObject& r = *n->reference;
+        r.setCollisionShape(n->shape.get());
+        r.setUserPointer(c);
+        r.setUserIndex(n->object.getUserIndex());
+        r.setUserIndex2(n->object.getUserIndex2());
+        r.setUserIndex3(n->object.getUserIndex3());
+        r.setCollisionFlags(n->object.getCollisionFlags());
+        r.setWorldTransform(n->object.getWorldTransform());
+        world.addCollisionObject(&r, n->group, maskFor(n->group));
+        r.forceActivationState(body ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
+        if (body) world.updateSingleAabb(&r);
+    }
+    void moved(NativeCollider* n) {
+        grid.moved(n->slot, step);
+        if (check) {
+            n->reference->setWorldTransform(n->object.getWorldTransform());
+            n->reference->setUserIndex3(n->object.getUserIndex3());
+            world.updateSingleAabb(n->reference.get());
+        }
+    }
+    void exit(NativeCollider* n) {
+        grid.exit(n->slot);
+        grid.freeSlot(n->slot);
+        if (check) world.removeCollisionObject(n->reference.get());
+    }
+
+    // Bullet's own broadphase and pair cache, run beside the pair finder as its reference.
+#ifdef GW_COLLISION_CHECK
+    bool check = true;
+#else
+    bool check = false;
+#endif
+    Dispatcher referenceDispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btCollisionWorld world{&referenceDispatcher, &broadphase, &config};
+    void referenceTouches(std::vector<std::pair<Collider*, Collider*>>& out) {
+        referenceDispatcher.step = step;
+        btDispatcher* disp = &referenceDispatcher;
+        for (int i = 0; i < disp->getNumManifolds(); ++i) disp->getManifoldByIndexInternal(i)->clearManifold();
+        referenceDispatcher.triggerTouches.clear();
+        world.computeOverlappingPairs();
+        disp->dispatchAllCollisionPairs(world.getPairCache(), world.getDispatchInfo(), disp);
+        out = referenceDispatcher.triggerTouches;
+        for (int i = 0; i < disp->getNumManifolds(); ++i) {
+            btPersistentManifold* m = disp->getManifoldByIndexInternal(i);
+            bool touching = false;
+            for (int k = 0; k < m->getNumContacts() && !touching; ++k)
+                touching = m->getContactPoint(k).getDistance() <= 0.0f;
+            if (!touching) continue;
+            auto* a = static_cast<Collider*>(static_cast<const btCollisionObject*>(m->getBody0())->getUserPointer());
+            auto* b = static_cast<Collider*>(static_cast<const btCollisionObject*>(m->getBody1())->getUserPointer());
+            if (a && b) out.emplace_back(a, b);
+        }
     }
 };
 
@@ -291,7 +640,7 @@ PhysicsWorld::PhysicsWorld(World& w) : world_(w), native_(std::make_unique<Nativ
 PhysicsWorld::~PhysicsWorld() {
     for (Collider* c : colliders_) {
         auto* n = static_cast<NativeCollider*>(c->native_);
-        if (n && n->inWorld) native_->world.removeCollisionObject(&n->object);
+        if (n && n->inWorld) native_->exit(n);
         delete n;
         c->native_ = nullptr;
     }
@@ -323,7 +672,7 @@ void PhysicsWorld::remove(Collider* c) {
     }
     auto* n = static_cast<NativeCollider*>(c->native_);
     if (n) {
-        if (n->inWorld) native_->world.removeCollisionObject(&n->object);
+        if (n->inWorld) native_->exit(n);
         delete n;
         c->native_ = nullptr;
     }
@@ -346,7 +695,7 @@ void PhysicsWorld::ignoreLayerCollision(int a, int b, bool ignore) {
     for (Collider* c : colliders_) {
         auto* n = static_cast<NativeCollider*>(c->native_);
         if (n && n->inWorld && ((n->object.getUserIndex() & 31) == a || (n->object.getUserIndex() & 31) == b)) {
-            native_->world.removeCollisionObject(&n->object);
+            native_->exit(n);
             n->inWorld = false;
             queue(c);
         }
@@ -356,6 +705,30 @@ void PhysicsWorld::ignoreLayerCollision(int a, int b, bool ignore) {
 bool PhysicsWorld::layersCollide(int a, int b) const {
     if (a < 0 || a > 31 || b < 0 || b > 31) return true;
     return (native_->filter.layerMask[a] >> b) & 1u;
+}
+
+void PhysicsWorld::checkAgainstBullet(bool on, bool abortOnMismatch) {
+    checkAborts_ = abortOnMismatch;
+    if (on == native_->check) return;
+    native_->check = on;
+    // What is in the world already enters Bullet's in the order it entered the pair finder.
+    std::vector<Collider*> in;
+    for (Collider* c : colliders_) {
+        auto* n = static_cast<NativeCollider*>(c->native_);
+        if (n->inWorld) in.push_back(c);
+    }
+    auto orderOf = [this](const Collider* c) {
+        return native_->grid.slot(static_cast<NativeCollider*>(c->native_)->slot).order;
+    };
+    std::sort(in.begin(), in.end(), [&](const Collider* a, const Collider* b) { return orderOf(a) < orderOf(b); });
+    for (Collider* c : in) {
+        auto* n = static_cast<NativeCollider*>(c->native_);
+        if (on) {
+            native_->enterReference(n, c);
+        } else {
+            native_->world.removeCollisionObject(n->reference.get());
+        }
+    }
 }
 
 void PhysicsWorld::clear() { pairs_.clear(); }
@@ -425,7 +798,7 @@ void PhysicsWorld::sync(Collider* c) {
     const bool live = c->isActiveAndEnabled() && !c->gameObject()->destroyPending();
     if (!live) {
         if (n->inWorld) {
-            native_->world.removeCollisionObject(&n->object);
+            native_->exit(n);
             n->inWorld = false;
             pairs_.erase(
                 std::remove_if(pairs_.begin(), pairs_.end(), [c](const PairState& p) { return p.a == c || p.b == c; }),
@@ -467,7 +840,7 @@ void PhysicsWorld::sync(Collider* c) {
             n->shape->setLocalScaling(btVector3(r, r, r));
         }
         n->object.setWorldTransform(btTransform(bt(rot), bt(pos)));
-        n->object.setUserIndex3(native_->dispatcher.step);
+        n->object.setUserIndex3(native_->step);
         n->lastStamp = t.changeStamp();
         n->lastCenter = c->center;
         n->lastSize = size;
@@ -475,20 +848,20 @@ void PhysicsWorld::sync(Collider* c) {
     const int bodyId = rb ? static_cast<int>(rb->gameObject()->handle().index) : -1;
     const int layer = c->layer & 31;
     if (n->inWorld && (n->group != group || n->object.getUserIndex2() != bodyId || n->object.getUserIndex() != layer)) {
-        native_->world.removeCollisionObject(&n->object);
+        native_->exit(n);
         n->inWorld = false;
     }
     if (!n->inWorld) {
         n->group = group;
         n->object.setUserIndex2(bodyId);
         n->object.setUserIndex(layer);
-        n->object.setUserIndex3(native_->dispatcher.step);
+        n->object.setUserIndex3(native_->step);
         int flags = btCollisionObject::CF_NO_CONTACT_RESPONSE;
         flags |= rb ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
         n->object.setCollisionFlags(flags);
         entering_.push_back(c);
     } else if (moved) {
-        native_->world.updateSingleAabb(&n->object);
+        native_->moved(n);
     }
 }
 
@@ -498,20 +871,18 @@ void PhysicsWorld::enterWorld() {
     std::sort(entering_.begin(), entering_.end(), [](const Collider* a, const Collider* b) { return a->id_ < b->id_; });
     for (Collider* c : entering_) {
         auto* n = static_cast<NativeCollider*>(c->native_);
-        native_->world.addCollisionObject(&n->object, n->group, maskFor(n->group));
-        n->inWorld = true;
-        // Static colliders sleep: the broadphase skips their bounds until they move. Bodies
-        // stay awake, as the narrow phase skips pairs of two sleeping objects.
+        // Static colliders sleep, bodies stay awake (Bullet's narrow phase reads this).
         const bool body = n->group != StaticTrigger && n->group != StaticSolid;
         n->object.forceActivationState(body ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
-        if (body) native_->world.updateSingleAabb(&n->object);
+        native_->enter(n, c);
+        n->inWorld = true;
     }
     entering_.clear();
 }
 
 void PhysicsWorld::step(float dt) {
     world_.profilePhase(FrameProfile::PhysicsSync);
-    ++native_->dispatcher.step;
+    ++native_->step;
     integrateFreeBodies(dt);
 
     // Follow what changed since the last step: moved transforms come through the moved list;
@@ -545,38 +916,48 @@ void PhysicsWorld::step(float dt) {
     enterWorld();
 
     world_.profilePhase(FrameProfile::Collision);
-    // Fresh contact points every step: a stale manifold must not keep a pair alive.
-    btDispatcher* disp = native_->world.getDispatcher();
-    for (int i = 0; i < disp->getNumManifolds(); ++i) disp->getManifoldByIndexInternal(i)->clearManifold();
-    native_->dispatcher.triggerTouches.clear();
-    // Bounds were refitted above for what moved only; Bullet's own pass would refit every awake
-    // body, standing vehicles included, each step.
-    native_->world.computeOverlappingPairs();
-    disp->dispatchAllCollisionPairs(native_->world.getPairCache(), native_->world.getDispatchInfo(), disp);
-
     std::vector<PairState>& now = touchingNow_;
     now.clear();
-    for (auto [a, b] : native_->dispatcher.triggerTouches) {
-        if (a->id_ > b->id_) std::swap(a, b);
-        now.push_back(PairState{{a->id_, b->id_}, a, b, true});
-    }
-    for (int i = 0; i < disp->getNumManifolds(); ++i) {
-        btPersistentManifold* m = disp->getManifoldByIndexInternal(i);
-        bool touching = false;
-        for (int k = 0; k < m->getNumContacts() && !touching; ++k)
-            touching = m->getContactPoint(k).getDistance() <= 0.0f;
-        if (!touching) continue;
-        auto* a = static_cast<Collider*>(static_cast<const btCollisionObject*>(m->getBody0())->getUserPointer());
-        auto* b = static_cast<Collider*>(static_cast<const btCollisionObject*>(m->getBody1())->getUserPointer());
-        if (!a || !b) continue;
+    native_->grid.touching(native_->step, native_->info, [&](Collider* a, Collider* b) {
         if (a->id_ > b->id_) std::swap(a, b);
         now.push_back(PairState{{a->id_, b->id_}, a, b, a->isTrigger || b->isTrigger});
-    }
+    });
     world_.profilePhase(FrameProfile::Events);
     std::sort(now.begin(), now.end(), [](const PairState& x, const PairState& y) { return x.key < y.key; });
     now.erase(
         std::unique(now.begin(), now.end(), [](const PairState& x, const PairState& y) { return x.key == y.key; }),
         now.end());
+    if (native_->check) {
+        // Bullet's broadphase must find exactly the same touching pairs.
+        std::vector<std::pair<Collider*, Collider*>>& ref = checkPairs_;
+        native_->referenceTouches(ref);
+        for (auto& [a, b] : ref)
+            if (a->id_ > b->id_) std::swap(a, b);
+        auto byKey = [](const std::pair<Collider*, Collider*>& x, const std::pair<Collider*, Collider*>& y) {
+            return x.first->id_ != y.first->id_ ? x.first->id_ < y.first->id_ : x.second->id_ < y.second->id_;
+        };
+        std::sort(ref.begin(), ref.end(), byKey);
+        ref.erase(std::unique(ref.begin(), ref.end()), ref.end());
+        bool same = ref.size() == now.size();
+        for (size_t k = 0; same && k < ref.size(); ++k) same = ref[k].first == now[k].a && ref[k].second == now[k].b;
+        if (!same) {
+            if (++checkMismatches_ <= 5) {
+                std::fprintf(stderr, "collision check: step %d: the pair finder and Bullet disagree\n", native_->step);
+                auto show = [](const char* who, Collider* a, Collider* b) {
+                    std::fprintf(stderr, "  only %s: %s (collider %llu) and %s (collider %llu)\n", who,
+                                 a->gameObject()->name().c_str(), static_cast<unsigned long long>(a->id_),
+                                 b->gameObject()->name().c_str(), static_cast<unsigned long long>(b->id_));
+                };
+                for (auto [a, b] : ref)
+                    if (std::none_of(now.begin(), now.end(), [&](const PairState& p) { return p.a == a && p.b == b; }))
+                        show("Bullet", a, b);
+                for (const PairState& p : now)
+                    if (std::find(ref.begin(), ref.end(), std::pair{p.a, p.b}) == ref.end())
+                        show("the pair finder", p.a, p.b);
+            }
+            if (checkAborts_) std::abort();
+        }
+    }
 
     using Ev = PairEvent;
     std::vector<PendingEvent>& events = events_;

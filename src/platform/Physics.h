@@ -153,6 +153,13 @@ public:
     void step(float dt);
     void clear();  // scene unload
 
+    // Runs Bullet's own broadphase and pair cache beside the pair finder and compares the touching
+    // pairs of every step (slow: for tests and check runs; on in every world of a build configured
+    // with -DGW_COLLISION_CHECK=ON, where a disagreement ends the program).
+    void checkAgainstBullet(bool on, bool abortOnMismatch = false);
+    // Steps at which the two disagreed, each reported on stderr with the pairs in question.
+    int checkMismatches() const { return checkMismatches_; }
+
     size_t colliderCount() const { return colliders_.size(); }
     size_t activePairCount() const { return pairs_.size(); }
 
@@ -179,6 +186,13 @@ private:
     std::vector<Collider*> moved_;
     bool syncAll_ = true;  // a change that may touch any collider (structure, a body's kind, layers)
     uint64_t syncedStructure_ = 0;
+    int checkMismatches_ = 0;
+    std::vector<std::pair<Collider*, Collider*>> checkPairs_;
+#ifdef GW_COLLISION_CHECK
+    bool checkAborts_ = true;
+#else
+    bool checkAborts_ = false;
+#endif
     std::vector<Rigidbody*> bodies_;
     void integrateFreeBodies(float dt);
 

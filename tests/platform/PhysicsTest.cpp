@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -303,6 +304,170 @@ TEST(Physics, AStandingPairSeesChangesBesideItsTransform) {
         EXPECT_EQ(log.lines, c.want) << c.what;
         EXPECT_EQ(t.world.physics().activePairCount(), c.pairsAfter) << c.what;
     }
+}
+
+// The pair finder answers exactly as Bullet's broadphase and narrow phase would, boundaries
+// included: every case runs with Bullet beside it (checkAgainstBullet), which must agree at every
+// step, and the touch itself is as expected.
+TEST(Physics, TouchAnswersAreBulletsAtTheBoundaries) {
+    struct Shape {
+        bool sphere;
+        Vec3 size;  // box size, or the radius in x
+    };
+    struct Side {
+        Shape shape;
+        Vec3 pos;
+        bool trigger, body;
+        float turnY = 0;         // degrees
+        Vec3 scale{1.0f};        // the object's own scale
+        Vec3 parentScale{1.0f};  // a parent's, at the origin
+        int layer = 0;
+    };
+    struct Case {
+        const char* what;
+        Side a, b;
+        bool touch;
+    };
+    const Shape unit{false, Vec3(1)}, two{false, Vec3(2)};
+    const float diag = std::sqrt(0.5f);  // half the diagonal of a unit square
+    const std::vector<Case> cases = {
+        {"box faces exactly touching", {two, Vec3(0), true, false}, {unit, Vec3(1.5f, 0, 0), false, true}, true},
+        {"box faces 0.001 apart", {two, Vec3(0), true, false}, {unit, Vec3(1.501f, 0, 0), false, true}, false},
+        {"box faces 0.001 apart, inside the contact margin of the bounds",
+         {two, Vec3(0), true, false},
+         {unit, Vec3(0, 0, 1.501f), true, true},
+         false},
+        {"a turned box's corner just in",
+         {two, Vec3(0), true, false},
+         {unit, Vec3(1 + diag - 0.01f, 0, 0), false, true, 45},
+         true},
+        {"a turned box's corner just short",
+         {two, Vec3(0), true, false},
+         {unit, Vec3(1 + diag + 0.01f, 0, 0), false, true, 45},
+         false},
+        {"two turned boxes, a corner in", {unit, Vec3(0), true, false}, {unit, Vec3(1, 0, 0), false, true, 45}, true},
+        {"two turned boxes, corner to corner apart",
+         {unit, Vec3(0), true, false, 45},
+         {unit, Vec3(1.5f, 0, 0), false, true, 45},
+         false},
+        {"sphere on a box face", {{true, Vec3(1)}, Vec3(0), true, false}, {unit, Vec3(1.5f, 0, 0), false, true}, true},
+        {"sphere 0.01 off a box face",
+         {{true, Vec3(1)}, Vec3(0), true, false},
+         {unit, Vec3(1.51f, 0, 0), false, true},
+         false},
+        {"sphere near a box corner, outside",
+         {{true, Vec3(1)}, Vec3(0), true, false},
+         {unit, Vec3(1.3f, 0, 1.3f), false, true},
+         false},
+        {"spheres touching",
+         {{true, Vec3(1)}, Vec3(0), true, false},
+         {{true, Vec3(0.5f)}, Vec3(1.5f, 0, 0), false, true},
+         true},
+        {"two kinematic solids overlapping", {unit, Vec3(0), false, true}, {unit, Vec3(0.9f, 0, 0), false, true}, true},
+        {"two kinematic solids 0.01 apart",
+         {unit, Vec3(0), false, true},
+         {unit, Vec3(1.01f, 0, 0), false, true},
+         false},
+        {"a kinematic solid in a standing solid",
+         {two, Vec3(0), false, false},
+         {unit, Vec3(0.5f, 0, 0), false, true},
+         false},
+        {"two standing triggers", {two, Vec3(0), true, false}, {unit, Vec3(0.5f, 0, 0), true, false}, false},
+        {"two sensors (body triggers)", {unit, Vec3(0), true, true}, {unit, Vec3(0.9f, 0, 0), true, true}, true},
+        {"layers told apart",
+         {two, Vec3(0), true, false, 0, Vec3(1), Vec3(1), 5},
+         {unit, Vec3(0.5f, 0, 0), false, true},
+         false},
+        {"a zero-size box inside",
+         {two, Vec3(0), true, false},
+         {{false, Vec3(0)}, Vec3(0.2f, 0, 0), false, true},
+         true},
+        {"a scaled box reaching in",
+         {two, Vec3(0), true, false},
+         {unit, Vec3(1.95f, 0, 0), false, true, 0, Vec3(2, 1, 1)},
+         true},
+        {"a scaled box short of it",
+         {two, Vec3(0), true, false},
+         {unit, Vec3(2.05f, 0, 0), false, true, 0, Vec3(2, 1, 1)},
+         false},
+        {"a parent's scale reaching in",
+         {two, Vec3(0), true, false},
+         {unit, Vec3(0.6f, 0, 0), false, true, 0, Vec3(1), Vec3(3, 1, 1)},
+         true},
+        {"a street-long trigger, far along it",
+         {{false, Vec3(300, 2, 10)}, Vec3(0), true, false},
+         {unit, Vec3(140, 0, 0), false, true},
+         true},
+        {"a street-long trigger, past its end",
+         {{false, Vec3(300, 2, 10)}, Vec3(0), true, false},
+         {unit, Vec3(151, 0, 0), false, true},
+         false},
+        {"across ground cells, below zero",
+         {unit, Vec3(-7.5f, 0, -0.5f), true, false},
+         {unit, Vec3(-8.4f, 0, -0.5f), false, true},
+         true},
+        {"one above the other", {two, Vec3(0), true, false}, {unit, Vec3(0, 1.6f, 0), false, true}, false},
+    };
+    auto make = [](TestWorld& t, const char* name, const Side& s, Log& log) {
+        GameObject* parent = nullptr;
+        if (s.parentScale != Vec3(1.0f)) {
+            parent = t.world.createObject(std::string(name) + " parent");
+            parent->transform().setLocalScale(s.parentScale);
+        }
+        GameObject* o = t.world.createObject(name, parent);
+        o->transform().setPosition(s.pos);
+        o->transform().setRotation(gwmath::fromEuler(Vec3(0, s.turnY, 0)));
+        o->transform().setLocalScale(s.scale);
+        Collider* c;
+        if (s.shape.sphere) {
+            auto* sp = o->addComponent<SphereCollider>();
+            sp->radius = s.shape.size.x;
+            c = sp;
+        } else {
+            auto* b = o->addComponent<BoxCollider>();
+            b->size = s.shape.size;
+            c = b;
+        }
+        c->isTrigger = s.trigger;
+        c->layer = s.layer;
+        if (s.body) o->addComponent<Rigidbody>();
+        o->addComponent<EventRecorder>()->log = &log;
+    };
+    for (const Case& c : cases) {
+        TestWorld t;
+        t.world.physics().checkAgainstBullet(true);
+        t.world.physics().ignoreLayerCollision(0, 5);
+        Log log;
+        make(t, "a", c.a, log);
+        make(t, "b", c.b, log);
+        t.frames(2);
+        EXPECT_EQ(t.world.physics().checkMismatches(), 0) << c.what;
+        EXPECT_EQ(!log.lines.empty(), c.touch) << c.what;
+    }
+}
+
+// A vehicle driving past a row of standing gates, across ground cells, meets each gate once and
+// leaves it once; its sensor (a body trigger) meets the car standing at the end.
+TEST(Physics, AMovingBodyMeetsEachGateItPassesOnce) {
+    TestWorld t;
+    t.world.physics().checkAgainstBullet(true);
+    Log log;
+    const int gates = 12;
+    for (int i = 0; i < gates; ++i) box(t, "gate", Vec3(4.0f * i - 20.0f, 0, 0), Vec3(1, 2, 4), true, false, &log);
+    box(t, "parked", Vec3(40, 0, 0.5f), Vec3(2, 1, 1), false, true, &log);
+    GameObject* car = box(t, "car", Vec3(-26, 0, 0.5f), Vec3(0.6f, 1, 0.6f), false, true, &log);
+    GameObject* sensor = box(t, "sensor", Vec3(-24, 0, 0.5f), Vec3(3, 1, 0.5f), true, true, &log);
+    sensor->transform().setParent(car);
+    for (int f = 0; f < 400 && car->transform().position().x < 37.0f; ++f) {
+        car->transform().translate(Vec3(0.17f, 0, 0.0004f), Space::World);
+        t.frames(1);
+    }
+    t.frames(3);
+    EXPECT_EQ(t.world.physics().checkMismatches(), 0);
+    EXPECT_EQ(count(log, "car enter gate"), gates);
+    EXPECT_EQ(count(log, "car exit gate"), gates);
+    EXPECT_EQ(count(log, "parked enter sensor"), 1);
+    EXPECT_EQ(count(log, "parked exit sensor"), 0);
 }
 
 // Queries on a collider keep its world frame between calls; each change of place must reach them:
