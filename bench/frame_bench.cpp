@@ -226,6 +226,7 @@ int main(int argc, char** argv) {
     cfg.language = "English";
     std::string error;
     auto host = SdlHost::create(cfg, error);
+    const auto tWindow = Clock::now();
     if (!host) {
         std::cerr << "frame_bench: no window: " << error << "\n";
         return 1;
@@ -234,6 +235,7 @@ int main(int argc, char** argv) {
     World world(host->platform(), prefs, 7);
     GameHooks hooks = gameHooks();
     hooks.registerContent(world);
+    const auto tContent = Clock::now();
     registerStandIn(world);
     if (scene.empty() && cityNumber) scene = LevelCatalogue::cenaDaCidade(cityNumber);
     if (scene.empty()) scene = world.hasScene("Cidade01") ? "Cidade01" : "BenchGrid";
@@ -265,10 +267,20 @@ int main(int argc, char** argv) {
     };
     startCity();
     if (city && hooks.startAutoplay) hooks.startAutoplay(world, o);
+    const auto tScene = Clock::now();
     TimedRenderer timed(*host);
     world.setRenderer(&timed);
     world.step(1.0f / 60.0f);
-    const double startup = std::chrono::duration<double>(Clock::now() - t0).count();
+    const auto tFirst = Clock::now();
+    const double startup = std::chrono::duration<double>(tFirst - t0).count();
+    auto spanMs = [](Clock::time_point a, Clock::time_point b) {
+        return std::chrono::duration<double, std::milli>(b - a).count();
+    };
+    // Where the start-up goes: the window (SDL, the GL context, the renderer's programs, the sound
+    // device), the content, the city's scene, and the first frame (the driver compiles its shader
+    // variants as they are first drawn with).
+    const double startupPhasesMs[4] = {spanMs(t0, tWindow), spanMs(tWindow, tContent), spanMs(tContent, tScene),
+                                       spanMs(tScene, tFirst)};
     // The same span in this thread's CPU time: what the start-up costs, less the waits of a busy machine.
     const double startupCpu = threadCpuMs() / 1000.0;
     const double firstRenderCpuMs = timed.cpuMs.front();
@@ -349,11 +361,13 @@ int main(int argc, char** argv) {
         "\"objects\":%zu,\"drawCalls\":%d,"
         "\"simMedianMs\":%.2f,\"medianMs\":%.2f,\"p99Ms\":%.2f,\"maxMs\":%.2f,\"cpuMsPerFrame\":%.2f,"
         "\"renderCpuMedianMs\":%.2f,\"renderCpuP99Ms\":%.2f,\"firstRenderCpuMs\":%.1f,"
-        "\"startupToFirstFrameS\":%.3f,\"startupCpuS\":%.3f,\"peakRssMB\":%.1f}\n",
+        "\"startupToFirstFrameS\":%.3f,\"startupCpuS\":%.3f,\"startupWindowMs\":%.1f,\"startupContentMs\":%.1f,"
+        "\"startupSceneMs\":%.1f,\"startupFirstFrameMs\":%.1f,\"peakRssMB\":%.1f}\n",
         sc_GameCtrl::gameOver ? "true" : "false", restarts, cityNumber, vehiclesAtStart, warmupPeak, vehiclesMin,
         vehiclesMax, world.sceneName().c_str(), r.width, r.height, frames, world.objectCount(), draws,
         percentile(sim, 0.5), percentile(ms, 0.5), percentile(ms, 0.99), percentile(ms, 1.0), cpuMsPerFrame,
         percentile(timed.cpuMs, 0.5), percentile(timed.cpuMs, 0.99), firstRenderCpuMs, startup, startupCpu,
+        startupPhasesMs[0], startupPhasesMs[1], startupPhasesMs[2], startupPhasesMs[3],
         static_cast<double>(ru.ru_maxrss) / 1024.0);
     return 0;
 }

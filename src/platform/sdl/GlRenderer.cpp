@@ -466,6 +466,26 @@ GlRenderer::GpuMesh* GlRenderer::meshFor(const std::shared_ptr<const Mesh>& m) {
     return &g;
 }
 
+namespace {
+// One mipmap level from the one above: each texel the mean of the 2 x 2 texels it covers, rounded
+// to nearest (a side of 1 stays 1; an odd last row or column is left out, as by a box filter).
+void halveRgba(const unsigned char* src, int w, int h, unsigned char* dst, int nw, int nh) {
+    auto at = [](const unsigned char* p, int width, int x, int y) {
+        return p + (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4;
+    };
+    for (int y = 0; y < nh; ++y) {
+        const int y0 = std::min(y * 2, h - 1), y1 = std::min(y * 2 + 1, h - 1);
+        for (int x = 0; x < nw; ++x) {
+            const int x0 = std::min(x * 2, w - 1), x1 = std::min(x * 2 + 1, w - 1);
+            const unsigned char *a = at(src, w, x0, y0), *b = at(src, w, x1, y0);
+            const unsigned char *c = at(src, w, x0, y1), *d = at(src, w, x1, y1);
+            unsigned char* o = dst + (static_cast<size_t>(y) * static_cast<size_t>(nw) + static_cast<size_t>(x)) * 4;
+            for (int k = 0; k < 4; ++k) o[k] = static_cast<unsigned char>((a[k] + b[k] + c[k] + d[k] + 2) / 4);
+        }
+    }
+}
+}  // namespace
+
 GLuint GlRenderer::textureFor(const SpriteRef& s) {
     if (!s || s->width <= 0 || s->height <= 0 ||
         s->rgba.size() < static_cast<size_t>(s->width) * static_cast<size_t>(s->height) * 4)
@@ -481,7 +501,19 @@ GLuint GlRenderer::textureFor(const SpriteRef& s) {
     glGenTextures(1, &t.id);
     glBindTexture(GL_TEXTURE_2D, t.id);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, s->width, s->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, s->rgba.data());
-    glGenerateMipmap(GL_TEXTURE_2D);
+    // The smaller levels are averaged here: the driver's own mipmap generation costs the software
+    // renderer about 50 ms the first time (its blit shaders are compiled then), in the first frame.
+    int w = s->width, h = s->height;
+    std::vector<unsigned char> above(s->rgba.begin(), s->rgba.begin() + static_cast<std::ptrdiff_t>(w) * h * 4), level;
+    for (int n = 1; w > 1 || h > 1; ++n) {
+        const int nw = std::max(1, w / 2), nh = std::max(1, h / 2);
+        level.resize(static_cast<size_t>(nw) * static_cast<size_t>(nh) * 4);
+        halveRgba(above.data(), w, h, level.data(), nw, nh);
+        glTexImage2D(GL_TEXTURE_2D, n, GL_RGBA8, nw, nh, 0, GL_RGBA, GL_UNSIGNED_BYTE, level.data());
+        above.swap(level);
+        w = nw;
+        h = nh;
+    }
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);

@@ -162,6 +162,44 @@ TEST_F(SdlHostTest, DrawsTheCamerasViewThenTheInterfaceOnTop) {
     EXPECT_GT(dark, 5) << "the text's glyphs are drawn over the panel";
 }
 
+// A picture drawn much smaller than it is shows the mean of its pixels (its smaller levels are
+// all there and right), not one of its colours nor black.
+TEST_F(SdlHostTest, AFarSpriteShowsTheMeanOfItsPixels) {
+    {
+        World::BuildScope scope(*world);
+        GameObject* cam = world->createObject("Cam");
+        cam->setTag("MainCamera");
+        cam->addComponent<Camera>()->background = Color(0, 0, 1);
+        cam->transform().setPosition(Vec3(0, 0, -10));
+        // 64 x 64 pixels of red and green squares of 4 x 4; about 7 pixels across on the screen.
+        auto checker = std::make_shared<Sprite>();
+        checker->width = checker->height = 64;
+        checker->rgba.resize(64 * 64 * 4);
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x) {
+                unsigned char* p = &checker->rgba[static_cast<size_t>((y * 64 + x) * 4)];
+                const bool red = ((x / 4) + (y / 4)) % 2 == 0;
+                p[0] = red ? 255 : 0;
+                p[1] = red ? 0 : 255;
+                p[2] = 0;
+                p[3] = 255;
+            }
+        auto* sr = world->createObject("Far")->addComponent<SpriteRenderer>();
+        sr->sprite = checker;
+        sr->size = Vec2(0.15f);
+        sr->billboard = true;
+    }
+    world->step(1.0f / 60.0f);
+    int w = 0, h = 0;
+    const auto px = host->framePixels(w, h);
+    const unsigned char* c = pixel(px, w, h, 640, 360);
+    EXPECT_GT(c[0], 90);
+    EXPECT_LT(c[0], 170);
+    EXPECT_GT(c[1], 90);
+    EXPECT_LT(c[1], 170);
+    EXPECT_LT(c[2], 40) << "the sprite, not the background";
+}
+
 // What stands still is drawn into the sun's depth once and kept; a caster of that layer that
 // moves, goes or turns see-through must take its shadow with it, and one that comes later casts
 // at once.
