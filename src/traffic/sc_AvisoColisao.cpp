@@ -71,18 +71,15 @@ sc_AvisoColisao::Alcance sc_AvisoColisao::alcanceDe(const sc_CarroCTRL& c) const
     // A meeting puts the middle of the two vehicles inside an area, so this vehicle within half the
     // meeting distance of it: within reach of this frame's place. Boxes are bounded by their
     // spheres; a little over for the rounding of the tests being bounded.
-    for (const Ref<BoxCollider>& area : areas_) {
-        const BoxCollider* box = area.get();
-        if (!box) continue;
-        const Vec3 o = box->placement().origin;
-        if (!std::isfinite(o.x) || !std::isfinite(o.z)) {
+    for (const Esfera& e : esferas_) {
+        if (!std::isfinite(e.x) || !std::isfinite(e.z)) {
             a.podeEncontrar = true;
             break;
         }
-        const double dx = static_cast<double>(a.inicio.x) - o.x, dz = static_cast<double>(a.inicio.z) - o.z;
-        const double folga = 0.01 + 1e-4 * (std::fabs(o.x) + std::fabs(o.z) + std::fabs(a.inicio.x) +
+        const double dx = static_cast<double>(a.inicio.x) - e.x, dz = static_cast<double>(a.inicio.z) - e.z;
+        const double folga = 0.01 + 1e-4 * (std::fabs(e.x) + std::fabs(e.z) + std::fabs(a.inicio.x) +
                                             std::fabs(a.inicio.z) + a.raio + distanciaEncontro);
-        const double longe = static_cast<double>(a.raio) + 0.5 * distanciaEncontro + box->boundingRadius() + folga;
+        const double longe = static_cast<double>(a.raio) + 0.5 * distanciaEncontro + e.raio + folga;
         if (!(dx * dx + dz * dz <= longe * longe) && std::isfinite(longe)) continue;
         a.podeEncontrar = true;
         break;
@@ -166,6 +163,12 @@ void sc_AvisoColisao::Update() {
         if (previsoes_.size() < carros.size()) previsoes_.resize(carros.size());
         if (caixas_.size() < carros.size()) caixas_.resize(carros.size());
         if (alcances_.size() < carros.size()) alcances_.resize(carros.size());
+        esferas_.clear();
+        for (const Ref<BoxCollider>& area : areas_)
+            if (const BoxCollider* box = area.get()) {
+                const Vec3 o = box->placement().origin;
+                esferas_.push_back(Esfera{o.x, o.z, box->boundingRadius()});
+            }
         previsto_.assign(carros.size(), 0);
         medido_.assign(carros.size(), 0);
         auto alcance = [&](size_t k) -> const Alcance& {

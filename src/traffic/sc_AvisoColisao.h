@@ -66,6 +66,11 @@ private:
         bool podeEncontrar = false;  // within reach of an area
     };
     std::vector<Alcance> alcances_;
+    // This frame's areas as ground circles (centre x, z and the box's bounding radius).
+    struct Esfera {
+        float x, z, raio;
+    };
+    std::vector<Esfera> esferas_;
     std::vector<char> medido_;
     Alcance alcanceDe(const sc_CarroCTRL& c) const;
     bool longeDemais(const Alcance& a, const Alcance& b) const;

@@ -87,7 +87,9 @@ void sc_CruzamentoLivre::Update() {
             float lado = 0;
             if (const BoxCollider* b = caixaDoCorpo(*c, &lado)) veiculos.push_back({c, b, lado});
         }
-        for (const Veiculo& v : veiculos) {
+        if (lembrados_.size() < veiculos.size()) lembrados_.resize(veiculos.size());
+        for (size_t k = 0; k < veiculos.size(); ++k) {
+            const Veiculo& v = veiculos[k];
             sc_CarroCTRL& c = *v.ctrl;
             const Path* p = c.spline.get();
             const PathAnimator* a = c.spAnim.get();
@@ -98,7 +100,11 @@ void sc_CruzamentoLivre::Update() {
             // The next junction the front has not reached, and how far the front is from it.
             const Trecho* proximo = nullptr;
             float ateEntrada = 0;
-            for (const Trecho& t : trechos(*p, lado))
+            // The junctions looked up for this place in the list last time: mostly the same path.
+            Lembrado& l = lembrados_[k];
+            const int sinal = lado > 0 ? 1 : lado < 0 ? -1 : 0;
+            if (l.caminho != p || l.sinal != sinal) l = Lembrado{p, sinal, &trechos(*p, lado)};
+            for (const Trecho& t : *l.trechos)
                 if (const float d = (t.entra - a->passedTime) * comprimento - meio; d > 0) {
                     proximo = &t;
                     ateEntrada = d;

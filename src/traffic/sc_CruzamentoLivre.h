@@ -54,4 +54,10 @@ private:
         float lado;  // the body's offset to the side of the path
     };
     std::vector<Veiculo> veiculos_;
+    struct Lembrado {
+        const Path* caminho = nullptr;
+        int sinal = 0;  // the side of the path, as the cache's key has it
+        const std::vector<Trecho>* trechos = nullptr;
+    };
+    std::vector<Lembrado> lembrados_;  // per place in the frame's vehicle list (map entries never move)
 };

@@ -64,7 +64,10 @@ const std::vector<sc_PiscaSetas::Curva>& sc_PiscaSetas::curvas(const Path& p) {
 int sc_PiscaSetas::LadoDaSeta(const Path& p, float parametro, float velocidade) const {
     auto it = curvas_.find(&p);
     const std::vector<Curva> proprias = it == curvas_.end() ? CurvasDoCaminho(p) : std::vector<Curva>{};
-    const std::vector<Curva>& lista = it == curvas_.end() ? proprias : it->second;
+    return ladoEm(it == curvas_.end() ? proprias : it->second, p, parametro, velocidade);
+}
+
+int sc_PiscaSetas::ladoEm(const std::vector<Curva>& lista, const Path& p, float parametro, float velocidade) const {
     const float alcance = std::max(distanciaMinima, velocidade * antecedencia) / p.length();
     for (const Curva& c : lista)
         if (parametro <= c.fim && parametro >= c.inicio - alcance) return c.lado;
@@ -73,6 +76,7 @@ int sc_PiscaSetas::LadoDaSeta(const Path& p, float parametro, float velocidade) 
 
 void sc_PiscaSetas::Update() {
     sinalizando_.clear();
+    size_t k = 0;  // the vehicle's place among those with a path, for the turns kept for it
     for (GameObject* o : world().objectsWith<sc_CarroCTRL>()) {
         if (o->transform().parent() || !o->activeInHierarchy() || o->destroyPending()) continue;
         auto* c = o->getComponent<sc_CarroCTRL>();
@@ -80,8 +84,10 @@ void sc_PiscaSetas::Update() {
         const Path* p = c->spline.get();
         const PathAnimator* a = c->spAnim.get();
         if (!p || !a || p->length() <= 0) continue;
-        curvas(*p);
-        if (const int lado = LadoDaSeta(*p, a->passedTime, c->baseSpeed)) sinalizando_.emplace_back(o, lado);
+        if (k >= lembradas_.size()) lembradas_.resize(k + 1);
+        Lembrada& l = lembradas_[k++];
+        if (l.caminho != p) l = Lembrada{p, &curvas(*p)};  // entries of the map stay where they are
+        if (const int lado = ladoEm(*l.curvas, *p, a->passedTime, c->baseSpeed)) sinalizando_.emplace_back(o, lado);
     }
     const bool aceso = std::fmod(static_cast<float>(world().time()) * frequencia, 1.0f) < 0.5f;
     for (size_t i = 0; i < lampadas.size(); ++i) {

@@ -42,4 +42,11 @@ private:
     std::map<const Path*, std::vector<Curva>> curvas_;
     std::vector<std::pair<GameObject*, int>> sinalizando_;
     const std::vector<Curva>& curvas(const Path& p);
+    // The turns last looked up for the k-th vehicle of the frame: mostly the same path as before.
+    struct Lembrada {
+        const Path* caminho = nullptr;
+        const std::vector<Curva>* curvas = nullptr;
+    };
+    std::vector<Lembrada> lembradas_;
+    int ladoEm(const std::vector<Curva>& lista, const Path& p, float parametro, float velocidade) const;
 };
