@@ -63,14 +63,20 @@ void Path::setPoints(std::vector<Vec3> points) {
 }
 
 float Path::reach(float from, float to) const {
+    size_t hint = cumulative_.size();
+    return reach(from, to, hint);
+}
+
+float Path::reach(float from, float to, size_t& hint) const {
     if (std::isnan(from) || std::isnan(to) || std::isnan(length_)) return std::numeric_limits<float>::infinity();
     if (points_.size() < 2) return 0.0f;
     const float a = std::clamp(std::min(from, to), 0.0f, 1.0f) * length_;
     const float b = std::clamp(std::max(from, to), 0.0f, 1.0f) * length_;
     const size_t last = cumulative_.size() - 1;
     // position() lands in sub-step idx-1 of the table index idx it finds (kept within 1..last).
-    const size_t ia = std::clamp<size_t>(tableIndex(a, last + 1), 1, last);
-    const size_t ib = std::clamp<size_t>(tableIndex(b, last + 1), 1, last);
+    hint = tableIndex(a, hint);
+    const size_t ia = std::clamp<size_t>(hint, 1, last);
+    const size_t ib = std::clamp<size_t>(tableIndex(b, hint), 1, last);
     const double curve = reachTo_[ib] - reachTo_[ia - 1];
     return static_cast<float>(curve * 1.0001 + reachSlack_);
 }
@@ -82,23 +88,38 @@ Vec3 Path::curve(size_t s, float u) const {
 }
 
 size_t Path::tableIndex(float d, size_t hint) const {
-    // The table never falls, so the answer is the one entry with `!(entry < d)` whose
-    // predecessor (if any) is `< d`. A table spoilt by a NaN length is always searched.
+    // The table never falls: from the hint, gallop towards the answer until an entry on its far
+    // side is met, then search the stretch between, which holds std::lower_bound's answer. A
+    // table spoilt by a NaN length, or a NaN distance, is searched whole.
     const size_t n = cumulative_.size();
-    if (hint < n && !std::isnan(length_)) {
-        size_t i = hint;
-        for (int steps = 0; steps < 8; ++steps) {
-            if (cumulative_[i] < d) {
-                if (i + 1 >= n) break;
-                ++i;
-            } else if (i > 0 && !(cumulative_[i - 1] < d)) {
-                --i;
-            } else {
-                return i;
+    const auto first = cumulative_.begin();
+    if (hint < n && !std::isnan(length_) && !std::isnan(d)) {
+        if (cumulative_[hint] < d) {
+            size_t lo = hint, step = 1;  // cumulative_[lo] < d: the answer is past lo
+            size_t hi = lo + step;
+            while (hi < n && cumulative_[hi] < d) {
+                lo = hi;
+                step *= 2;
+                hi = lo + step;
             }
+            hi = std::min(hi, n);
+            return static_cast<size_t>(std::lower_bound(first + static_cast<std::ptrdiff_t>(lo + 1),
+                                                        first + static_cast<std::ptrdiff_t>(hi), d) -
+                                       first);
         }
+        size_t hi = hint, step = 1;  // !(cumulative_[hi] < d): the answer is hi or before it
+        while (hi > 0) {
+            const size_t lo = hi >= step ? hi - step : 0;
+            if (cumulative_[lo] < d)
+                return static_cast<size_t>(std::lower_bound(first + static_cast<std::ptrdiff_t>(lo + 1),
+                                                            first + static_cast<std::ptrdiff_t>(hi), d) -
+                                           first);
+            hi = lo;
+            step *= 2;
+        }
+        return 0;
     }
-    return static_cast<size_t>(std::lower_bound(cumulative_.begin(), cumulative_.end(), d) - cumulative_.begin());
+    return static_cast<size_t>(std::lower_bound(first, cumulative_.end(), d) - first);
 }
 
 float Path::parameterAt(float distance, size_t* segment, size_t& hint) const {

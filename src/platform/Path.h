@@ -29,6 +29,7 @@ public:
     // order), at most: the curve's own length over that stretch, bounded from above. Infinite
     // when either is not a number.
     float reach(float from, float to) const;
+    float reach(float from, float to, size_t& hint) const;  // hint as for position()
     // Evenly spaced samples along the curve, `step` world units apart (ends included).
     std::vector<Vec3> sample(float step) const;
 
@@ -68,6 +69,9 @@ public:
     void place();
     void Start() override { place(); }
     void Update() override;
+    // Its place in the path's table as of the last placement: a good hint for readers of
+    // nearby parameters of the same path.
+    size_t hint() const { return hint_; }
     // Runs after the scripts that set its speed in the same frame.
     int executionOrder() const override { return 1000; }
 

@@ -25,7 +25,7 @@ void sc_AvisoColisao::preve(const sc_CarroCTRL& c, std::vector<Vec3>& pontos) co
     if (!p || !anim) return;
     const int n = static_cast<int>(std::ceil(horizonte / passo));
     float antes = 0;
-    size_t hint = p->points().size() * 64;  // searched for the first look, walked on from there
+    size_t hint = anim->hint();  // where the animator placed the vehicle: near the first look
     for (int i = 0; i <= n; ++i) {
         const float t = static_cast<float>(i) * passo;
         const float u = std::min(1.0f, anim->passedTime + anim->speed * t);
@@ -62,8 +62,9 @@ sc_AvisoColisao::Alcance sc_AvisoColisao::alcanceDe(const sc_CarroCTRL& c) const
     const int n = static_cast<int>(std::ceil(horizonte / passo));
     const float u0 = std::min(1.0f, anim->passedTime + anim->speed * (static_cast<float>(0) * passo));
     const float un = std::min(1.0f, anim->passedTime + anim->speed * (static_cast<float>(n) * passo));
-    a.inicio = p->position(u0);
-    a.raio = p->reach(u0, un);
+    size_t hint = anim->hint();
+    a.inicio = p->position(u0, hint);
+    a.raio = p->reach(u0, un, hint);
     if (!std::isfinite(a.inicio.x) || !std::isfinite(a.inicio.z) || !std::isfinite(a.raio)) {
         a.podeEncontrar = true;  // nothing known: every pair is looked at
         return a;

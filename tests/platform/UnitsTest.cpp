@@ -116,9 +116,10 @@ TEST(Path, AKeptPlaceGivesTheSameBitsAsASearch) {
     const Case cases[] = {
         {"straight", {{0, 0, 0}, {0, 0, 10}, {0, 0, 30}}},
         {"bent", bent},
-        // After a long leg the short one adds less than a float step to the running length:
-        // equal table entries, where only the first of them is the answer.
-        {"long leg, then a short one", {{0, 0, 0}, {0, 0, 1.0e6f}, {0.5f, 0, 1.0e6f}}},
+        // After a long leg a short one adds less than a float step to the running length: equal
+        // table entries at different places, where only the first of them is the answer.
+        {"long leg, then a short one",
+         {{0, 0, 0}, {0, 0, 1.0e6f}, {0, 0, 1.0e6f}, {0.5f, 0, 1.0e6f}, {0.5f, 0, 1.0e6f}}},
         {"all points in one place", {{3, 0, 3}, {3, 0, 3}, {3, 0, 3}}},
         {"one point", {{1, 2, 3}}},
     };
