@@ -103,8 +103,12 @@ Mat4 Transform::localToWorldMatrix() const {
 }
 
 Vec3 Transform::transformPoint(const Vec3& p) const {
-    Vec3 v = localPosition_ + localRotation_ * (localScale_ * p);
-    return parent_ ? parent_->transform_.transformPoint(v) : v;
+    // Up the parent chain, each level's own scale, rotation and offset in turn.
+    Vec3 v = p;
+    for (const Transform* t = this;; t = &t->parent_->transform_) {
+        v = t->localPosition_ + t->localRotation_ * (t->localScale_ * v);
+        if (!t->parent_) return v;
+    }
 }
 
 Vec3 Transform::inverseTransformPoint(const Vec3& w) const {

@@ -93,6 +93,7 @@ GameObject* World::createObject(std::string name, GameObject* parent) {
 void World::destroy(GameObject* o) {
     if (!o || o->destroyPending_) return;
     o->destroyPending_ = true;
+    ++activityVersion_;
     destroyQueue_.push_back(o);
 }
 
@@ -201,11 +202,13 @@ void eraseInOrder(std::vector<GameObject*>& list, GameObject* o) {
 }  // namespace
 
 void World::tagChanged(GameObject& o, int oldTagId) {
+    ++activityVersion_;
     if (oldTagId > 0) eraseInOrder(byTag_[static_cast<size_t>(oldTagId)], &o);
     if (o.tagId_ > 0) insertInOrder(byTag_[static_cast<size_t>(o.tagId_)], &o);
 }
 
 void World::componentAdded(GameObject& o, int classIndex) {
+    ++activityVersion_;
     if (classIndex < 0) return;
     const size_t k = static_cast<size_t>(classIndex);
     if (k >= byClass_.size()) byClass_.resize(k + 1);
@@ -333,6 +336,7 @@ void World::flushAwake() {
 }
 
 void World::activityChanged(GameObject& o) {
+    ++activityVersion_;
     for (auto& c : o.components_) {
         Component* comp = c.get();
         const bool now = comp->isActiveAndEnabled() && !o.destroyPending_;
@@ -777,6 +781,7 @@ void World::flushDestroys() {
             o->destroyPending_ = true;
             for (GameObject* c : o->transform_.children_) stack.push_back(c);
         }
+        ++activityVersion_;  // the children are being destroyed too from here on
         for (GameObject* o : all) {
             if (o->instantiatedRoot_ && trace_) trace("destroy", {{"name", o->name_}, {"tag", o->tag_}});
             for (auto& c : o->components_) {
@@ -877,6 +882,15 @@ void World::runGui() {
 // active object, and carries the MainCamera tag; failing that, the first such camera untagged.
 // Scenes hold one or two cameras, so this runs over them rather than over every object.
 Camera* World::mainCamera() const {
+    // Asked for many times a frame (labels that follow vehicles, tap areas): the answer is kept
+    // until something it depends on changes (activity, enabled flags, tags, components, destroys).
+    if (mainCameraAt_ == activityVersion_) return mainCamera_;
+    mainCameraAt_ = activityVersion_;
+    mainCamera_ = findMainCamera();
+    return mainCamera_;
+}
+
+Camera* World::findMainCamera() const {
     Camera* tagged = nullptr;
     Camera* first = nullptr;
     auto earlier = [](const Camera* a, const Camera* b) {
@@ -894,6 +908,7 @@ Camera* World::mainCamera() const {
 
 void World::cameraRemoved(Camera* c) {
     cameras_.erase(std::remove(cameras_.begin(), cameras_.end(), c), cameras_.end());
+    ++activityVersion_;
 }
 
 void World::quit() {

@@ -243,7 +243,10 @@ public:
         if (!findMemo_.empty()) forgetFound(o.name());
     }
     int tagIdFor(std::string_view tag);  // a new tag gets the next number; "Untagged" is 0
-    void cameraAdded(Camera* c) { cameras_.push_back(c); }
+    void cameraAdded(Camera* c) {
+        cameras_.push_back(c);
+        ++activityVersion_;
+    }
     void cameraRemoved(Camera* c);
     void soundStarted(const AudioSource& s);
     void schedule(Behaviour* owner, std::function<void()> op, float delay, float interval);
@@ -320,6 +323,12 @@ private:
     std::vector<Behaviour*> guiBehaviours_;
     std::vector<AudioSource*> audioSources_;
     std::vector<Camera*> cameras_;  // every camera component, in the order they were added
+    // Bumped by whatever can change the main camera's choice: activity, enabled flags, tags,
+    // components added, cameras gone, destroys.
+    uint64_t activityVersion_ = 1;
+    mutable uint64_t mainCameraAt_ = 0;
+    mutable Camera* mainCamera_ = nullptr;
+    Camera* findMainCamera() const;
     // Per component class (its class index), the objects carrying one, in creation order.
     std::vector<std::vector<GameObject*>> byClass_;
     static const std::vector<GameObject*> noObjects_;

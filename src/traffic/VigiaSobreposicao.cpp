@@ -20,14 +20,15 @@ struct Caixa {
 };
 
 Caixa caixaDe(const BoxCollider& c) {
-    const Transform& t = c.transform();
-    const Quat r = t.rotation();
+    // The collider's kept world frame: its centre, rotation and scale as the transform gives them.
+    const Collider::Placement& p = c.placement();
+    const Quat r = p.rot;
     Caixa k;
-    k.centro = t.transformPoint(c.center);
+    k.centro = p.origin;
     k.eixo[0] = r * Vec3(1, 0, 0);
     k.eixo[1] = r * Vec3(0, 1, 0);
     k.eixo[2] = r * Vec3(0, 0, 1);
-    k.meia = c.size * glm::abs(t.lossyScale()) * 0.5f;
+    k.meia = c.size * p.scale * 0.5f;
     return k;
 }
 
@@ -98,7 +99,7 @@ void VigiaSobreposicao::olha(const World& w) {
             auto* c = o->getComponent<sc_CarroCTRL>();
             if (!c || c->colisao) continue;
             if (const BoxCollider* box = caixaDoCorpo(*c))
-                veiculos.push_back({c, box, box->worldCenter(), box->boundingRadius()});
+                veiculos.push_back({c, box, box->placement().origin, box->boundingRadius()});
         }
         const auto* cc = criador->getComponent<sc_CarCreator>();
         for (size_t i = 0; i < veiculos.size(); ++i)

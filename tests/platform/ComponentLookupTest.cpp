@@ -73,6 +73,7 @@ TEST(MainCamera, PrefersTheTaggedCameraThenTheFirstInObjectOrder) {
         bool active = true;
         bool destroyed = false;
         bool disabledCameraFirst = false;  // a disabled camera ahead of it on the same object
+        bool inactiveParent = false;       // put under a parent that is then switched off
     };
     struct Case {
         const char* what;
@@ -88,15 +89,32 @@ TEST(MainCamera, PrefersTheTaggedCameraThenTheFirstInObjectOrder) {
         {"an inactive tagged object is passed over", {{"u"}, {"m", true, true, false}}, "u"},
         {"a tagged object being destroyed is passed over", {{"u"}, {"m", true, true, true, true}}, "u"},
         {"only the first camera of an object counts", {{"u"}, {"m", true, true, true, false, true}}, "u"},
+        {"a tagged camera under an inactive parent is passed over",
+         {{"u"}, {"m", true, true, true, false, false, true}},
+         "u"},
     };
     for (const Case& c : cases) {
         TestWorld t;
+        // The choice is asked for after every change: a kept answer must follow each of them.
         for (const Cam& cam : c.cams) {
             GameObject* o = t.world.createObject(cam.name);
-            if (cam.tagged) o->setTag("MainCamera");
+            (void)t.world.mainCamera();
             if (cam.disabledCameraFirst) o->addComponent<Camera>()->setEnabled(false);
-            o->addComponent<Camera>()->setEnabled(cam.enabled);
+            o->addComponent<Camera>();
+            (void)t.world.mainCamera();
+            if (cam.tagged) o->setTag("MainCamera");
+            (void)t.world.mainCamera();
+            o->getComponents<Camera>().back()->setEnabled(cam.enabled);
+            (void)t.world.mainCamera();
             if (!cam.active) o->setActive(false);
+            (void)t.world.mainCamera();
+            if (cam.inactiveParent) {
+                GameObject* parent = t.world.createObject("parent");
+                o->transform().setParent(parent);
+                (void)t.world.mainCamera();
+                parent->setActive(false);
+            }
+            (void)t.world.mainCamera();
             if (cam.destroyed) t.world.destroy(o);
         }
         Camera* got = t.world.mainCamera();
