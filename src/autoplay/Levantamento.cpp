@@ -8,7 +8,6 @@
 #include "platform/Physics.h"
 #include "platform/Render.h"
 #include "platform/World.h"
-#include "traffic/sc_CarroCTRL.h"
 
 static_assert(politica::kPacienciaTotal == sc_Paciencia::kLimite, "the bot reads the meter as the help explains it");
 
@@ -37,8 +36,8 @@ void Levantamento::atualiza(World& w) {
     // The train, while the bell rings: where its track runs.
     quadro.trem.passa = false;
     if (sc_CancelaCtrl::tremOn)
-        for (const TremVisto& trem : trens_)
-            if (GameObject* t = trem.objeto; w.isAlive(trem.handle) && !t->destroyPending() && t->activeInHierarchy()) {
+        for (GameObject* t : w.objectsTagged("Trem"))
+            if (!t->destroyPending() && t->activeInHierarchy()) {
                 quadro.trem.passa = true;
                 quadro.trem.pos = plano(t->transform().position());
                 quadro.trem.rumo = unitario(plano(t->transform().forward()));
@@ -50,8 +49,8 @@ void Levantamento::levantaCena(World& w) {
     versaoCena_ = w.structureVersion();
     proximaVarredura_ = w.time() + 1.0;
 
-    // A walk over the scene, in creation order: the junctions' boxes, the trains, and the buttons
-    // (an object with a collider and a stop zone "Bloqueio" with one).
+    // In creation order: the junctions' boxes, then the buttons (an object with a collider and a
+    // stop zone "Bloqueio" with one).
     std::vector<Cruzamento>& cruzamentos = cruzamentosNovos_;
     std::vector<Collider*>& areas = areasNovas_;
     std::vector<Luz>& luzes = luzesNovas_;
@@ -59,33 +58,31 @@ void Levantamento::levantaCena(World& w) {
     areas.clear();
     luzes.clear();
     zonas_.clear();
-    nomes_.clear();
-    trens_.clear();
     size_t nCruzamentos = 0, nBotoes = 0;
-    for (GameObject* o : w.objects()) {
-        if (o->compareTag("Trem") && !o->destroyPending()) trens_.push_back({o, o->handle()});
+    for (GameObject* o : w.objectsTagged("AreaDeColisao")) {
         if (!o->activeInHierarchy() || o->destroyPending()) continue;
-        if (o->compareTag("AreaDeColisao"))
-            if (Collider* c = o->getComponent<Collider>()) {
-                if (nCruzamentos == cruzamentos.size()) cruzamentos.emplace_back();
-                Cruzamento& j = cruzamentos[nCruzamentos++];
-                j.centro = plano(c->worldCenter());
-                j.verde = -1;
-                j.ultimoVerde = -1;
-                j.verdeDesde = 0;
-                j.esperaDesde.clear();
-                // Keep the phase of a junction that was already there.
-                for (size_t k = 0; k < areas_.size(); ++k)
-                    if (areas_[k] == c) {
-                        const Cruzamento& velho = quadro.cruzamentos[k];
-                        j.verde = velho.verde;
-                        j.verdeDesde = velho.verdeDesde;
-                        j.ultimoVerde = velho.ultimoVerde;
-                        j.esperaDesde = velho.esperaDesde;
-                    }
-                areas.push_back(c);
-            }
-
+        if (Collider* c = o->getComponent<Collider>()) {
+            if (nCruzamentos == cruzamentos.size()) cruzamentos.emplace_back();
+            Cruzamento& j = cruzamentos[nCruzamentos++];
+            j.centro = plano(c->worldCenter());
+            j.verde = -1;
+            j.ultimoVerde = -1;
+            j.verdeDesde = 0;
+            j.esperaDesde.clear();
+            // Keep the phase of a junction that was already there.
+            for (size_t k = 0; k < areas_.size(); ++k)
+                if (areas_[k] == c) {
+                    const Cruzamento& velho = quadro.cruzamentos[k];
+                    j.verde = velho.verde;
+                    j.verdeDesde = velho.verdeDesde;
+                    j.ultimoVerde = velho.ultimoVerde;
+                    j.esperaDesde = velho.esperaDesde;
+                }
+            areas.push_back(c);
+        }
+    }
+    for (GameObject* o : w.objects()) {
+        if (!o->activeInHierarchy() || o->destroyPending()) continue;
         GameObject* bloqueio = o->transform().find("Bloqueio");
         if (!bloqueio || !o->getComponent<Collider>()) continue;
         Collider* zona = bloqueio->getComponent<Collider>();
@@ -205,10 +202,8 @@ void Levantamento::ve(World& w, GameObject* o, double agora, float dt) {
 void Levantamento::atualizaVeiculos(World& w) {
     const double agora = w.time();
     const float dt = w.deltaTime();
-    // Every vehicle's body rides in its holder, the object that drives it.
-    for (GameObject* suporte : w.objectsWith<sc_CarroCTRL>())
-        for (GameObject* o : suporte->transform().children())
-            if (o->compareTag("Veiculo") && o->activeInHierarchy() && !o->destroyPending()) ve(w, o, agora, dt);
+    for (GameObject* o : w.objectsTagged("Veiculo"))
+        if (!o->destroyPending() && o->activeInHierarchy()) ve(w, o, agora, dt);
 
     // A box is further than kSaida when its bounding sphere's centre is this far off on the ground.
     longe2_.resize(areas_.size());

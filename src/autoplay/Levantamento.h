@@ -60,11 +60,6 @@ private:
     void contaHomonimos(const World& w, std::vector<Botao>& bs);
 
     std::vector<Collider*> areas_;  // each junction's box, by junction
-    struct TremVisto {
-        GameObject* objeto;
-        ObjectHandle handle;
-    };
-    std::vector<TremVisto> trens_;  // the trains (active or not), found with the junctions
     uint64_t versaoCena_ = 0;
     double proximaVarredura_ = 0;
 
