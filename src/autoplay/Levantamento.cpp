@@ -13,9 +13,7 @@ static_assert(politica::kPacienciaTotal == sc_Paciencia::kLimite, "the bot reads
 
 using namespace politica;
 
-uint64_t Levantamento::chave(const GameObject& corpo) {
-    return (static_cast<uint64_t>(corpo.handle().index) << 32) | corpo.handle().generation;
-}
+uint64_t Levantamento::chave(const GameObject& corpo) { return corpo.sequence(); }
 
 GameObject* Levantamento::Filho::de(const World& w, const GameObject& pai, std::string_view nome) {
     if (versao != w.structureVersion() || (objeto && (!w.isAlive(handle) || objeto->destroyPending()))) {
@@ -97,15 +95,19 @@ void Levantamento::levantaCena(World& w) {
         b.abertoPedido = true;
         b.farol = {};
         b.medidor = {};
-        for (const Botao& velho : botoes)
-            if (velho.handle == b.handle) {
+        Luz d;
+        d.grupo = -1;
+        for (size_t k = 0; k < botoes.size(); ++k)
+            if (botoes[k].handle == b.handle) {
+                const Botao& velho = botoes[k];
                 b.ultimoToque = velho.ultimoToque;
                 b.abertoPedido = velho.abertoPedido;
                 b.farol = velho.farol;
                 b.medidor = velho.medidor;
+                d.grupo = quadro.luzes[k].grupo;
             }
-        Luz d;
-        d.grupo = static_cast<int>(o->handle().index);
+        // Its street's approach group: the buttons numbered in the order the bot first sees them.
+        if (d.grupo < 0) d.grupo = proximoGrupo_++;
         d.parada = plano(zona->worldCenter());
         d.cancela = b.nome.rfind("BotaoCancela", 0) == 0;
         luzes.push_back(d);

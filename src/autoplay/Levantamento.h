@@ -50,7 +50,8 @@ public:
     // The button's lamp: green while open, red while closed (what was asked, without a lamp).
     bool aberto(const World& w, Botao& b) const;
     float paciencia(const World& w, Botao& b) const;
-    // The key of a vehicle's body in quadro.veiculos.
+    // The key of a vehicle's body in quadro.veiculos: its creation number, so that the order of
+    // the vehicles does not hang on where the world keeps them.
     static uint64_t chave(const GameObject& corpo);
 
 private:
@@ -61,6 +62,7 @@ private:
 
     std::vector<Collider*> areas_;  // each junction's box, by junction
     uint64_t versaoCena_ = 0;
+    int proximoGrupo_ = 0;  // the approach group of the next button first seen
     double proximaVarredura_ = 0;
 
     // Room reused from one survey to the next.

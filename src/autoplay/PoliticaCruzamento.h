@@ -113,14 +113,14 @@ struct Luz {
     Vec3 parada{0.0f};     // the stop zone's centre
     Vec3 direcao{0.0f};    // unit, from the stop zone towards its junction
     int cruzamento = -1;   // the junction it stands at (index in Quadro::cruzamentos), -1 none
-    int grupo = 0;         // the approach group of its street
+    int grupo = 0;         // the approach group of its street (the survey numbers them from 0)
     bool cancela = false;  // the level crossing's barrier, not a light
     bool aberta = true;    // its lamp shows green
     float paciencia = 0;   // the share of its patience meter that shows (0 while hidden)
 };
 
 struct Veiculo {
-    uint64_t id = 0;  // which vehicle of the scene it is
+    uint64_t id = 0;  // which vehicle of the scene it is: its body's creation number
     Vec3 pos{0.0f};
     Vec3 rumo{0.0f, 0.0f, 1.0f};
     float velocidade = 0;

@@ -152,22 +152,33 @@ void sc_JogadorAutomatico::jogaCidade() {
 void sc_JogadorAutomatico::usaBonus() {
     World& w = world();
     if (sc_GameCtrl::timeBonus <= 0 || w.time() < proximoBonus_) return;
+    // Of two bars running low at once, the bonus goes first to the vehicle whose body has the
+    // lower slot in the world: the choice the bot has always made, which seeded games rely on.
+    auto vaga = [](const GameObject* o) {
+        return (static_cast<uint64_t>(o->handle().index) << 32) | o->handle().generation;
+    };
+    GameObject* bt = nullptr;
+    uint64_t primeira = 0;
     for (size_t i = 0; i < levantamento_.quadro.veiculos.size(); ++i) {
         GameObject* corpo = levantamento_.corpos[i].objeto;
         if (levantamento_.quadro.veiculos[i].barra > 40 || !corpo) continue;
         GameObject* bar = corpo->transform().find("BarraTempo");
         auto* tb = bar ? bar->getComponent<sc_TimeBar>() : nullptr;
-        GameObject* bt = corpo->transform().find("BtBonus");
-        if (!tb || tb->stopTimer || !bt || !bt->activeInHierarchy()) continue;
-        int indice = 0;
-        for (GameObject* o : w.objects()) {
-            if (o == bt) break;
-            if (o->name() == "BtBonus" && o->activeInHierarchy() && !o->destroyPending()) ++indice;
+        GameObject* botao = corpo->transform().find("BtBonus");
+        if (!tb || tb->stopTimer || !botao || !botao->activeInHierarchy()) continue;
+        if (!bt || vaga(corpo) < primeira) {
+            bt = botao;
+            primeira = vaga(corpo);
         }
-        toca("BtBonus", indice);
-        proximoBonus_ = w.time() + 1.0;
-        return;
     }
+    if (!bt) return;
+    int indice = 0;
+    for (GameObject* o : w.objects()) {
+        if (o == bt) break;
+        if (o->name() == "BtBonus" && o->activeInHierarchy() && !o->destroyPending()) ++indice;
+    }
+    toca("BtBonus", indice);
+    proximoBonus_ = w.time() + 1.0;
 }
 
 void sc_JogadorAutomatico::quer(size_t luz, bool abrir) {
@@ -207,7 +218,7 @@ void sc_JogadorAutomatico::rastreiaCruzamento(int j, const politica::Visao& visa
     for (const politica::Veiculo& v : q.veiculos) {
         const auto g = v.grupo.find(j);
         if (g == v.grupo.end() && politica::comprimento(v.pos - c.centro) >= 14) continue;
-        veiculos.push_back({{"id", v.id >> 32},
+        veiculos.push_back({{"id", v.id},
                             {"x", std::round(v.pos.x * 10.0f) / 10.0},
                             {"z", std::round(v.pos.z * 10.0f) / 10.0},
                             {"speed", std::round(v.velocidade * 100.0f) / 100.0},
