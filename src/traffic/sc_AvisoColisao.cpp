@@ -155,11 +155,13 @@ void sc_AvisoColisao::Update() {
         carros.clear();
         std::vector<Vec3>& lugares = posicoes_;
         lugares.clear();
+        ruas_.clear();
         for (GameObject* o : world().objectsWith<sc_CarroCTRL>())
             if (!o->transform().parent() && o->activeInHierarchy() && !o->destroyPending())
                 if (auto* c = o->getComponent<sc_CarroCTRL>(); c && !c->colisao) {
                     carros.push_back(c);
                     lugares.push_back(o->transform().position());
+                    ruas_.push_back(c->numRuaCriado);
                 }
         if (previsoes_.size() < carros.size()) previsoes_.resize(carros.size());
         if (caixas_.size() < carros.size()) caixas_.resize(carros.size());
@@ -191,12 +193,12 @@ void sc_AvisoColisao::Update() {
         const float maximo = 2.0f * 8.0f * horizonte + distanciaEncontro;
         for (size_t i = 0; i < carros.size(); ++i)
             for (size_t j = i + 1; j < carros.size(); ++j) {
-                if (carros[i]->numRuaCriado == carros[j]->numRuaCriado) continue;
+                if (ruas_[i] == ruas_[j]) continue;
                 const Vec3 d = lugares[i] - lugares[j];
                 if (d.x * d.x + d.z * d.z > maximo * maximo) continue;
                 // Neither able to reach an area, or too far apart to meet: no look ahead needed.
                 const Alcance& ai = alcance(i);
-                if (!ai.podeEncontrar) continue;
+                if (!ai.podeEncontrar) break;  // nor with any later vehicle
                 const Alcance& aj = alcance(j);
                 if (!aj.podeEncontrar || longeDemais(ai, aj)) continue;
                 float quando = 0;

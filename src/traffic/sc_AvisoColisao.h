@@ -50,6 +50,7 @@ private:
     // each vehicle's look ahead serves all its pairs.
     std::vector<sc_CarroCTRL*> carros_;
     std::vector<Vec3> posicoes_;
+    std::vector<int> ruas_;  // each vehicle's street, beside its place: the pair loop reads only these
     std::vector<std::vector<Vec3>> previsoes_;
     std::vector<char> previsto_;
     // The ground box (x, z) round a vehicle's looks; not valid when a look is not a finite number.
