@@ -184,8 +184,7 @@ public:
     };
     static constexpr uint32_t kNone = ~0u;
     static constexpr float kCell = 8.0f;
-    static constexpr float kStretch = 0.75f;  // a vehicle is filed again after moving this far
-    static constexpr int kMaxCells = 64;
+    static constexpr float kStretch = 2.0f;  // a vehicle is filed again after moving this far
     static constexpr uint32_t kBuckets = 4096;
 
     const uint32_t* layerMask = nullptr;
@@ -299,7 +298,13 @@ private:
     std::vector<uint32_t> freeSlots_;
     std::vector<Pair> pairs_;
     std::vector<uint32_t> freePairs_;
-    std::vector<std::vector<uint32_t>> buckets_;
+    // A cell's entries carry the stretched bounds, so that a look into the cell reads no record
+    // that cannot meet.
+    struct Entry {
+        float fx0, fz0, fx1, fz1;
+        uint32_t slot;
+    };
+    std::vector<std::vector<Entry>> buckets_;
     std::vector<uint32_t> big_;
     btManifoldArray manifolds_;
     uint64_t entries_ = 0;
@@ -352,9 +357,10 @@ private:
         s.cz1 = cellOf(s.fz1);
         for (int cx = s.cx0; cx <= s.cx1; ++cx)
             for (int cz = s.cz0; cz <= s.cz1; ++cz) {
-                std::vector<uint32_t>& b = buckets_[bucketOf(cx, cz)];
-                for (uint32_t j : b) consider(i, j);
-                b.push_back(i);
+                std::vector<Entry>& b = buckets_[bucketOf(cx, cz)];
+                for (const Entry& e : b)
+                    if (!(s.fx0 > e.fx1 || s.fx1 < e.fx0 || s.fz0 > e.fz1 || s.fz1 < e.fz0)) consider(i, e.slot);
+                b.push_back(Entry{s.fx0, s.fz0, s.fx1, s.fz1, i});
             }
         for (uint32_t j : big_) consider(i, j);
     }
@@ -367,8 +373,8 @@ private:
         }
         for (int cx = s.cx0; cx <= s.cx1; ++cx)
             for (int cz = s.cz0; cz <= s.cz1; ++cz) {
-                std::vector<uint32_t>& b = buckets_[bucketOf(cx, cz)];
-                auto it = std::find(b.begin(), b.end(), i);
+                std::vector<Entry>& b = buckets_[bucketOf(cx, cz)];
+                auto it = std::find_if(b.begin(), b.end(), [i](const Entry& e) { return e.slot == i; });
                 *it = b.back();
                 b.pop_back();
             }
