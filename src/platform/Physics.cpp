@@ -52,16 +52,14 @@ struct BodyFilter : btOverlapFilterCallback {
     }
 };
 
+// Bullet's objects for a collider, brought up to date only when Bullet's narrow phase (or the
+// check) needs them: the pair finder keeps the collider's place and shape in its own records.
 struct NativeCollider {
     btCollisionObject object;
     std::unique_ptr<btCollisionShape> shape;
-    bool inWorld = false;
-    int group = 0;
-    uint32_t slot = 0;                             // its record in the pair finder while in the world
-    std::unique_ptr<btCollisionObject> reference;  // the same collider in Bullet's own world (checks)
-    uint64_t lastStamp = 0;                        // transform stamp last synced
-    Vec3 lastCenter{std::numeric_limits<float>::quiet_NaN()};
-    Vec3 lastSize{std::numeric_limits<float>::quiet_NaN()};
+    // The same collider in Bullet's own world (checks), its shape rescaled by Bullet at each move.
+    std::unique_ptr<btCollisionObject> reference;
+    std::unique_ptr<btCollisionShape> referenceShape;
 };
 
 // Do two boxes (centre, world axes, half extents) overlap or touch? Separating-axis test over
@@ -164,7 +162,15 @@ public:
     struct Slot {
         Collider* collider = nullptr;
         NativeCollider* native = nullptr;
-        btVector3 lo, hi;                          // exact bounds
+        // The place and shape as Bullet's object and shape would hold them: the box's half
+        // extents follow every rescale the way btBoxShape::setLocalScaling works them out.
+        btTransform t = btTransform::getIdentity();
+        btVector3 dims{0, 0, 0}, scaling{1, 1, 1};
+        bool nativeStale = true;  // Bullet's object and shape not brought up to date yet
+        uint64_t lastStamp = 0;   // transform stamp last synced
+        Vec3 lastCenter{std::numeric_limits<float>::quiet_NaN()};
+        Vec3 lastSize{std::numeric_limits<float>::quiet_NaN()};
+        btVector3 lo{0, 0, 0}, hi{0, 0, 0};        // exact bounds
         float fx0 = 0, fz0 = 0, fx1 = 0, fz1 = 0;  // stretched bounds on the ground
         int cx0 = 0, cz0 = 0, cx1 = -1, cz1 = -1;  // cells filed in
         bool big = false;                          // too many cells: in the list of big ones
@@ -190,12 +196,15 @@ public:
     const uint32_t* layerMask = nullptr;
     btCollisionDispatcher* dispatcher = nullptr;
 
-    PairGrid() : buckets_(kBuckets) {}
+    PairGrid() : buckets_(kBuckets) {
+        scratchBox_.setMargin(0.0f);
+        boxDims_ = scratchBox_.getImplicitShapeDimensions();
+    }
     ~PairGrid() {
         for (Pair& p : pairs_) freeAlgorithm(p);
     }
 
-    uint32_t newSlot() {
+    uint32_t newSlot(Collider* c, NativeCollider* n) {
         uint32_t i;
         if (!freeSlots_.empty()) {
             i = freeSlots_.back();
@@ -204,6 +213,14 @@ public:
             i = static_cast<uint32_t>(slots_.size());
             slots_.emplace_back();
         }
+        Slot& s = slots_[i];
+        std::vector<uint32_t> pairs = std::move(s.pairs);  // keeps its room
+        s = Slot{};
+        s.pairs = std::move(pairs);
+        s.collider = c;
+        s.native = n;
+        s.box = c->shape() == Collider::Shape::Box;
+        s.dims = s.box ? boxDims_ : btVector3(1, 0, 0);
         return i;
     }
     void freeSlot(uint32_t i) {
@@ -214,20 +231,51 @@ public:
     }
     Slot& slot(uint32_t i) { return slots_[i]; }
 
+    // A new place and scale (Bullet's local scaling: a box's size times the object's scale, a
+    // sphere's radius).
+    void place(uint32_t i, const btTransform& t, const btVector3& scaling) {
+        Slot& s = slots_[i];
+        if (s.box) {
+            scratchBox_.setImplicitShapeDimensions(s.dims);
+            scratchBox_.btConvexInternalShape::setLocalScaling(s.scaling);
+            scratchBox_.setLocalScaling(scaling);
+            s.dims = scratchBox_.getImplicitShapeDimensions();
+            s.scaling = scratchBox_.getLocalScaling();
+        } else {
+            scratchSphere_.btConvexInternalShape::setLocalScaling(scaling);
+            s.scaling = scratchSphere_.getLocalScaling();
+        }
+        s.t = t;
+        s.nativeStale = true;
+    }
+    // Bullet's object and shape as the record says.
+    NativeCollider* native(uint32_t i) {
+        Slot& s = slots_[i];
+        NativeCollider* n = s.native;
+        if (s.nativeStale) {
+            n->object.setWorldTransform(s.t);
+            auto* shape = static_cast<btConvexInternalShape*>(n->shape.get());
+            if (s.box) shape->setImplicitShapeDimensions(s.dims);
+            shape->btConvexInternalShape::setLocalScaling(s.scaling);
+            s.nativeStale = false;
+        }
+        return n;
+    }
+
     // Into the world with the bounds of its present place (no contact margin yet, as Bullet).
     void enter(uint32_t i, int step) {
         Slot& s = slots_[i];
         s.live = true;
         s.order = ++entries_;
         s.movedAt = step;
-        s.native->object.getCollisionShape()->getAabb(s.native->object.getWorldTransform(), s.lo, s.hi);
+        bounds(s);
         file(i);
     }
     // Moved: bounds with the contact margin, filed again when they leave the stretched ones.
     void moved(uint32_t i, int step) {
         Slot& s = slots_[i];
         s.movedAt = step;
-        s.native->object.getCollisionShape()->getAabb(s.native->object.getWorldTransform(), s.lo, s.hi);
+        bounds(s);
         const btVector3 m(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
         s.lo -= m;
         s.hi += m;
@@ -259,10 +307,9 @@ public:
                 }
                 bool touch = TestAabbAgainstAabb2(A.lo, A.hi, B.lo, B.hi);
                 if (touch) {
-                    auto* sa = static_cast<const btBoxShape*>(A.native->object.getCollisionShape());
-                    auto* sb = static_cast<const btBoxShape*>(B.native->object.getCollisionShape());
-                    touch = boxesTouch(A.native->object.getWorldTransform(), sa->getHalfExtentsWithMargin(),
-                                       B.native->object.getWorldTransform(), sb->getHalfExtentsWithMargin());
+                    // The half extents with the margin, which boxes keep at 0.
+                    const btVector3 none(0, 0, 0);
+                    touch = boxesTouch(A.t, A.dims + none, B.t, B.dims + none);
                 }
                 p.memoAt = step;
                 p.memoTouch = touch;
@@ -270,8 +317,8 @@ public:
                 continue;
             }
             if (!TestAabbAgainstAabb2(A.lo, A.hi, B.lo, B.hi)) continue;
-            btCollisionObject* oa = &A.native->object;
-            btCollisionObject* ob = &B.native->object;
+            btCollisionObject* oa = &native(p.a)->object;
+            btCollisionObject* ob = &native(p.b)->object;
             btCollisionObjectWrapper wa(nullptr, oa->getCollisionShape(), oa, oa->getWorldTransform(), -1, -1);
             btCollisionObjectWrapper wb(nullptr, ob->getCollisionShape(), ob, ob->getWorldTransform(), -1, -1);
             if (!p.algorithm) {
@@ -308,6 +355,19 @@ private:
     std::vector<uint32_t> big_;
     btManifoldArray manifolds_;
     uint64_t entries_ = 0;
+    btBoxShape scratchBox_{btVector3(0.5f, 0.5f, 0.5f)};  // works a record's shape out as Bullet's would
+    btSphereShape scratchSphere_{1.0f};
+    btVector3 boxDims_;  // a new box's half extents
+
+    void bounds(Slot& s) {
+        if (s.box) {
+            scratchBox_.setImplicitShapeDimensions(s.dims);
+            scratchBox_.getAabb(s.t, s.lo, s.hi);
+        } else {
+            scratchSphere_.btConvexInternalShape::setLocalScaling(s.scaling);
+            scratchSphere_.getAabb(s.t, s.lo, s.hi);
+        }
+    }
 
     static int cellOf(float v) { return static_cast<int>(std::floor(v / kCell)); }
     static uint32_t bucketOf(int cx, int cz) {
@@ -441,49 +501,64 @@ struct PhysicsWorld::Native {
         referenceDispatcher.setNearCallback(&Dispatcher::nearCallback);
     }
 
-    void enter(NativeCollider* n, Collider* c) {
-        n->slot = grid.newSlot();
-        PairGrid::Slot& s = grid.slot(n->slot);
-        s.collider = c;
-        s.native = n;
-        s.box = c->shape() == Collider::Shape::Box;
+    void enter(Collider* c) {
+        PairGrid::Slot& s = grid.slot(c->slot_);
         s.trigger = c->isTrigger;
-        s.group = n->group;
-        s.mask = maskFor(n->group);
-        s.layer = n->object.getUserIndex();
-        s.body = n->object.getUserIndex2();
-        grid.enter(n->slot, step);
-        const bool body = s.body >= 0;
-        if (body) grid.moved(n->slot, step);
-        if (check) enterReference(n, c);
+        s.mask = maskFor(s.group);
+        grid.enter(c->slot_, step);
+        if (s.body >= 0) grid.moved(c->slot_, step);
+        if (check) enterReference(c);
     }
-    void enterReference(NativeCollider* n, Collider* c) {
-        const bool body = n->object.getUserIndex2() >= 0;
+    void enterReference(Collider* c) {
+        PairGrid::Slot& s = grid.slot(c->slot_);
+        NativeCollider* n = grid.native(c->slot_);
+        const bool body = s.body >= 0;
         if (!n->reference) n->reference = std::make_unique<btCollisionObject>();
+        if (!n->referenceShape) {
+            // The check was turned on while the collider lived: its shape as the record has it.
+            makeReferenceShape(c);
+            auto* shape = static_cast<btConvexInternalShape*>(n->referenceShape.get());
+            if (s.box) shape->setImplicitShapeDimensions(s.dims);
+            shape->btConvexInternalShape::setLocalScaling(s.scaling);
+        }
         btCollisionObject& r = *n->reference;
-        r.setCollisionShape(n->shape.get());
+        r.setCollisionShape(n->referenceShape.get());
         r.setUserPointer(c);
-        r.setUserIndex(n->object.getUserIndex());
-        r.setUserIndex2(n->object.getUserIndex2());
-        r.setUserIndex3(n->object.getUserIndex3());
+        r.setUserIndex(s.layer);
+        r.setUserIndex2(s.body);
+        r.setUserIndex3(s.movedAt);
         r.setCollisionFlags(n->object.getCollisionFlags());
-        r.setWorldTransform(n->object.getWorldTransform());
-        world.addCollisionObject(&r, n->group, maskFor(n->group));
+        r.setWorldTransform(s.t);
+        world.addCollisionObject(&r, s.group, maskFor(s.group));
         r.forceActivationState(body ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
         if (body) world.updateSingleAabb(&r);
     }
-    void moved(NativeCollider* n) {
-        grid.moved(n->slot, step);
+    void makeReferenceShape(Collider* c) {
+        auto* n = static_cast<NativeCollider*>(c->native_);
+        if (c->shape() == Collider::Shape::Box) {
+            n->referenceShape = std::make_unique<btBoxShape>(btVector3(0.5f, 0.5f, 0.5f));
+            n->referenceShape->setMargin(0.0f);
+        } else {
+            n->referenceShape = std::make_unique<btSphereShape>(1.0f);
+        }
+    }
+    // The check: Bullet's own shape rescaled as the pair finder's record was.
+    void placeReference(Collider* c, const btVector3& scaling) {
+        auto* n = static_cast<NativeCollider*>(c->native_);
+        if (n->referenceShape) n->referenceShape->setLocalScaling(scaling);
+    }
+    void moved(Collider* c) {
+        grid.moved(c->slot_, step);
         if (check) {
-            n->reference->setWorldTransform(n->object.getWorldTransform());
-            n->reference->setUserIndex3(n->object.getUserIndex3());
+            NativeCollider* n = static_cast<NativeCollider*>(c->native_);
+            n->reference->setWorldTransform(grid.slot(c->slot_).t);
+            n->reference->setUserIndex3(grid.slot(c->slot_).movedAt);
             world.updateSingleAabb(n->reference.get());
         }
     }
-    void exit(NativeCollider* n) {
-        grid.exit(n->slot);
-        grid.freeSlot(n->slot);
-        if (check) world.removeCollisionObject(n->reference.get());
+    void exit(Collider* c) {
+        grid.exit(c->slot_);
+        if (check) world.removeCollisionObject(static_cast<NativeCollider*>(c->native_)->reference.get());
     }
 
     // Bullet's own broadphase and pair cache, run beside the pair finder as its reference.
@@ -646,7 +721,8 @@ PhysicsWorld::PhysicsWorld(World& w) : world_(w), native_(std::make_unique<Nativ
 PhysicsWorld::~PhysicsWorld() {
     for (Collider* c : colliders_) {
         auto* n = static_cast<NativeCollider*>(c->native_);
-        if (n && n->inWorld) native_->exit(n);
+        if (native_->grid.slot(c->slot_).live) native_->exit(c);
+        native_->grid.freeSlot(c->slot_);
         delete n;
         c->native_ = nullptr;
     }
@@ -654,7 +730,18 @@ PhysicsWorld::~PhysicsWorld() {
 
 void PhysicsWorld::add(Collider* c) {
     c->id_ = nextId_++;
-    c->native_ = new NativeCollider();
+    auto* n = new NativeCollider();
+    if (c->shape() == Collider::Shape::Box) {
+        n->shape = std::make_unique<btBoxShape>(btVector3(0.5f, 0.5f, 0.5f));
+        n->shape->setMargin(0.0f);
+    } else {
+        n->shape = std::make_unique<btSphereShape>(1.0f);
+    }
+    n->object.setCollisionShape(n->shape.get());
+    n->object.setUserPointer(c);
+    c->native_ = n;
+    c->slot_ = native_->grid.newSlot(c, n);
+    if (native_->check) native_->makeReferenceShape(c);
     c->physics_ = this;
     Transform& t = c->transform();
     c->nextOnObject_ = t.colliders_;
@@ -678,7 +765,8 @@ void PhysicsWorld::remove(Collider* c) {
     }
     auto* n = static_cast<NativeCollider*>(c->native_);
     if (n) {
-        if (n->inWorld) native_->exit(n);
+        if (native_->grid.slot(c->slot_).live) native_->exit(c);
+        native_->grid.freeSlot(c->slot_);
         delete n;
         c->native_ = nullptr;
     }
@@ -699,10 +787,9 @@ void PhysicsWorld::ignoreLayerCollision(int a, int b, bool ignore) {
     }
     // Pairs already in the cache are dropped; the broadphase finds the allowed ones again.
     for (Collider* c : colliders_) {
-        auto* n = static_cast<NativeCollider*>(c->native_);
-        if (n && n->inWorld && ((n->object.getUserIndex() & 31) == a || (n->object.getUserIndex() & 31) == b)) {
-            native_->exit(n);
-            n->inWorld = false;
+        const PairGrid::Slot& s = native_->grid.slot(c->slot_);
+        if (s.live && ((s.layer & 31) == a || (s.layer & 31) == b)) {
+            native_->exit(c);
             queue(c);
         }
     }
@@ -719,20 +806,15 @@ void PhysicsWorld::checkAgainstBullet(bool on, bool abortOnMismatch) {
     native_->check = on;
     // What is in the world already enters Bullet's in the order it entered the pair finder.
     std::vector<Collider*> in;
-    for (Collider* c : colliders_) {
-        auto* n = static_cast<NativeCollider*>(c->native_);
-        if (n->inWorld) in.push_back(c);
-    }
-    auto orderOf = [this](const Collider* c) {
-        return native_->grid.slot(static_cast<NativeCollider*>(c->native_)->slot).order;
-    };
+    for (Collider* c : colliders_)
+        if (native_->grid.slot(c->slot_).live) in.push_back(c);
+    auto orderOf = [this](const Collider* c) { return native_->grid.slot(c->slot_).order; };
     std::sort(in.begin(), in.end(), [&](const Collider* a, const Collider* b) { return orderOf(a) < orderOf(b); });
     for (Collider* c : in) {
-        auto* n = static_cast<NativeCollider*>(c->native_);
         if (on) {
-            native_->enterReference(n, c);
+            native_->enterReference(c);
         } else {
-            native_->world.removeCollisionObject(n->reference.get());
+            native_->world.removeCollisionObject(static_cast<NativeCollider*>(c->native_)->reference.get());
         }
     }
 }
@@ -795,7 +877,7 @@ void PhysicsWorld::integrateFreeBodies(float dt) {
 }
 
 void PhysicsWorld::sync(Collider* c) {
-    auto* n = static_cast<NativeCollider*>(c->native_);
+    PairGrid::Slot& s = native_->grid.slot(c->slot_);
     c->syncedCenter_ = c->center;
     c->syncedSize_ = c->shape() == Collider::Shape::Box ? static_cast<BoxCollider*>(c)->size
                                                         : Vec3(static_cast<SphereCollider*>(c)->radius);
@@ -803,9 +885,8 @@ void PhysicsWorld::sync(Collider* c) {
     c->syncedLayer_ = c->layer;
     const bool live = c->isActiveAndEnabled() && !c->gameObject()->destroyPending();
     if (!live) {
-        if (n->inWorld) {
-            native_->exit(n);
-            n->inWorld = false;
+        if (s.live) {
+            native_->exit(c);
             pairs_.erase(
                 std::remove_if(pairs_.begin(), pairs_.end(), [c](const PairState& p) { return p.a == c || p.b == c; }),
                 pairs_.end());
@@ -822,52 +903,38 @@ void PhysicsWorld::sync(Collider* c) {
         group = rb->isKinematic ? BodySolid : DynamicSolid;
     }
     const Transform& t = c->transform();
-    if (!n->shape) {
-        if (c->shape() == Collider::Shape::Box) {
-            n->shape = std::make_unique<btBoxShape>(btVector3(0.5f, 0.5f, 0.5f));
-            n->shape->setMargin(0.0f);
-        } else {
-            n->shape = std::make_unique<btSphereShape>(1.0f);
-        }
-        n->object.setCollisionShape(n->shape.get());
-        n->object.setUserPointer(c);
-    }
     auto* box = c->shape() == Collider::Shape::Box ? static_cast<BoxCollider*>(c) : nullptr;
     const Vec3 size = box ? box->size : Vec3(static_cast<SphereCollider*>(c)->radius);
-    const bool moved = t.changeStamp() != n->lastStamp || c->center != n->lastCenter || size != n->lastSize;
+    const bool moved = t.changeStamp() != s.lastStamp || c->center != s.lastCenter || size != s.lastSize;
     if (moved) {
         const Vec3 pos = t.transformPoint(c->center);
         const Quat rot = t.rotation();
         const Vec3 scale = glm::abs(t.lossyScale());
+        btVector3 scaling;
         if (box) {
-            n->shape->setLocalScaling(bt(glm::max(box->size * scale, Vec3(1e-4f))));
+            scaling = bt(glm::max(box->size * scale, Vec3(1e-4f)));
         } else {
             const float r = std::max(1e-4f, static_cast<SphereCollider*>(c)->boundingRadius());
-            n->shape->setLocalScaling(btVector3(r, r, r));
+            scaling = btVector3(r, r, r);
         }
-        n->object.setWorldTransform(btTransform(bt(rot), bt(pos)));
-        n->object.setUserIndex3(native_->step);
-        n->lastStamp = t.changeStamp();
-        n->lastCenter = c->center;
-        n->lastSize = size;
+        native_->grid.place(c->slot_, btTransform(bt(rot), bt(pos)), scaling);
+        if (native_->check) native_->placeReference(c, scaling);
+        s.movedAt = native_->step;
+        s.lastStamp = t.changeStamp();
+        s.lastCenter = c->center;
+        s.lastSize = size;
     }
     const int bodyId = rb ? static_cast<int>(rb->gameObject()->handle().index) : -1;
     const int layer = c->layer & 31;
-    if (n->inWorld && (n->group != group || n->object.getUserIndex2() != bodyId || n->object.getUserIndex() != layer)) {
-        native_->exit(n);
-        n->inWorld = false;
-    }
-    if (!n->inWorld) {
-        n->group = group;
-        n->object.setUserIndex2(bodyId);
-        n->object.setUserIndex(layer);
-        n->object.setUserIndex3(native_->step);
-        int flags = btCollisionObject::CF_NO_CONTACT_RESPONSE;
-        flags |= rb ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
-        n->object.setCollisionFlags(flags);
+    if (s.live && (s.group != group || s.body != bodyId || s.layer != layer)) native_->exit(c);
+    if (!s.live) {
+        s.group = group;
+        s.body = bodyId;
+        s.layer = layer;
+        s.movedAt = native_->step;
         entering_.push_back(c);
     } else if (moved) {
-        native_->moved(n);
+        native_->moved(c);
     }
 }
 
@@ -877,11 +944,14 @@ void PhysicsWorld::enterWorld() {
     std::sort(entering_.begin(), entering_.end(), [](const Collider* a, const Collider* b) { return a->id_ < b->id_; });
     for (Collider* c : entering_) {
         auto* n = static_cast<NativeCollider*>(c->native_);
+        const PairGrid::Slot& s = native_->grid.slot(c->slot_);
         // Static colliders sleep, bodies stay awake (Bullet's narrow phase reads this).
-        const bool body = n->group != StaticTrigger && n->group != StaticSolid;
+        const bool body = s.body >= 0;
+        int flags = btCollisionObject::CF_NO_CONTACT_RESPONSE;
+        flags |= body ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
+        n->object.setCollisionFlags(flags);
         n->object.forceActivationState(body ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
-        native_->enter(n, c);
-        n->inWorld = true;
+        native_->enter(c);
     }
     entering_.clear();
 }

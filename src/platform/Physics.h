@@ -72,6 +72,7 @@ private:
     Shape shape_;
     uint64_t id_ = 0;
     void* native_ = nullptr;  // owned by PhysicsWorld
+    uint32_t slot_ = 0;       // its record in the physics world's pair finder
     mutable Rigidbody* cachedRb_ = nullptr;
     mutable uint64_t rbVersion_ = 0;
 };
