@@ -1,6 +1,7 @@
 #include "autoplay/Levantamento.h"
 
 #include <algorithm>
+#include <type_traits>
 
 #include "core/sc_TimeBar.h"
 #include "devices/sc_CancelaCtrl.h"
@@ -12,6 +13,9 @@
 static_assert(politica::kPacienciaTotal == sc_Paciencia::kLimite, "the bot reads the meter as the help explains it");
 
 using namespace politica;
+
+static_assert(std::is_nothrow_move_constructible_v<Veiculo> && std::is_nothrow_move_assignable_v<Veiculo>,
+              "the vehicles' array moves them as it grows, without copying their arrays");
 
 uint64_t Levantamento::chave(const GameObject& corpo) { return corpo.sequence(); }
 
@@ -67,6 +71,7 @@ void Levantamento::levantaCena(World& w) {
             j.ultimoVerde = -1;
             j.verdeDesde = 0;
             j.esperaDesde.clear();
+            j.esperaDesde.reserve(botoes.size());  // a wait per light at most
             // Keep the phase of a junction that was already there.
             for (size_t k = 0; k < areas_.size(); ++k)
                 if (areas_[k] == c) {
@@ -164,19 +169,30 @@ void Levantamento::contaHomonimos(const World& w, std::vector<Botao>& bs) {
 }
 
 // A vehicle's body seen this frame: where it is, which way and how fast it goes, its bar.
-void Levantamento::ve(World& w, GameObject* o, double agora, float dt) {
+// One the survey does not know yet comes in only with `entra`, once the vehicles gone have left
+// their room.
+void Levantamento::ve(World& w, GameObject* o, double agora, float dt, bool entra) {
     const Vec3 pos = plano(o->transform().position());
     const uint64_t id = chave(*o);
     std::vector<Veiculo>& vs = quadro.veiculos;
     auto it = std::lower_bound(vs.begin(), vs.end(), id, [](const Veiculo& v, uint64_t k) { return v.id < k; });
     const size_t i = static_cast<size_t>(it - vs.begin());
     if (it == vs.end() || it->id != id) {
+        if (!entra) {
+            chegados_.push_back(o);
+            return;
+        }
         Veiculo v;
         if (!veiculosLivres_.empty()) {
             v = std::move(veiculosLivres_.back());
             veiculosLivres_.pop_back();
             v.grupo.clear();
             v.velocidade = 0;
+        } else {
+            // Room for every junction, so that it never grows while the vehicle drives.
+            v.grupo.reserve(areas_.size());
+            v.distancia2.reserve(areas_.size());
+            veiculosLivres_.reserve(vs.size() + 1);  // room to keep every vehicle made so far
         }
         v.id = id;
         v.pos = pos;
@@ -204,32 +220,18 @@ void Levantamento::ve(World& w, GameObject* o, double agora, float dt) {
 void Levantamento::atualizaVeiculos(World& w) {
     const double agora = w.time();
     const float dt = w.deltaTime();
+    chegados_.reserve(16);
+    chegados_.clear();
     for (GameObject* o : w.objectsTagged("Veiculo"))
-        if (!o->destroyPending() && o->activeInHierarchy()) ve(w, o, agora, dt);
+        if (!o->destroyPending() && o->activeInHierarchy()) ve(w, o, agora, dt, false);
 
-    // A box is further than kSaida when its bounding sphere's centre is this far off on the ground.
-    longe2_.resize(areas_.size());
-    for (size_t k = 0; k < areas_.size(); ++k) {
-        const float r = kSaida + 1.0f + areas_[k]->boundingRadius();
-        longe2_[k] = r * r;
-    }
+    // The vehicles gone leave, kept aside for their room; then those just come in.
     std::vector<Veiculo>& vs = quadro.veiculos;
     size_t n = 0;
     for (size_t i = 0; i < vs.size(); ++i) {
         if (corpos[i].visto < agora) {
             veiculosLivres_.push_back(std::move(vs[i]));
             continue;
-        }
-        // How far each junction's box is: the policy's measure of "in" and "near" (not measured for
-        // a junction out of reach).
-        Veiculo& v = vs[i];
-        v.distancia2.resize(areas_.size());
-        for (size_t k = 0; k < areas_.size(); ++k) {
-            const Vec3 caixa = areas_[k]->placement().origin;
-            const float dx = v.pos.x - caixa.x, dz = v.pos.z - caixa.z;
-            const Vec3 r = v.pos - quadro.cruzamentos[k].centro;
-            const bool foraDeAlcance = produto(r, r) >= kAlcance * kAlcance && dx * dx + dz * dz >= longe2_[k];
-            v.distancia2[k] = foraDeAlcance ? kSaida * kSaida : areas_[k]->distanceSquared(v.pos);
         }
         if (n != i) {
             vs[n] = std::move(vs[i]);
@@ -239,6 +241,26 @@ void Levantamento::atualizaVeiculos(World& w) {
     }
     vs.resize(n);
     corpos.resize(n);
+    for (GameObject* o : chegados_) ve(w, o, agora, dt, true);
+
+    // How far each junction's box is: the policy's measure of "in" and "near" (not measured for a
+    // junction out of reach). A box is further than kSaida when its bounding sphere's centre is
+    // further than this on the ground.
+    longe2_.resize(areas_.size());
+    for (size_t k = 0; k < areas_.size(); ++k) {
+        const float r = kSaida + 1.0f + areas_[k]->boundingRadius();
+        longe2_[k] = r * r;
+    }
+    for (Veiculo& v : vs) {
+        v.distancia2.resize(areas_.size());
+        for (size_t k = 0; k < areas_.size(); ++k) {
+            const Vec3 caixa = areas_[k]->placement().origin;
+            const float dx = v.pos.x - caixa.x, dz = v.pos.z - caixa.z;
+            const Vec3 r = v.pos - quadro.cruzamentos[k].centro;
+            const bool foraDeAlcance = produto(r, r) >= kAlcance * kAlcance && dx * dx + dz * dz >= longe2_[k];
+            v.distancia2[k] = foraDeAlcance ? kSaida * kSaida : areas_[k]->distanceSquared(v.pos);
+        }
+    }
 }
 
 // The patience meter over a button, as the player sees it: the share of its full width that

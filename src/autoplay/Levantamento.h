@@ -57,7 +57,7 @@ public:
 private:
     void levantaCena(World& w);
     void atualizaVeiculos(World& w);
-    void ve(World& w, GameObject* corpo, double agora, float dt);
+    void ve(World& w, GameObject* corpo, double agora, float dt, bool entra);
     void contaHomonimos(const World& w, std::vector<Botao>& bs);
 
     std::vector<Collider*> areas_;  // each junction's box, by junction
@@ -73,5 +73,6 @@ private:
     std::vector<Vec3> zonas_;                              // each new button's stop zone
     std::vector<std::pair<std::string_view, int>> nomes_;  // a button's name -> active objects of it so far
     std::vector<politica::Veiculo> veiculosLivres_;        // vehicles gone, kept for their room
+    std::vector<GameObject*> chegados_;                    // bodies seen for the first time this frame
     std::vector<float> longe2_;                            // per junction: beyond this, a box is too far
 };

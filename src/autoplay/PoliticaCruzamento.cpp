@@ -23,6 +23,15 @@ void decideCruzamento(Quadro& q, int jIndex, double agora, Visao& visao) {
     ameacaLivre.clear();
     urgente.clear();
     visao.fome = false;
+    // Room for every group there can be (one per light, one per sector of the streets without),
+    // taken once.
+    const size_t grupos = q.luzes.size() + 8;
+    comprometido.reserve(grupos);
+    demanda.reserve(grupos);
+    ameacaLivre.reserve(grupos);
+    urgente.reserve(grupos);
+    j.esperaDesde.reserve(q.luzes.size());
+    q.portoes.reserve(q.luzes.size());
     bool impaciente = false;  // a queue at a light here is running out of patience
 
     for (Veiculo& v : q.veiculos) {

@@ -61,6 +61,7 @@ public:
     bool empty() const { return itens_.empty(); }
     size_t size() const { return itens_.size(); }
     void clear() { itens_.clear(); }
+    void reserve(size_t n) { itens_.reserve(n); }
 
     iterator find(const K& k) {
         auto it = lugar(k);
@@ -120,6 +121,13 @@ struct Luz {
 };
 
 struct Veiculo {
+    Veiculo() = default;
+    Veiculo(const Veiculo&) = default;
+    Veiculo& operator=(const Veiculo&) = default;
+    // Moved, not copied, when the array of vehicles grows: a copy would go to the heap.
+    Veiculo(Veiculo&&) noexcept = default;
+    Veiculo& operator=(Veiculo&&) noexcept = default;
+
     uint64_t id = 0;  // which vehicle of the scene it is: its body's creation number
     Vec3 pos{0.0f};
     Vec3 rumo{0.0f, 0.0f, 1.0f};

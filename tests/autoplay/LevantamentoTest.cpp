@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <set>
 
+#include "app/HeapCount.h"
 #include "autoplay/Autoplay.h"
 #include "autoplay/Levantamento.h"
+#include "core/sc_GameCtrl.h"
 #include "platform/Physics.h"
 #include "support/CityGame.h"
 #include "support/TestWorld.h"
@@ -99,4 +101,32 @@ TEST(Levantamento, NamesEachButtonAsATapFindsIt) {
     EXPECT_EQ(l.botoes[1].objeto, outro);
     EXPECT_EQ(l.botoes[1].indice, 0);
     for (const Levantamento::Botao& b : l.botoes) EXPECT_EQ(t.world.findNth(b.nome, b.indice), b.objeto) << b.nome;
+}
+
+// Once the board has been as busy as it is now, the survey and the policy take no more room: a
+// frame of the bot goes to the heap only when more vehicles are out than ever before.
+TEST(Levantamento, TakesNoRoomFromTheHeapOnceTheBoardHasBeenAsBusy) {
+    if (!heapAllocationsSoFar()) GTEST_SKIP() << "this build keeps the sanitizer's allocator";
+    TestWorld t(2);
+    enterSurvival(t, 3);
+    auto bot = iniciaAutoplay(t.world);
+    Levantamento l;
+    Visao visao;
+    size_t maisVeiculos = 0;
+    int quadrosMedidos = 0;
+    for (int f = 0; f < 60 * 240 && !sc_GameCtrl::gameOver; ++f) {
+        t.frames(1);
+        const uint64_t antes = *heapAllocationsSoFar();
+        l.atualiza(t.world);
+        for (int j = 0; j < static_cast<int>(l.quadro.cruzamentos.size()); ++j)
+            decideCruzamento(l.quadro, j, t.world.time(), visao);
+        const uint64_t tomadas = *heapAllocationsSoFar() - antes;
+        if (f < 60 || l.quadro.veiculos.size() > maisVeiculos) {
+            maisVeiculos = std::max(maisVeiculos, l.quadro.veiculos.size());
+            continue;
+        }
+        ++quadrosMedidos;
+        ASSERT_EQ(tomadas, 0u) << "frame " << f << ", " << l.quadro.veiculos.size() << " vehicles";
+    }
+    EXPECT_GT(quadrosMedidos, 60 * 30);
 }
