@@ -907,9 +907,11 @@ void PhysicsWorld::sync(Collider* c) {
     const Vec3 size = box ? box->size : Vec3(static_cast<SphereCollider*>(c)->radius);
     const bool moved = t.changeStamp() != s.lastStamp || c->center != s.lastCenter || size != s.lastSize;
     if (moved) {
-        const Vec3 pos = t.transformPoint(c->center);
-        const Quat rot = t.rotation();
-        const Vec3 scale = glm::abs(t.lossyScale());
+        // The collider's kept world frame: queries made since the move have worked it out already.
+        const Collider::Placement& frame = c->placement();
+        const Vec3 pos = frame.origin;
+        const Quat rot = frame.rot;
+        const Vec3 scale = frame.scale;
         btVector3 scaling;
         if (box) {
             scaling = bt(glm::max(box->size * scale, Vec3(1e-4f)));

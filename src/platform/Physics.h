@@ -33,7 +33,7 @@ public:
     virtual float distanceSquared(const Vec3& worldPoint) const = 0;
     // Ray hit distance along a unit direction, if any.
     virtual std::optional<float> raycast(const Vec3& origin, const Vec3& dir) const = 0;
-    Vec3 worldCenter() const { return transform().transformPoint(center); }
+    Vec3 worldCenter() const { return placement().origin; }
 
     uint64_t id() const { return id_; }
     enum class Shape { Box, Sphere };
