@@ -1,7 +1,8 @@
 #include "traffic/sc_ChecaTravamento.h"
 
+#include <algorithm>
+#include <functional>
 #include <nlohmann/json.hpp>
-#include <unordered_map>
 
 #include "core/sc_GameCtrl.h"
 #include "platform/World.h"
@@ -30,26 +31,45 @@ sc_CarroCTRL* esperaPor(sc_CarroCTRL* v) {
 }  // namespace
 
 std::vector<sc_CarroCTRL*> sc_ChecaTravamento::anel(const World& w) {
-    std::vector<sc_CarroCTRL*> carros;
+    Busca b;
+    return anel(w, b);
+}
+
+std::vector<sc_CarroCTRL*> sc_ChecaTravamento::anel(const World& w, Busca& b) {
+    std::vector<sc_CarroCTRL*>& carros = b.carros;
+    carros.clear();
     for (GameObject* o : w.objectsWith<sc_CarroCTRL>())
         if (!o->destroyPending())
             if (auto* c = o->getComponent<sc_CarroCTRL>()) carros.push_back(c);
-    std::unordered_map<sc_CarroCTRL*, sc_CarroCTRL*> proximo;
-    for (sc_CarroCTRL* c : carros)
-        if (sc_CarroCTRL* p = esperaPor(c)) proximo[c] = p;
+    const int n = static_cast<int>(carros.size());
+    // Each vehicle's place in the list, found by address; a vehicle waited for that is not in
+    // the list (one on its way out) waits for nobody itself: a walk ends there.
+    b.ordem.clear();
+    for (int k = 0; k < n; ++k) b.ordem.emplace_back(carros[static_cast<size_t>(k)], k);
+    const auto antes = [](const std::pair<sc_CarroCTRL*, int>& x, sc_CarroCTRL* y) {
+        return std::less<>{}(x.first, y);
+    };
+    std::sort(b.ordem.begin(), b.ordem.end(), [&](const auto& x, const auto& y) { return antes(x, y.first); });
+    auto lugar = [&](sc_CarroCTRL* c) {
+        auto it = std::lower_bound(b.ordem.begin(), b.ordem.end(), c, antes);
+        return it != b.ordem.end() && it->first == c ? it->second : -1;
+    };
+    b.proximo.assign(carros.size(), -1);
+    for (int k = 0; k < n; ++k)
+        if (sc_CarroCTRL* p = esperaPor(carros[static_cast<size_t>(k)])) b.proximo[static_cast<size_t>(k)] = lugar(p);
     // Each vehicle waits for at most one other: follow the chain from every vehicle, marking the
     // walk it was first reached on; meeting a vehicle of the same walk closes a ring.
-    std::unordered_map<sc_CarroCTRL*, size_t> passeio;
-    for (size_t i = 0; i < carros.size(); ++i) {
-        sc_CarroCTRL* c = carros[i];
-        while (c && !passeio.count(c)) {
-            passeio[c] = i;
-            auto it = proximo.find(c);
-            c = it == proximo.end() ? nullptr : it->second;
+    b.passeio.assign(carros.size(), -1);
+    for (int i = 0; i < n; ++i) {
+        int k = i;
+        while (k >= 0 && b.passeio[static_cast<size_t>(k)] < 0) {
+            b.passeio[static_cast<size_t>(k)] = i;
+            k = b.proximo[static_cast<size_t>(k)];
         }
-        if (c && passeio[c] == i) {
-            std::vector<sc_CarroCTRL*> ring{c};
-            for (sc_CarroCTRL* d = proximo[c]; d != c; d = proximo[d]) ring.push_back(d);
+        if (k >= 0 && b.passeio[static_cast<size_t>(k)] == i) {
+            std::vector<sc_CarroCTRL*> ring{carros[static_cast<size_t>(k)]};
+            for (int d = b.proximo[static_cast<size_t>(k)]; d != k; d = b.proximo[static_cast<size_t>(d)])
+                ring.push_back(carros[static_cast<size_t>(d)]);
             return ring;
         }
     }
@@ -61,7 +81,7 @@ void sc_ChecaTravamento::Update() {
     proximaOlhada_ -= deltaTime();
     if (proximaOlhada_ > 0) return;
     proximaOlhada_ = kIntervalo;
-    const std::vector<sc_CarroCTRL*> ring = anel(world());
+    const std::vector<sc_CarroCTRL*> ring = anel(world(), busca_);
     if (ring.empty()) {
         travadoDesde_ = -1.0;
         return;

@@ -3,6 +3,7 @@
 // game with its own cause, and the locked vehicles are named in the trace.
 #pragma once
 
+#include <utility>
 #include <vector>
 
 #include "platform/Behaviour.h"
@@ -20,6 +21,15 @@ public:
     static std::vector<sc_CarroCTRL*> anel(const World& w);
 
 private:
+    // The look's working lists, kept from look to look so that a look allocates nothing.
+    struct Busca {
+        std::vector<sc_CarroCTRL*> carros;
+        std::vector<std::pair<sc_CarroCTRL*, int>> ordem;  // by address, for finding a vehicle's place
+        std::vector<int> proximo;                          // the place of the one each waits for, or -1
+        std::vector<int> passeio;                          // the walk each was first reached on, or -1
+    };
+    static std::vector<sc_CarroCTRL*> anel(const World& w, Busca& b);
+    Busca busca_;
     float proximaOlhada_ = kIntervalo;
     double travadoDesde_ = -1.0;  // game time the current ring was first seen
 };

@@ -33,21 +33,24 @@ TEST(Travamento, ARingOfStandingVehiclesThatWaitForEachOtherIsALock) {
     struct Caso {
         const char* what;
         std::vector<std::pair<int, int>> esperas;
-        int parado;  // a vehicle set standing with nobody ahead (-1 none)
-        size_t anel;
+        int parado;             // a vehicle set standing with nobody ahead (-1 none)
+        std::vector<int> anel;  // the ring as named in the trace: from where the first walk meets it
     };
     const Caso casos[] = {
-        {"three round a ring", {{0, 1}, {1, 2}, {2, 0}}, -1, 3},
-        {"a ring of three with one more queued behind it", {{0, 1}, {1, 2}, {2, 0}, {3, 0}}, -1, 3},
-        {"a queue whose first vehicle stands at a light", {{0, 1}, {1, 2}}, 2, 0},
-        {"a ring in which one vehicle is still moving", {{0, 1}, {1, 2}, {2, 0}}, -1, 0},
+        {"three round a ring", {{0, 1}, {1, 2}, {2, 0}}, -1, {0, 1, 2}},
+        {"a ring of three with one more queued behind it", {{0, 1}, {1, 2}, {2, 0}, {3, 0}}, -1, {0, 1, 2}},
+        {"a queue that runs into a ring half way round", {{0, 2}, {1, 2}, {2, 3}, {3, 1}}, -1, {2, 3, 1}},
+        {"a queue whose first vehicle stands at a light", {{0, 1}, {1, 2}}, 2, {}},
+        {"a ring in which one vehicle is still moving", {{0, 1}, {1, 2}, {2, 0}}, -1, {}},
     };
     for (const Caso& c : casos) {
         Fila f(4);
         for (auto [a, b] : c.esperas) f.espera(a, b);
         if (c.parado >= 0) f.carros[static_cast<size_t>(c.parado)]->status = sc_CarroCTRL::Parado;
-        if (c.anel == 0 && c.parado < 0) f.carros[2]->status = sc_CarroCTRL::Andando;
-        EXPECT_EQ(sc_ChecaTravamento::anel(f.world).size(), c.anel) << c.what;
+        if (c.anel.empty() && c.parado < 0) f.carros[2]->status = sc_CarroCTRL::Andando;
+        std::vector<sc_CarroCTRL*> quer;
+        for (int k : c.anel) quer.push_back(f.carros[static_cast<size_t>(k)]);
+        EXPECT_EQ(sc_ChecaTravamento::anel(f.world), quer) << c.what;
     }
 }
 
