@@ -5,10 +5,12 @@
 // is the renderer's whole cost), the start-up time and the peak memory.
 //
 //   LP_NUM_THREADS=0 xvfb-run -a -s "-screen 0 1280x720x24" build/release/frame_bench
-//       [--city 1-6 | --scene Cidade04] [--warmup 240] [--frames 300] [--no-shadows] [--screenshot out.png]
+//       [--city 1-6 | --scene Cidade04] [--warmup 240] [--frames 300] [--no-shadows] [--no-kept]
+//       [--screenshot out.png]
 //
 // --city picks the city (and its scene); a city scene alone is played as the last city that uses
-// it (Cidade01 as city 3, ..., Cidade04 as city 6), the way a player reaches it.
+// it (Cidade01 as city 3, ..., Cidade04 as city 6), the way a player reaches it. --no-kept draws
+// every mesh in every frame (without the kept picture of what stands still), for comparison.
 #include <stb_image_write.h>
 #include <sys/resource.h>
 #include <time.h>
@@ -190,6 +192,7 @@ int main(int argc, char** argv) {
     int frames = 1000;
     bool shadows = true;
     int cityNumber = 0;  // 0: the busiest city of the scene
+    bool kept = true;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         auto next = [&]() -> std::string {
@@ -213,6 +216,7 @@ int main(int argc, char** argv) {
             }
             cityNumber = static_cast<int>(n);
         } else if (a == "--no-shadows") shadows = false;
+        else if (a == "--no-kept") kept = false;
         else {
             std::cerr << "frame_bench: unknown flag " << a << "\n";
             return 2;
@@ -265,6 +269,12 @@ int main(int argc, char** argv) {
         GlobalVar::timerOn = false;
         for (GameObject* a : world.findAllWithTag("AreaDeColisao")) a->setActive(false);
     };
+    QualitySettings q = world.quality();
+    q.vSyncCount = 0;  // measure the work, not the display's pace
+    q.shadowDistance = 80;
+    q.shadows = shadows;
+    host->platform().applyQuality(q);
+    host->setKeepStill(kept);
     startCity();
     if (city && hooks.startAutoplay) hooks.startAutoplay(world, o);
     const auto tScene = Clock::now();
@@ -294,12 +304,21 @@ int main(int argc, char** argv) {
     int restarts = 0;
     const int warmupFrames = static_cast<int>(warmup * 60);
     std::vector<int> lastMinute;
+    // A city's view settles on its first frames, before traffic comes (what stands still then
+    // is drawn once and kept): a city started again is drawn for those frames too.
+    auto firstFrames = [&] {
+        world.setRenderer(host.get());
+        for (int k = 0; k < 3; ++k) world.step(1.0f / 60.0f);
+        world.setRenderer(nullptr);
+    };
+    firstFrames();
     auto stepWarm = [&](int& i) {
         world.step(1.0f / 60.0f);
         if ((world.sceneName() != scene || sc_GameCtrl::gameOver) && restarts < 10) {
             ++restarts;
             sc_GameCtrl::gameOver = false;
             startCity();
+            firstFrames();
             lastMinute.clear();
             i = 0;
         }
@@ -319,11 +338,6 @@ int main(int argc, char** argv) {
         sim.push_back(std::chrono::duration<double, std::milli>(Clock::now() - a).count());
     }
     world.setRenderer(&timed);
-    QualitySettings q = world.quality();
-    q.vSyncCount = 0;  // measure the work, not the display's pace
-    q.shadowDistance = 80;
-    q.shadows = shadows;
-    host->platform().applyQuality(q);
 
     auto cpuSeconds = [] {
         rusage u{};
@@ -334,7 +348,7 @@ int main(int argc, char** argv) {
     const double cpu0 = cpuSeconds();
     std::vector<double> ms;
     ms.reserve(static_cast<size_t>(frames));
-    int draws = 0;
+    int draws = 0, keptFrames = 0;
     int vehiclesMin = sc_CarroCTRL::vehiclesAlive, vehiclesMax = vehiclesMin;
     for (int i = 0; i < frames; ++i) {
         const auto a = Clock::now();
@@ -342,6 +356,7 @@ int main(int argc, char** argv) {
         world.step(1.0f / 60.0f);
         ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - a).count());
         draws = host->lastDrawCalls();
+        keptFrames += host->lastFrameOverKept() ? 1 : 0;
         vehiclesMin = std::min(vehiclesMin, sc_CarroCTRL::vehiclesAlive);
         vehiclesMax = std::max(vehiclesMax, sc_CarroCTRL::vehiclesAlive);
     }
@@ -358,13 +373,13 @@ int main(int argc, char** argv) {
     std::printf(
         "{\"gameOver\":%s,\"restarts\":%d,\"city\":%d,\"vehicles\":%d,\"vehiclesWarmupPeak\":%d,"
         "\"vehiclesMin\":%d,\"vehiclesMax\":%d,\"scene\":\"%s\",\"view\":\"%dx%d\",\"frames\":%d,"
-        "\"objects\":%zu,\"drawCalls\":%d,"
+        "\"objects\":%zu,\"drawCalls\":%d,\"keptFrames\":%d,"
         "\"simMedianMs\":%.2f,\"medianMs\":%.2f,\"p99Ms\":%.2f,\"maxMs\":%.2f,\"cpuMsPerFrame\":%.2f,"
         "\"renderCpuMedianMs\":%.2f,\"renderCpuP99Ms\":%.2f,\"firstRenderCpuMs\":%.1f,"
         "\"startupToFirstFrameS\":%.3f,\"startupCpuS\":%.3f,\"startupWindowMs\":%.1f,\"startupContentMs\":%.1f,"
         "\"startupSceneMs\":%.1f,\"startupFirstFrameMs\":%.1f,\"peakRssMB\":%.1f}\n",
         sc_GameCtrl::gameOver ? "true" : "false", restarts, cityNumber, vehiclesAtStart, warmupPeak, vehiclesMin,
-        vehiclesMax, world.sceneName().c_str(), r.width, r.height, frames, world.objectCount(), draws,
+        vehiclesMax, world.sceneName().c_str(), r.width, r.height, frames, world.objectCount(), draws, keptFrames,
         percentile(sim, 0.5), percentile(ms, 0.5), percentile(ms, 0.99), percentile(ms, 1.0), cpuMsPerFrame,
         percentile(timed.cpuMs, 0.5), percentile(timed.cpuMs, 0.99), firstRenderCpuMs, startup, startupCpu,
         startupPhasesMs[0], startupPhasesMs[1], startupPhasesMs[2], startupPhasesMs[3],

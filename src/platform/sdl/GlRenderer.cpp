@@ -37,6 +37,9 @@ out float vAlpha;
 #if SHADOWS
 out vec3 vShadow;
 #endif
+#if KEPT
+out vec2 vParts;  // the sky's share of the ambient light, and the sun's slant (0 when it glows)
+#endif
 void main() {
     mat4 m = mat4(iM0, iM1, iM2, iM3);
     vec4 wp = m * vec4(aPos, 1.0);
@@ -47,6 +50,10 @@ void main() {
     vAlpha = iColor.a;
 #if SHADOWS
     vShadow = (uLightViewProj * wp).xyz;  // the sun's view is orthographic: no divide
+#endif
+#if KEPT
+    bool glows = max(iEmission.r, max(iEmission.g, iEmission.b)) > 0.0;
+    vParts = vec2(n.y * 0.5 + 0.5, glows ? 0.0 : max(dot(n, -uSunDir), 0.0));
 #endif
     gl_Position = uViewProj * wp;
 }
@@ -60,18 +67,74 @@ in float vAlpha;
 in vec3 vShadow;
 uniform sampler2DShadow uShadowMap;
 #endif
-out vec4 fragColor;
+layout(location = 0) out vec4 fragColor;
+#if KEPT
+// The kept picture's pixel in parts: its colour under any shadow with (in alpha) the sun's slant
+// on it; the sky's share of its ambient light goes into the picture's alpha. From these the
+// sun's light on it is found again.
+in vec2 vParts;
+layout(location = 1) out vec4 shadedOut;
+#endif
 void main() {
     vec3 c = vBase;
 #if SHADOWS
     // One filtered compare: the sampler blends the four nearest depth tests. vShadow is already in
     // the map's texture space with the depth bias taken off; the map's outermost texels are kept
     // at the far depth, so points outside the sun's box read as lit.
-    c += vSun * (0.3 + 0.7 * texture(uShadowMap, vShadow));
+    float lit = texture(uShadowMap, vShadow);
+    c += vSun * (0.3 + 0.7 * lit);
+#if KEPT
+    shadedOut = vec4(vBase + vSun * 0.3, vParts.y);
+#endif
 #else
     c += vSun;
 #endif
     fragColor = vec4(c, vAlpha);
+#if KEPT
+    fragColor.a = vParts.x;  // the kept meshes are opaque
+#endif
+}
+)";
+
+// Where a moving caster's shadow may fall on the kept picture: the kept point under each pixel is
+// found again from the kept depth and looked up in both shadow maps; where the full map takes
+// more than a hundredth of the sun's light the still layer leaves, the pixel is lit again from
+// its kept parts (the blending's alpha picks it), elsewhere it stays as kept. A glowing surface
+// keeps no sun slant and is left as kept.
+const char* kRetouchVs = R"(
+layout(location = 0) in vec3 aPos;
+void main() { gl_Position = vec4(aPos.xy, 0.0, 1.0); }
+)";
+
+const char* kRetouchFs = R"(
+uniform highp sampler2D uKeptDepth;
+uniform highp sampler2D uKeptColor;
+uniform highp sampler2D uKeptShaded;
+uniform sampler2DShadow uStillMap;
+uniform sampler2DShadow uFullMap;
+uniform mat4 uInvViewProj;
+uniform mat4 uToMap;
+uniform vec2 uViewSize;
+uniform vec3 uSunColor;
+uniform vec3 uSky;
+uniform vec3 uGround;
+out vec4 fragColor;
+void main() {
+    vec2 uv = gl_FragCoord.xy / uViewSize;
+    float d = texture(uKeptDepth, uv).r;
+    vec4 w = uInvViewProj * vec4(uv * 2.0 - 1.0, d * 2.0 - 1.0, 1.0);
+    vec3 s = (uToMap * vec4(w.xyz / w.w, 1.0)).xyz;
+    vec4 shaded = texture(uKeptShaded, uv);
+    float slant = shaded.a;
+    // shaded = colour * (ambient + 0.3 * sun * slant), sun light = colour * sun * slant.
+    vec3 sunLight = uSunColor * slant;
+    vec3 ambient = mix(uGround, uSky, texture(uKeptColor, uv).a);
+    vec3 lit = sunLight * shaded.rgb / (ambient + 0.3 * sunLight);
+    float full = texture(uFullMap, s);
+    // Nothing kept here (the far plane), no sun on it: left as it is. No discard: the stencil
+    // test then comes before the shading, so a pixel under two outlines is shaded once.
+    bool darker = d < 1.0 && slant > 0.0 && full < texture(uStillMap, s) * 0.99;
+    fragColor = vec4(shaded.rgb + lit * (0.7 * full), darker ? 1.0 : 0.0);
 }
 )";
 
@@ -157,6 +220,9 @@ GLuint link(const std::string& header, const char* vs, const char* fs, std::stri
 
 GLint loc(GLuint p, const char* name) { return glGetUniformLocation(p, name); }
 
+// The ambient light from above and from below.
+constexpr float kSky[3] = {0.50f, 0.54f, 0.62f}, kGround[3] = {0.34f, 0.33f, 0.31f};
+
 unsigned char byteOf(float v) { return static_cast<unsigned char>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
 
 struct Planes {
@@ -177,6 +243,15 @@ struct Planes {
         return true;
     }
 };
+
+// The world box around a local box placed by m.
+void worldBox(const Mat4& m, const Vec3& lo, const Vec3& hi, Vec3& wlo, Vec3& whi) {
+    const Vec3 c = Vec3(m * Vec4((lo + hi) * 0.5f, 1.0f));
+    const Vec3 h = (hi - lo) * 0.5f;
+    const Vec3 e = glm::abs(Vec3(m[0])) * h.x + glm::abs(Vec3(m[1])) * h.y + glm::abs(Vec3(m[2])) * h.z;
+    wlo = c - e;
+    whi = c + e;
+}
 
 float maxScale(const Mat4& m) {
     return std::max({glm::length(Vec3(m[0])), glm::length(Vec3(m[1])), glm::length(Vec3(m[2]))});
@@ -200,16 +275,18 @@ GlRenderer::~GlRenderer() {
         glDeleteBuffers(1, &m->ebo);
     }
     for (auto& [k, t] : textures_) glDeleteTextures(1, &t.id);
-    GLuint texs[] = {white_, halo_, resolveColor_, shadowTex_, staticShadowTex_};
-    glDeleteTextures(5, texs);
+    GLuint texs[] = {white_, halo_, resolveColor_, shadowTex_, staticShadowTex_, keptColor_, keptShaded_, keptDepth_};
+    glDeleteTextures(8, texs);
     GLuint rbs[] = {msColor_, msDepth_, resolveDepth_};
     glDeleteRenderbuffers(3, rbs);
-    GLuint fbos[] = {msFbo_, resolveFbo_, shadowFbo_, staticShadowFbo_};
-    glDeleteFramebuffers(4, fbos);
+    GLuint fbos[] = {msFbo_, resolveFbo_, shadowFbo_, staticShadowFbo_, keptFbo_};
+    glDeleteFramebuffers(5, fbos);
     GLuint bufs[] = {instanceVbo_, batchVbo_};
     glDeleteBuffers(2, bufs);
     glDeleteVertexArrays(1, &batchVao_);
     for (GLuint prog : meshPrograms_) glDeleteProgram(prog);
+    glDeleteProgram(keptProgram_);
+    glDeleteProgram(retouchProgram_);
     glDeleteProgram(shadowProgram_);
     glDeleteProgram(spriteProgram_);
 }
@@ -221,9 +298,14 @@ bool GlRenderer::init(const std::string& fontPath, bool es, std::string& error) 
         es ? "#version 300 es\nprecision highp float;\nprecision highp sampler2DShadow;\n" : "#version 330 core\n";
     // Without shadows the shader skips the lookup altogether.
     for (int sh = 0; sh < 2; ++sh) {
-        meshPrograms_[sh] = link(header + "#define SHADOWS " + std::to_string(sh) + "\n", kMeshVs, kMeshFs, error);
+        meshPrograms_[sh] =
+            link(header + "#define SHADOWS " + std::to_string(sh) + "\n#define KEPT 0\n", kMeshVs, kMeshFs, error);
         if (!meshPrograms_[sh]) return false;
     }
+    keptProgram_ = link(header + "#define SHADOWS 1\n#define KEPT 1\n", kMeshVs, kMeshFs, error);
+    if (!keptProgram_) return false;
+    retouchProgram_ = link(header, kRetouchVs, kRetouchFs, error);
+    if (!retouchProgram_) return false;
     shadowProgram_ = link(header, kShadowVs, kShadowFs, error);
     if (!shadowProgram_) return false;
     spriteProgram_ = link(header, kSpriteVs, kSpriteFs, error);
@@ -294,18 +376,18 @@ void GlRenderer::applyQuality(const QualitySettings& q) {
 }
 
 void GlRenderer::ensureTargets(int w, int h) {
-    if (w == fbWidth_ && h == fbHeight_ && samples_ == fbSamples_ && resolveFbo_) return;
+    if (w == targetWidth_ && h == targetHeight_ && samples_ == fbSamples_ && resolveFbo_) return;
     if (resolveFbo_) {
-        GLuint texs[] = {resolveColor_};
-        glDeleteTextures(1, texs);
+        GLuint texs[] = {resolveColor_, keptColor_, keptShaded_, keptDepth_};
+        glDeleteTextures(4, texs);
         GLuint rbs[] = {msColor_, msDepth_, resolveDepth_};
         glDeleteRenderbuffers(3, rbs);
-        GLuint fbos[] = {msFbo_, resolveFbo_};
-        glDeleteFramebuffers(2, fbos);
+        GLuint fbos[] = {msFbo_, resolveFbo_, keptFbo_};
+        glDeleteFramebuffers(3, fbos);
         msFbo_ = msColor_ = msDepth_ = 0;
     }
-    fbWidth_ = w;
-    fbHeight_ = h;
+    targetWidth_ = w;
+    targetHeight_ = h;
     fbSamples_ = samples_;
     glGenFramebuffers(1, &resolveFbo_);
     glBindFramebuffer(GL_FRAMEBUFFER, resolveFbo_);
@@ -315,10 +397,34 @@ void GlRenderer::ensureTargets(int w, int h) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, resolveColor_, 0);
+    // With a stencil, of the kept picture's format: the picture's depth is copied into it.
     glGenRenderbuffers(1, &resolveDepth_);
     glBindRenderbuffer(GL_RENDERBUFFER, resolveDepth_);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, resolveDepth_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, resolveDepth_);
+    glGenFramebuffers(1, &keptFbo_);
+    glBindFramebuffer(GL_FRAMEBUFFER, keptFbo_);
+    auto sampled = [](GLuint& tex, GLenum internal, GLenum format, GLenum type, int tw, int th) {
+        glGenTextures(1, &tex);
+        glBindTexture(GL_TEXTURE_2D, tex);
+        glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internal), tw, th, 0, format, type, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    };
+    sampled(keptColor_, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, w, h);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, keptColor_, 0);
+    sampled(keptShaded_, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, w, h);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_TEXTURE_2D, keptShaded_, 0);
+
+    sampled(keptDepth_, GL_DEPTH24_STENCIL8, GL_DEPTH_STENCIL, GL_UNSIGNED_INT_24_8, w, h);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, keptDepth_, 0);
+    const GLenum parts[] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1};
+    glDrawBuffers(2, parts);
+    glReadBuffer(GL_COLOR_ATTACHMENT0);
+    keptValid_ = false;
+    drawn_.clear();
     if (samples_ > 0) {
         glGenFramebuffers(1, &msFbo_);
         glBindFramebuffer(GL_FRAMEBUFFER, msFbo_);
@@ -386,6 +492,8 @@ void GlRenderer::releaseMesh(GpuMesh* g) {
             grp.opaque.clear();
             grp.transparent.clear();
             grp.casters.clear();
+            grp.staticCasters.clear();
+            grp.kept.clear();
         }
     glDeleteVertexArrays(1, &g->vao);
     glDeleteBuffers(1, &g->vbo);
@@ -426,6 +534,8 @@ GlRenderer::GpuMesh* GlRenderer::meshFor(const std::shared_ptr<const Mesh>& m) {
     }
     if (m->positions.empty()) lo = hi = Vec3(0.0f);
     g.center = (lo + hi) * 0.5f;
+    g.lo = lo;
+    g.hi = hi;
     g.radius = glm::length(hi - lo) * 0.5f;
     std::vector<uint32_t> idx;
     for (const auto& sub : m->submeshes) {
@@ -549,11 +659,14 @@ void GlRenderer::gather(World& w, Camera* cam, const Mat4& viewProj) {
         g.transparent.clear();
         g.casters.clear();
         g.staticCasters.clear();
+        g.kept.clear();
         g.size = 0;
         g.mirrored = false;
     }
     points_.clear();
     glows_.clear();
+    movingCasters_.clear();
+    keptFloor_ = 1e30f;
     dynamicCasters_ = false;
     bool haveSun = false;
     sunDir_ = glm::normalize(Vec3(0.6f, -1.0f, -0.3f));  // from the left, a little behind the view: shadows show
@@ -591,6 +704,34 @@ void GlRenderer::gather(World& w, Camera* cam, const Mat4& viewProj) {
                         if (gm->counts[k] != 0 && a >= 0.5f) castMask |= uint64_t{1} << k;
                     }
                     still = inStaticLayer(mr, gm, o->transform().changeStamp(), castMask);
+                    if (!still && castMask) {
+                        Box b;
+                        b.center = Vec3(m * Vec4((gm->lo + gm->hi) * 0.5f, 1.0f));
+                        const Vec3 half = (gm->hi - gm->lo) * 0.5f;
+                        for (int a = 0; a < 3; ++a) b.axis[a] = Vec3(m[a]) * half[a];
+                        movingCasters_.push_back(b);
+                    }
+                }
+                bool kept = false;
+                if (keepingFrame_ && inView) {
+                    // What the mesh looks like: which mesh, where, in which colours.
+                    uint64_t look = 1469598103934665603ull;
+                    auto mix = [&look](const void* p, size_t n) {
+                        const auto* b = static_cast<const unsigned char*>(p);
+                        for (size_t i = 0; i < n; ++i) look = (look ^ b[i]) * 1099511628211ull;
+                    };
+                    mix(&gm, sizeof gm);
+                    mix(&m[0][0], sizeof(float) * 16);
+                    for (const Material& mat : mr->materials) {
+                        mix(&mat.color, sizeof mat.color);
+                        mix(&mat.emission, sizeof mat.emission);
+                    }
+                    kept = inKeptPicture(mr, look);
+                    if (kept) {
+                        Vec3 blo, bhi;
+                        worldBox(m, gm->lo, gm->hi, blo, bhi);
+                        keptFloor_ = std::min(keptFloor_, blo.y);
+                    }
                 }
                 auto& slots = groupIndex_[gm];
                 if (slots.size() < gm->counts.size()) {
@@ -621,7 +762,7 @@ void GlRenderer::gather(World& w, Camera* cam, const Mat4& viewProj) {
                     if (mat.color.a <= 0.0f) continue;
                     g.size = std::max(g.size, r);
                     if (glm::determinant(glm::mat3(m)) < 0) g.mirrored = true;
-                    if (inView) (mat.color.a < 0.999f ? g.transparent : g.opaque).push_back(inst);
+                    if (inView) (mat.color.a < 0.999f ? g.transparent : (kept ? g.kept : g.opaque)).push_back(inst);
                     if (casts && mat.color.a >= 0.5f) {
                         (still ? g.staticCasters : g.casters).push_back(inst);
                         if (!still) dynamicCasters_ = true;
@@ -661,6 +802,15 @@ void GlRenderer::gather(World& w, Camera* cam, const Mat4& viewProj) {
         if (it->second.inStatic) rebuildStatic_ = true;
         it = casters_.erase(it);
     }
+    // A mesh of the kept picture that is no longer drawn (gone, hidden, out of view).
+    for (auto it = drawn_.begin(); keepingFrame_ && it != drawn_.end();) {
+        if (it->second.seen == frame_) {
+            ++it;
+            continue;
+        }
+        if (it->second.kept) remakeKept_ = true;
+        it = drawn_.erase(it);
+    }
     std::sort(lights.begin(), lights.end(), [](const Candidate& a, const Candidate& b) { return a.d < b.d; });
     for (size_t i = 0; i < lights.size() && i < static_cast<size_t>(kPointLights); ++i) points_.push_back(lights[i].l);
 }
@@ -689,12 +839,32 @@ bool GlRenderer::inStaticLayer(const MeshRenderer* r, const GpuMesh* mesh, uint6
     return s.inStatic;
 }
 
+bool GlRenderer::inKeptPicture(const MeshRenderer* r, uint64_t look) {
+    auto [it, added] = drawn_.try_emplace(r);
+    DrawnState& s = it->second;
+    s.seen = frame_;
+    if (added) {
+        // Only what stands in a fresh view makes up the kept picture; what comes later is drawn
+        // every frame.
+        s.look = look;
+        s.kept = newKeptView_;
+        return s.kept;
+    }
+    if (s.look != look) {
+        // It moved or changed: from now on drawn every frame.
+        if (s.kept) remakeKept_ = true;
+        s.kept = false;
+        s.look = look;
+    }
+    return s.kept;
+}
+
 void GlRenderer::drawInstances(Pass pass) {
     const bool shadowPass = pass == Pass::Casters || pass == Pass::StaticCasters;
     for (size_t gi : drawOrder_) {
         Group& g = groups_[gi];
-        const std::vector<Instance>* lists[] = {&g.casters, &g.staticCasters, &g.opaque, &g.transparent};
-        const size_t places[] = {g.castersAt, g.staticAt, g.opaqueAt, g.transparentAt};
+        const std::vector<Instance>* lists[] = {&g.casters, &g.staticCasters, &g.opaque, &g.transparent, &g.kept};
+        const size_t places[] = {g.castersAt, g.staticAt, g.opaqueAt, g.transparentAt, g.keptAt};
         const auto& list = *lists[static_cast<int>(pass)];
         if (list.empty() || !g.mesh) continue;
         const size_t at = places[static_cast<int>(pass)];
@@ -719,13 +889,9 @@ void GlRenderer::render(World& w, int width, int height, bool direct) {
     direct_ = direct && samples_ == 0;
     stats_ = Stats{};
     if (++frame_ % 600 == 0) purgeCaches();
-    if (direct_) {
-        fbWidth_ = width;
-        fbHeight_ = height;
-        if (!shadowFbo_) ensureTargets(width, height);
-    } else {
-        ensureTargets(width, height);
-    }
+    fbWidth_ = width;
+    fbHeight_ = height;
+    if (!direct_ || !shadowFbo_) ensureTargets(width, height);
     Camera* cam = w.mainCamera();
 
     // Sun shadow box: the camera's view up to the shadow distance, seen from the sun.
@@ -735,6 +901,7 @@ void GlRenderer::render(World& w, int width, int height, bool direct) {
         proj = cam->projectionMatrix();
     }
     viewProj_ = proj * view;
+    viewEye_ = cam ? cam->transform().position() : Vec3(0.0f);
     const bool shadowsNow = shadows_ && cam;
     if (shadowsNow) {
         // The sun's direction is known only after gathering; use last frame's (it rarely moves).
@@ -774,6 +941,7 @@ void GlRenderer::render(World& w, int width, int height, bool direct) {
         }
         // Snap the box to whole shadow-map texels so that shadows do not shimmer as the camera moves.
         const float texel = std::max(hi.x - lo.x, hi.y - lo.y) / static_cast<float>(shadowSize_);
+        shadowTexel_ = texel;
         if (texel > 0) {
             lo.x = std::floor(lo.x / texel) * texel;
             lo.y = std::floor(lo.y / texel) * texel;
@@ -806,7 +974,46 @@ void GlRenderer::render(World& w, int width, int height, bool direct) {
     rebuildStatic_ = rebuildStatic_ || newShadowView_;
     if (!staticValid_) rebuildStatic_ = false;
 
+    // The kept picture is used in a settled view: the same camera, placement, view, sun and sun
+    // box as last frame (and with shadows, once the static layer it is shaded with is there).
+    const Color bg = cam ? cam->background : Color(0.08f, 0.09f, 0.11f, 1.0f);
+    keepingFrame_ = false;
+    if (keepStill_) {
+        const bool keepable = cam && samples_ == 0 && (!shadowsNow || staticValid_);
+        KeptView kv;
+        if (keepable) {
+            kv.camera = cam;
+            kv.cameraStamp = cam->transform().changeStamp();
+            kv.viewProj = viewProj_;
+            kv.lightViewProj = shadowsNow ? lightViewProj_ : Mat4(0.0f);
+            kv.sunDir = sunDir_;  // last frame's: gathering finds this frame's
+            kv.sunColor = sunColor_;
+            kv.background = bg;
+            kv.width = width;
+            kv.height = height;
+            kv.shadows = shadowsNow;
+            ensureTargets(width, height);
+        }
+        const bool settled = keepable && kv == keptView_;
+        keptView_ = kv;
+        if (!settled) {
+            drawn_.clear();
+            keptValid_ = false;
+        }
+        newKeptView_ = settled && !keptValid_;
+        if (newKeptView_) {
+            drawn_.clear();
+            keptValid_ = true;
+            remakeKept_ = true;
+        }
+        keepingFrame_ = keptValid_;
+        if (keepingFrame_) direct_ = false;
+    }
+
     gather(w, cam, viewProj_);
+    // A new static layer, or a new sun, shades the kept picture differently.
+    if (keepingFrame_ && (rebuildStatic_ || sunDir_ != keptView_.sunDir || sunColor_ != keptView_.sunColor))
+        remakeKept_ = true;
 
     upload_.clear();
     for (Group& g : groups_) {
@@ -818,6 +1025,8 @@ void GlRenderer::render(World& w, int width, int height, bool direct) {
         if (shadowsNow) upload_.insert(upload_.end(), g.casters.begin(), g.casters.end());
         g.staticAt = upload_.size();
         if (shadowsNow && rebuildStatic_) upload_.insert(upload_.end(), g.staticCasters.begin(), g.staticCasters.end());
+        g.keptAt = upload_.size();
+        if (keepingFrame_ && remakeKept_) upload_.insert(upload_.end(), g.kept.begin(), g.kept.end());
     }
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(upload_.size() * sizeof(Instance)), upload_.data(),
@@ -825,8 +1034,10 @@ void GlRenderer::render(World& w, int width, int height, bool direct) {
     // Small things first, the ground last: the depth test then skips most hidden pixels.
     drawOrder_.resize(groups_.size());
     for (size_t i = 0; i < groups_.size(); ++i) drawOrder_[i] = i;
-    std::sort(drawOrder_.begin(), drawOrder_.end(),
-              [this](size_t a, size_t b) { return groups_[a].size < groups_[b].size; });
+    // Equal sizes (the submeshes of one mesh) keep their order, so that two meshes meeting at
+    // the same depth show the same one in every frame, and in the kept picture as in a full one.
+    std::stable_sort(drawOrder_.begin(), drawOrder_.end(),
+                     [this](size_t a, size_t b) { return groups_[a].size < groups_[b].size; });
 
     // Meshes wind counter-clockwise seen from outside; the camera's mirrored view turns that
     // clockwise on screen, while the sun's view keeps it.
@@ -844,35 +1055,45 @@ void GlRenderer::render(World& w, int width, int height, bool direct) {
 
     glFrontFace(GL_CW);
     glCullFace(GL_BACK);
+    // Straight into the map's texture space, less the depth bias against shadow acne.
+    toMap_ = glm::translate(Mat4(1.0f), Vec3(0.5f, 0.5f, 0.5f - 0.0012f)) * glm::scale(Mat4(1.0f), Vec3(0.5f)) *
+             lightViewProj_;
+    const GLuint meshProgram = meshPrograms_[shadowsNow ? 1 : 0];
+    if (keepingFrame_ && remakeKept_) {
+        glBindFramebuffer(GL_FRAMEBUFFER, keptFbo_);
+        glViewport(0, 0, width, height);
+        glClearColor(bg.r, bg.g, bg.b, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        useMeshProgram(shadowsNow ? keptProgram_ : meshProgram, shadowsNow ? staticShadowTex_ : 0);
+        drawInstances(Pass::Kept);
+        remakeKept_ = false;
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, direct_ ? 0 : (samples_ > 0 ? msFbo_ : resolveFbo_));
     glViewport(0, 0, width, height);
-    const Color bg = cam ? cam->background : Color(0.08f, 0.09f, 0.11f, 1.0f);
-    glClearColor(bg.r, bg.g, bg.b, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (keepingFrame_) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, keptFbo_);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFbo_);
+        glBlitFramebuffer(0, 0, width, height, 0, 0, width, height,
+                          GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, resolveFbo_);
+        stats_.overKept = true;
+    } else {
+        glClearColor(bg.r, bg.g, bg.b, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
 
     if (cam) {
-        const GLuint meshProgram_ = meshPrograms_[shadowsNow ? 1 : 0];
-        glUseProgram(meshProgram_);
-        const Vec3 eye = cam->transform().position();
-        glUniformMatrix4fv(loc(meshProgram_, "uViewProj"), 1, GL_FALSE, &viewProj_[0][0]);
-        // Straight into the map's texture space, less the depth bias against shadow acne.
-        const Mat4 toMap = glm::translate(Mat4(1.0f), Vec3(0.5f, 0.5f, 0.5f - 0.0012f)) *
-                           glm::scale(Mat4(1.0f), Vec3(0.5f)) * lightViewProj_;
-        glUniformMatrix4fv(loc(meshProgram_, "uLightViewProj"), 1, GL_FALSE, &toMap[0][0]);
-        glUniform3fv(loc(meshProgram_, "uEye"), 1, &eye[0]);
-        const Vec3 sd = glm::normalize(sunDir_);
-        glUniform3fv(loc(meshProgram_, "uSunDir"), 1, &sd[0]);
-        glUniform3fv(loc(meshProgram_, "uSunColor"), 1, &sunColor_[0]);
-        const Vec3 sky(0.50f, 0.54f, 0.62f), ground(0.34f, 0.33f, 0.31f);
-        glUniform3fv(loc(meshProgram_, "uSky"), 1, &sky[0]);
-        glUniform3fv(loc(meshProgram_, "uGround"), 1, &ground[0]);
-        if (shadowsNow) {
-            glActiveTexture(GL_TEXTURE1);
-            glBindTexture(GL_TEXTURE_2D, drawnOverStatic_ ? shadowTex_ : staticShadowTex_);
-            glUniform1i(loc(meshProgram_, "uShadowMap"), 1);
-            glActiveTexture(GL_TEXTURE0);
+        useMeshProgram(meshProgram, shadowsNow ? (drawnOverStatic_ ? shadowTex_ : staticShadowTex_) : 0);
+        const bool retouch = keepingFrame_ && shadowsNow && drawnOverStatic_ && !movingCasters_.empty();
+        if (retouch) {
+            // What is drawn over the kept picture is marked: the retouch leaves it alone.
+            glEnable(GL_STENCIL_TEST);
+            glStencilFunc(GL_ALWAYS, 1, 0xFF);
+            glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
         }
         drawInstances(Pass::Opaque);
+        glDisable(GL_STENCIL_TEST);
+        if (retouch) retouchMovingShadows(width, height);
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
@@ -890,6 +1111,138 @@ void GlRenderer::render(World& w, int width, int height, bool direct) {
         glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void GlRenderer::useMeshProgram(GLuint program, GLuint shadowMap) {
+    glUseProgram(program);
+    const Vec3 eye = viewEye_;
+    glUniformMatrix4fv(loc(program, "uViewProj"), 1, GL_FALSE, &viewProj_[0][0]);
+    glUniformMatrix4fv(loc(program, "uLightViewProj"), 1, GL_FALSE, &toMap_[0][0]);
+    glUniform3fv(loc(program, "uEye"), 1, &eye[0]);
+    const Vec3 sd = glm::normalize(sunDir_);
+    glUniform3fv(loc(program, "uSunDir"), 1, &sd[0]);
+    glUniform3fv(loc(program, "uSunColor"), 1, &sunColor_[0]);
+    const Vec3 sky(kSky[0], kSky[1], kSky[2]), ground(kGround[0], kGround[1], kGround[2]);
+    glUniform3fv(loc(program, "uSky"), 1, &sky[0]);
+    glUniform3fv(loc(program, "uGround"), 1, &ground[0]);
+    if (shadowMap) {
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, shadowMap);
+        glUniform1i(loc(program, "uShadowMap"), 1);
+        glActiveTexture(GL_TEXTURE0);
+    }
+}
+
+namespace {
+// The convex hull of points, counter-clockwise (monotone chain); pts is reordered.
+void convexHull(std::vector<Vec2>& pts, std::vector<Vec2>& hull) {
+    hull.clear();
+    std::sort(pts.begin(), pts.end(),
+              [](const Vec2& a, const Vec2& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+    auto cross = [](const Vec2& o, const Vec2& a, const Vec2& b) {
+        return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+    };
+    for (int pass = 0; pass < 2; ++pass) {
+        const size_t start = hull.size();
+        for (size_t k = 0; k < pts.size(); ++k) {
+            const Vec2& p = pass == 0 ? pts[k] : pts[pts.size() - 1 - k];
+            while (hull.size() >= start + 2 && cross(hull[hull.size() - 2], hull.back(), p) <= 0) hull.pop_back();
+            hull.push_back(p);
+        }
+        hull.pop_back();  // the last point starts the other half
+    }
+}
+}  // namespace
+
+void GlRenderer::retouchMovingShadows(int width, int height) {
+    // A moving caster's shadow on the kept meshes lies within its box (widened by the lookup's
+    // filter) swept along the sun's rays down to the kept meshes' lowest point; the outline of
+    // each such volume on screen is retouched, each pixel once (the stencil counts).
+    const Vec3 sd = glm::normalize(sunDir_);
+    // A texel is drawn when its centre is covered, and the lookup filters over the nearest four.
+    const float margin = 1.5f * shadowTexel_ + 0.02f;
+    const float floor = keptFloor_ - margin;
+    glUseProgram(retouchProgram_);
+    const Mat4 inv = glm::inverse(viewProj_);
+    glUniformMatrix4fv(loc(retouchProgram_, "uInvViewProj"), 1, GL_FALSE, &inv[0][0]);
+    glUniformMatrix4fv(loc(retouchProgram_, "uToMap"), 1, GL_FALSE, &toMap_[0][0]);
+    glUniform2f(loc(retouchProgram_, "uViewSize"), static_cast<float>(width), static_cast<float>(height));
+    const Vec3 sky(kSky[0], kSky[1], kSky[2]), ground(kGround[0], kGround[1], kGround[2]);
+    glUniform3fv(loc(retouchProgram_, "uSunColor"), 1, &sunColor_[0]);
+    glUniform3fv(loc(retouchProgram_, "uSky"), 1, &sky[0]);
+    glUniform3fv(loc(retouchProgram_, "uGround"), 1, &ground[0]);
+    const GLuint textures[] = {keptDepth_, keptColor_, keptShaded_, staticShadowTex_, shadowTex_};
+    const char* names[] = {"uKeptDepth", "uKeptColor", "uKeptShaded", "uStillMap", "uFullMap"};
+    for (int i = 0; i < 5; ++i) {
+        glActiveTexture(static_cast<GLenum>(GL_TEXTURE2 + i));
+        glBindTexture(GL_TEXTURE_2D, textures[i]);
+        glUniform1i(loc(retouchProgram_, names[i]), 2 + i);
+    }
+    glActiveTexture(GL_TEXTURE0);
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+    glEnable(GL_STENCIL_TEST);
+    glStencilFunc(GL_EQUAL, 0, 0xFF);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
+    std::vector<Vec2>& pts = hullPoints_;
+    std::vector<Vec2>& hull = hull_;
+    auto vertex = [this](const Vec2& p) { batch_.push_back(Vtx{p.x, p.y, 0.0f, 0.0f, 0.0f, {255, 255, 255, 255}}); };
+    // The parts of one vehicle come one after another and overlap: one outline for a run of
+    // overlapping boxes.
+    bool whole = sd.y > -0.05f;  // a sun at the horizon: shadows without end
+    Vec3 runLo(0.0f), runHi(0.0f);
+    auto emit = [&] {
+        if (whole) pts.assign({Vec2(-1, -1), Vec2(1, -1), Vec2(1, 1), Vec2(-1, 1)});
+        if (pts.empty()) return;
+        convexHull(pts, hull);
+        for (size_t k = 1; k + 1 < hull.size(); ++k) {
+            vertex(hull[0]);
+            vertex(hull[k]);
+            vertex(hull[k + 1]);
+        }
+        pts.clear();
+    };
+    pts.clear();
+    for (size_t bi = 0; bi < movingCasters_.size() && !whole; ++bi) {
+        const Box& b = movingCasters_[bi];
+        Vec3 e[3];
+        for (int a = 0; a < 3; ++a) {
+            const float len = glm::length(b.axis[a]);
+            e[a] = len > 1e-6f ? b.axis[a] * ((len + margin) / len) : Vec3(a == 0, a == 1, a == 2) * margin;
+        }
+        const Vec3 ext = glm::abs(e[0]) + glm::abs(e[1]) + glm::abs(e[2]);
+        const Vec3 lo = b.center - ext, hi = b.center + ext;
+        if (bi == 0 || glm::any(glm::lessThan(hi, runLo)) || glm::any(glm::greaterThan(lo, runHi))) {
+            emit();
+            runLo = lo;
+            runHi = hi;
+        } else {
+            runLo = glm::min(runLo, lo);
+            runHi = glm::max(runHi, hi);
+        }
+        for (int k = 0; k < 16; ++k) {
+            Vec3 p = b.center + e[0] * (k & 1 ? 1.0f : -1.0f) + e[1] * (k & 2 ? 1.0f : -1.0f) +
+                     e[2] * (k & 4 ? 1.0f : -1.0f);
+            if (k & 8) p += sd * (std::max(0.0f, p.y - floor) / -sd.y);
+            const Vec4 q = viewProj_ * Vec4(p, 1.0f);
+            if (q.w < 1e-4f) {
+                whole = true;  // behind the eye: take the whole view
+                break;
+            }
+            pts.push_back(Vec2(q) / q.w);
+        }
+    }
+    emit();
+    batchTex_ = white_;
+    flush();
+    glDisable(GL_STENCIL_TEST);
+    glDisable(GL_BLEND);
+    glEnable(GL_CULL_FACE);
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
 }
 
 void GlRenderer::drawShadowMap(bool rebuildStatic) {

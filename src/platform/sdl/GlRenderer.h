@@ -41,8 +41,12 @@ public:
         int drawCalls = 0;
         int instances = 0;
         int culled = 0;
+        bool overKept = false;  // drawn over the kept picture of what stands still
     };
     const Stats& stats() const { return stats_; }
+    // Off: every frame draws every mesh (what the kept picture must look like), and the kept
+    // picture is left as it is, to be used again once this is switched back on.
+    void setKeepStill(bool on) { keepStill_ = on; }
 
 private:
     struct GpuMesh {
@@ -54,6 +58,7 @@ private:
         std::vector<float> subRadius;
         Vec3 center{0.0f};
         float radius = 0;
+        Vec3 lo{0.0f}, hi{0.0f};  // bounding box
     };
     struct Instance {
         float model[16];
@@ -64,9 +69,10 @@ private:
         GpuMesh* mesh = nullptr;
         int submesh = 0;
         // casters: drawn into the shadow map every frame; staticCasters: kept in the static layer,
-        // drawn only when that layer is rebuilt.
-        std::vector<Instance> opaque, transparent, casters, staticCasters;
-        size_t opaqueAt = 0, transparentAt = 0, castersAt = 0, staticAt = 0;  // places in the upload buffer
+        // drawn only when that layer is rebuilt; kept: opaque instances of the kept picture, drawn
+        // only when it is made.
+        std::vector<Instance> opaque, transparent, casters, staticCasters, kept;
+        size_t opaqueAt = 0, transparentAt = 0, castersAt = 0, staticAt = 0, keptAt = 0;  // places in the upload buffer
         float size = 0;         // largest world radius this frame: big meshes draw last
         bool mirrored = false;  // an instance has a mirroring scale: its faces wind the other way
     };
@@ -85,9 +91,14 @@ private:
     void gather(World& w, Camera* cam, const Mat4& viewProj);
     // Whether a shadow caster's depth is in the static layer; notes a change that spoils it.
     bool inStaticLayer(const MeshRenderer* r, const GpuMesh* mesh, uint64_t stamp, uint64_t castMask);
-    enum class Pass { Casters, StaticCasters, Opaque, Transparent };
+    enum class Pass { Casters, StaticCasters, Opaque, Transparent, Kept };
     void drawInstances(Pass pass);
     void drawShadowMap(bool rebuildStatic);
+    // Whether a mesh seen this frame is in the kept picture; notes a change that spoils it.
+    bool inKeptPicture(const MeshRenderer* r, uint64_t look);
+    void useMeshProgram(GLuint program, GLuint shadowMap);
+    // Darkens the kept picture where this frame's moving casters shade it.
+    void retouchMovingShadows(int width, int height);
     void drawWorldSprites(World& w, Camera& cam, const Mat4& viewProj);
     void drawInterface(World& w, int width, int height);
     void drawUiObject(GameObject& o, int width, int height);
@@ -105,7 +116,8 @@ private:
     bool es_ = false;
     static constexpr int kPointLights = 16;  // the nearest point lights of the frame
     GLuint meshPrograms_[2] = {};            // without, with shadows
-    GLuint shadowProgram_ = 0, spriteProgram_ = 0;
+    GLuint keptProgram_ = 0;                 // with shadows, also writes the sun's share of each pixel
+    GLuint shadowProgram_ = 0, spriteProgram_ = 0, retouchProgram_ = 0;
     GLuint instanceVbo_ = 0, batchVao_ = 0, batchVbo_ = 0;
     GLuint white_ = 0, halo_ = 0;
     GLuint msFbo_ = 0, msColor_ = 0, msDepth_ = 0;
@@ -142,6 +154,44 @@ private:
     bool haveAnisotropy_ = false;
     Mat4 lightViewProj_{1.0f};
     Mat4 viewProj_{1.0f};
+    Mat4 toMap_{1.0f};  // world to the shadow map's texture space, less the depth bias
+    Vec3 viewEye_{0.0f};
+    float shadowTexel_ = 0;  // world size of a shadow-map texel
+    int targetWidth_ = 0, targetHeight_ = 0;
+
+    // The kept picture: colour and depth of the opaque meshes that stand still in a settled view,
+    // drawn once (shaded with the static shadow layer) and copied under the rest of every frame,
+    // with what each pixel is under any shadow and how the sun and sky light it, so that a moving
+    // caster's shadow can be laid on it (retouchMovingShadows).
+    GLuint keptFbo_ = 0, keptColor_ = 0, keptShaded_ = 0, keptDepth_ = 0;
+    bool keepStill_ = true;
+    bool keptValid_ = false;     // the picture holds the meshes marked kept
+    bool newKeptView_ = false;   // this frame's still meshes make a fresh picture
+    bool remakeKept_ = false;    // one of them changed or went: draw the picture again
+    bool keepingFrame_ = false;  // this frame is drawn over the kept picture
+    struct DrawnState {
+        uint64_t look = 0;  // mesh, placement and materials when last seen
+        uint64_t seen = 0;  // frame
+        bool kept = false;
+    };
+    std::unordered_map<const MeshRenderer*, DrawnState> drawn_;
+    struct KeptView {
+        const Camera* camera = nullptr;
+        uint64_t cameraStamp = 0;
+        Mat4 viewProj{0.0f}, lightViewProj{0.0f};
+        Vec3 sunDir{0.0f}, sunColor{0.0f};
+        Color background;
+        int width = 0, height = 0;
+        bool shadows = false;
+        bool operator==(const KeptView&) const = default;
+    };
+    KeptView keptView_;
+    struct Box {
+        Vec3 center, axis[3];  // world centre and half-edges
+    };
+    std::vector<Box> movingCasters_;  // this frame's casters outside the static layer
+    float keptFloor_ = 0;             // the lowest point of the kept picture's meshes
+    std::vector<Vec2> hullPoints_, hull_;
 
     FontAtlas font_;
     // Template copies often build equal meshes of their own: equal contents share one GPU mesh,

@@ -230,6 +230,8 @@ public:
     }
 
     int lastDrawCalls() const override { return renderer_->stats().drawCalls; }
+    void setKeepStill(bool on) override { renderer_->setKeepStill(on); }
+    bool lastFrameOverKept() const override { return renderer_->stats().overKept; }
 
     void showError(const std::string& message) override {
         SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Green Wave", message.c_str(), window_);

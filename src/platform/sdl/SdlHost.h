@@ -65,4 +65,9 @@ public:
     virtual std::vector<unsigned char> framePixels(int& width, int& height) const = 0;
     // Draw calls and mesh instances of the last frame.
     virtual int lastDrawCalls() const = 0;
+    // Off: every frame draws every mesh anew (what a frame over the kept picture of what stands
+    // still must look like); the kept picture waits, unchanged, until this is on again.
+    virtual void setKeepStill(bool on) = 0;
+    // The last frame was drawn over the kept picture.
+    virtual bool lastFrameOverKept() const = 0;
 };

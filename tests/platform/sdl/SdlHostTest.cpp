@@ -273,6 +273,99 @@ TEST_F(SdlHostTest, ShadowsFollowTheirCastersWhenTheyMoveGoOrCome) {
     }
 }
 
+// Moves its object along +x by `step` every frame.
+struct Mover : Behaviour {
+    float step = 0.15f;
+    void Update() override { transform().setPosition(transform().position() + Vec3(step, 0, 0)); }
+};
+
+// What stands still is drawn once into a kept picture and copied under every frame; a moving
+// caster's shadow is laid on it afresh each frame. Whatever happens, a frame over the kept
+// picture must look like the same frame drawn from scratch.
+TEST_F(SdlHostTest, AFrameOverTheKeptPictureLooksLikeOneDrawnAfresh) {
+    // A ground with a painted mark, a low wall and a pillar under a slanting sun, a box driving
+    // past them, a lamp.
+    world->registerScene("Kept", [](World& w) {
+        GameObject* cam = w.createObject("Cam");
+        cam->setTag("MainCamera");
+        cam->addComponent<Camera>()->fieldOfView = 60;
+        cam->transform().setPosition(Vec3(0, 25, -15));
+        cam->transform().lookAt(Vec3(0, 0, 0));
+        GameObject* sun = w.createObject("Sun");
+        sun->addComponent<Light>()->type = Light::Type::Directional;
+        sun->transform().lookAt(Vec3(0.6f, -1.0f, -0.3f));
+        proc::addMesh(w.createObject("Ground"), proc::MeshBuilder().quadXZ(0, Vec3(0), Vec2(60, 60)).build(),
+                      {Color(0.5f, 0.5f, 0.5f)})
+            ->castShadows = false;
+        auto box = [&w](const char* name, const Vec3& at, const Vec3& size, const Color& c) {
+            GameObject* o = w.createObject(name);
+            o->transform().setPosition(at);
+            return proc::addMesh(o, proc::MeshBuilder().box(0, Vec3(0), size).build(), {c});
+        };
+        box("Wall", Vec3(0, 0.4f, -0.2f), Vec3(8, 0.8f, 0.6f), Color(0.9f, 0.9f, 0.85f));
+        box("Pillar", Vec3(-8, 3, -3), Vec3(1, 6, 1), Color(0.8f, 0.8f, 0.8f));
+        box("Lamp", Vec3(6, 1, -4), Vec3(1.5f, 2, 1.5f), Color(0.2f, 0.2f, 0.2f));
+        box("Mark", Vec3(-4, 0.02f, -5), Vec3(3, 0.02f, 3), Color(0.9f, 0.8f, 0.1f))->castShadows = false;
+    });
+    auto drive = [](World& w) {
+        GameObject* car = w.createObject("Car");
+        car->transform().setPosition(Vec3(-5, 1.25f, 2));
+        proc::addMesh(car, proc::MeshBuilder().box(0, Vec3(0), Vec3(2, 2.4f, 3)).build(), {Color(0.2f, 0.4f, 0.9f)});
+        car->addComponent<Mover>();
+    };
+    struct Case {
+        const char* name;
+        std::function<void(World&)> before;  // while the view settles
+        std::function<void(World&)> change;  // then, in one frame
+        bool keptThen;                       // that frame is drawn over the kept picture
+    };
+    const Case cases[] = {
+        {"left alone", nullptr, [](World&) {}, true},
+        {"a car drives in, its shadow over the ground and the wall", nullptr, drive, true},
+        {"a car drives along", drive, [](World&) {}, true},
+        {"a lamp turns green", nullptr,
+         [](World& w) {
+             w.find("Lamp")->getComponent<MeshRenderer>()->material().setColor("_EmissionColor", Color(0, 1, 0));
+         },
+         true},
+        {"a mark on the ground is switched off", nullptr, [](World& w) { w.find("Mark")->setActive(false); }, true},
+        {"the wall is switched off", nullptr, [](World& w) { w.find("Wall")->setActive(false); }, true},
+        {"the pillar moves, its shadow with it", nullptr,
+         [](World& w) { w.find("Pillar")->transform().setPosition(Vec3(-3, 3, -5)); }, true},
+        {"the camera moves", drive, [](World& w) { w.mainCamera()->transform().setPosition(Vec3(1, 25, -15)); }, false},
+    };
+    auto differing = [](const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
+        int n = 0;
+        for (size_t i = 0; i + 3 < a.size() && a.size() == b.size(); i += 4)
+            for (size_t c = 0; c < 3; ++c)
+                if (std::abs(int(a[i + c]) - int(b[i + c])) > 8) {
+                    ++n;
+                    break;
+                }
+        return a.size() == b.size() ? n : -1;
+    };
+    for (const Case& c : cases) {
+        world->loadSceneNow("Kept");
+        if (c.before) c.before(*world);
+        for (int i = 0; i < 4; ++i) world->step(1.0f / 60.0f);  // the view settles, then stays
+        c.change(*world);
+        for (int i = 0; i < 3; ++i) {
+            world->step(1.0f / 60.0f);
+            if (i == 0) {
+                EXPECT_EQ(host->lastFrameOverKept(), c.keptThen) << c.name;
+            }
+            int w = 0, h = 0;
+            const auto kept = host->framePixels(w, h);
+            host->setKeepStill(false);
+            host->render(*world);
+            const auto fresh = host->framePixels(w, h);
+            host->setKeepStill(true);
+            // A few pixels where two surfaces meet at the same depth may show the other one.
+            EXPECT_LE(differing(kept, fresh), 20) << c.name << ", frame " << i;
+        }
+    }
+}
+
 TEST_F(SdlHostTest, ClickOnAColliderIsATapAndEscapeIsTheBackKey) {
     buildScene();
     world->step(1.0f / 60.0f);
