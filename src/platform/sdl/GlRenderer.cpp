@@ -1265,8 +1265,8 @@ void GlRenderer::drawShadowMap(bool rebuildStatic) {
         glBindFramebuffer(GL_FRAMEBUFFER, staticShadowFbo_);
         glClear(GL_DEPTH_BUFFER_BIT);
         drawCasters(Pass::StaticCasters);
-        // The copy below is done by the CPU on software GL, which (as in readPixels) need not
-        // wait for the threads still drawing the layer: the layer is rebuilt seldom, so wait here.
+        // The copy below may be made by the CPU on software GL, which (see readPixels) need not
+        // wait for the rasteriser threads still drawing the layer. It is rebuilt seldom: wait here.
         glFinish();
     }
     // The map read this frame: the static layer alone when nothing moves, else a copy of it with
