@@ -179,6 +179,16 @@ void sc_GameCtrl::Update() {
 
 void sc_GameCtrl::EscreveDadosBarra() {
     const bool pt = GlobalVar::portugues();
+    const Barra agora{pt,
+                      score,
+                      emergencyScore,
+                      timeBonus,
+                      recordeDoModo(),
+                      GlobalVar::gameMode,
+                      GlobalVar::numCarsLevel,
+                      GlobalVar::numEmergCarsLevel};
+    if (barraEscrita_ == agora) return;
+    barraEscrita_ = agora;
     auto escreve = [](const Ref<UiText>& campo, const std::string& texto) {
         if (campo) campo->text = texto;
     };

@@ -2,8 +2,8 @@
 // Its class-level fields are the per-game counters every traffic script writes.
 #pragma once
 
+#include <optional>
 #include <string>
-
 #include <vector>
 
 #include "platform/Behaviour.h"
@@ -102,6 +102,14 @@ private:
     void instanciaPlaca(const Template& t, float escala);
 
     int recordeDoModo() const;
+
+    // What the top bar shows, as last written: the bar is written again only when it changes.
+    struct Barra {
+        bool pt;
+        int score, emergencias, bonus, recorde, modo, carrosNivel, emergenciasNivel;
+        bool operator==(const Barra&) const = default;
+    };
+    std::optional<Barra> barraEscrita_;
 
     int scoreFinal_ = -1;
     int estrelas_ = 0;
