@@ -69,7 +69,7 @@ public:
 
     // Shorthands scripts use all the time.
     void destroy(GameObject* o);
-    float deltaTime() const;
+    float deltaTime() const { return gameObject()->clock().deltaTime(); }
 
 private:
     friend class World;

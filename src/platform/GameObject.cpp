@@ -209,7 +209,8 @@ void Component::setEnabled(bool e) {
 
 // ---- GameObject ---------------------------------------------------------------------------
 
-GameObject::GameObject(World& world, std::string name) : world_(world), name_(std::move(name)), transform_(*this) {}
+GameObject::GameObject(World& world, std::string name)
+    : world_(world), clock_(world), name_(std::move(name)), transform_(*this) {}
 
 GameObject::~GameObject() = default;
 

@@ -173,6 +173,7 @@ public:
     const std::string& tag() const { return tag_; }
     void setTag(std::string t);
     bool compareTag(std::string_view t) const { return tag_ == t; }
+    int tagNumber() const { return tagId_; }  // see World::tagNumber
 
     bool activeSelf() const { return activeSelf_; }
     // This object and every ancestor active (kept up to date by setActive and setParent).
@@ -182,6 +183,7 @@ public:
     Transform& transform() { return transform_; }
     const Transform& transform() const { return transform_; }
     World& world() const { return world_; }
+    const FrameClock& clock() const { return clock_; }
     ObjectHandle handle() const { return handle_; }
     bool destroyPending() const { return destroyPending_; }
 
@@ -240,6 +242,7 @@ private:
     void refreshActiveInHierarchy();
 
     World& world_;
+    const FrameClock& clock_;  // the world's clock
     std::string name_;
     std::string tag_ = "Untagged";
     int tagId_ = 0;          // the World's number for tag_ (0: "Untagged")

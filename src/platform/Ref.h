@@ -29,6 +29,16 @@ protected:
     std::vector<uint32_t> live_;
 };
 
+// The game time step of the frame running, kept where every object can read it without a call
+// (the World sets it at the start of each step).
+class FrameClock {
+public:
+    float deltaTime() const { return deltaTime_; }
+
+protected:
+    float deltaTime_ = 0;
+};
+
 // Is the object behind `h` still alive in `w`?
 bool handleAlive(const World* w, ObjectHandle h);
 

@@ -46,7 +46,6 @@ void Behaviour::invokeRepeating(std::function<void()> op, float firstDelay, floa
 void Behaviour::cancelInvoke() { world().cancelSchedules(this); }
 bool Behaviour::isInvoking() const { return world().hasSchedules(this); }
 void Behaviour::destroy(GameObject* o) { world().destroy(o); }
-float Behaviour::deltaTime() const { return world().deltaTime(); }
 
 // ---- World ----------------------------------------------------------------------------------
 

@@ -75,7 +75,7 @@ struct FrameProfile {
     long long frames = 0;
 };
 
-class World : public HandleTable {
+class World : public HandleTable, public FrameClock {
 public:
     World(Platform& platform, PreferenceStore& prefs, uint64_t seed = 1);
     ~World();
@@ -99,6 +99,9 @@ public:
     // Every object with that tag in creation order, inactive ones and those the frame has marked
     // for destruction included (as in objects()). "Untagged" is not listed: it gives none.
     const std::vector<GameObject*>& objectsTagged(std::string_view tag) const;
+    // The number of a tag, to compare with GameObject::tagNumber() in a loop instead of the
+    // text (-1: no object has had that tag yet; it may get one later).
+    int tagNumber(std::string_view tag) const { return knownTagId(tag); }
     // Live objects in creation order.
     const std::vector<GameObject*>& objects() const { return objects_; }
     // The objects among those that carry a component of class T, in the same order (objects the
@@ -157,7 +160,7 @@ public:
     const std::function<void(World&)>& sceneLoadedHook() const { return sceneLoadedHook_; }
 
     // ---- clock ----
-    float deltaTime() const { return deltaTime_; }
+    using FrameClock::deltaTime;
     float unscaledDeltaTime() const { return unscaledDeltaTime_; }
     double time() const { return gameTime_; }
     double unscaledTime() const { return unscaledTime_; }
@@ -375,7 +378,7 @@ private:
     bool pressedThisFrame_ = false;
     Vec2 pressPoint_{0.0f};
 
-    float deltaTime_ = 0, unscaledDeltaTime_ = 0;
+    float unscaledDeltaTime_ = 0;
     double gameTime_ = 0, unscaledTime_ = 0;
     double physicsAccumulator_ = 0;
     float timeScale_ = 1;

@@ -38,11 +38,11 @@ float raioNoEixo(const Caixa& k, const Vec3& eixo) {
 }
 
 // The vehicle's body: its holder's child that carries the solid box.
-const BoxCollider* caixaDoCorpo(const sc_CarroCTRL& c) {
+const BoxCollider* caixaDoCorpo(const sc_CarroCTRL& c, int tagVeiculo) {
     const Transform& t = c.transform();
     for (size_t i = 0; i < t.childCount(); ++i) {
         GameObject* filho = t.child(i);
-        if (!filho->compareTag("Veiculo")) continue;
+        if (filho->tagNumber() != tagVeiculo) continue;
         if (auto* box = filho->getComponent<BoxCollider>(); box && box->enabled() && !box->isTrigger) return box;
     }
     return nullptr;
@@ -94,11 +94,12 @@ void VigiaSobreposicao::olha(const World& w) {
     if (criador && !sc_GameCtrl::gameOver && !GlobalVar::pausaOn) {
         std::vector<Veiculo>& veiculos = veiculos_;
         veiculos.clear();
+        const int tagVeiculo = w.tagNumber("Veiculo");
         for (GameObject* o : w.objectsWith<sc_CarroCTRL>()) {
             if (o->destroyPending() || !o->activeInHierarchy()) continue;
             auto* c = o->getComponent<sc_CarroCTRL>();
             if (!c || c->colisao) continue;
-            if (const BoxCollider* box = caixaDoCorpo(*c))
+            if (const BoxCollider* box = caixaDoCorpo(*c, tagVeiculo))
                 veiculos.push_back({c, box, box->placement().origin, box->boundingRadius()});
         }
         const auto* cc = criador->getComponent<sc_CarCreator>();
