@@ -97,10 +97,9 @@ void main() {
 )";
 
 // Where a moving caster's shadow may fall on the kept picture: the kept point under each pixel is
-// found again from the kept depth and looked up in both shadow maps; where the full map takes
-// more than a hundredth of the sun's light the still layer leaves, the pixel is lit again from
-// its kept parts (the blending's alpha picks it), elsewhere it stays as kept. A glowing surface
-// keeps no sun slant and is left as kept.
+// found again from the kept depth and looked up in the full shadow map, and the pixel lit again
+// from its kept parts; the blending's alpha keeps that only where it is darker than the kept
+// pixel. A glowing surface keeps no sun slant and is left as kept.
 const char* kRetouchVs = R"(
 layout(location = 0) in vec3 aPos;
 void main() { gl_Position = vec4(aPos.xy, 0.0, 1.0); }
@@ -110,7 +109,6 @@ const char* kRetouchFs = R"(
 uniform highp sampler2D uKeptDepth;
 uniform highp sampler2D uKeptColor;
 uniform highp sampler2D uKeptShaded;
-uniform sampler2DShadow uStillMap;
 uniform sampler2DShadow uFullMap;
 uniform mat4 uInvViewProj;
 uniform mat4 uToMap;
@@ -124,17 +122,18 @@ void main() {
     float d = texture(uKeptDepth, uv).r;
     vec4 w = uInvViewProj * vec4(uv * 2.0 - 1.0, d * 2.0 - 1.0, 1.0);
     vec3 s = (uToMap * vec4(w.xyz / w.w, 1.0)).xyz;
+    vec4 kept = texture(uKeptColor, uv);
     vec4 shaded = texture(uKeptShaded, uv);
-    float slant = shaded.a;
-    // shaded = colour * (ambient + 0.3 * sun * slant), sun light = colour * sun * slant.
-    vec3 sunLight = uSunColor * slant;
-    vec3 ambient = mix(uGround, uSky, texture(uKeptColor, uv).a);
-    vec3 lit = sunLight * shaded.rgb / (ambient + 0.3 * sunLight);
-    float full = texture(uFullMap, s);
-    // Nothing kept here (the far plane), no sun on it: left as it is. No discard: the stencil
-    // test then comes before the shading, so a pixel under two outlines is shaded once.
-    bool darker = d < 1.0 && slant > 0.0 && full < texture(uStillMap, s) * 0.99;
-    fragColor = vec4(shaded.rgb + lit * (0.7 * full), darker ? 1.0 : 0.0);
+    // shaded = colour * (ambient + 0.3 * sun * slant), the sun's light = colour * sun * slant.
+    vec3 sunLight = uSunColor * shaded.a;
+    vec3 lit = sunLight * shaded.rgb / (mix(uGround, uSky, kept.a) + 0.3 * sunLight);
+    vec3 c = shaded.rgb + lit * (0.7 * texture(uFullMap, s));
+    // Only a pixel the full map makes darker by more than a step of the picture changes (it is
+    // then lit again from its parts): elsewhere it stays exactly as kept. Nothing kept (the far
+    // plane) or no sun on it: left alone. No discard: the stencil test then comes before the
+    // shading, so a pixel under two outlines is shaded once.
+    bool darker = d < 1.0 && shaded.a > 0.0 && any(lessThan(c, kept.rgb - 1.5 / 255.0));
+    fragColor = vec4(c, darker ? 1.0 : 0.0);
 }
 )";
 
@@ -1171,9 +1170,9 @@ void GlRenderer::retouchMovingShadows(int width, int height) {
     glUniform3fv(loc(retouchProgram_, "uSunColor"), 1, &sunColor_[0]);
     glUniform3fv(loc(retouchProgram_, "uSky"), 1, &sky[0]);
     glUniform3fv(loc(retouchProgram_, "uGround"), 1, &ground[0]);
-    const GLuint textures[] = {keptDepth_, keptColor_, keptShaded_, staticShadowTex_, shadowTex_};
-    const char* names[] = {"uKeptDepth", "uKeptColor", "uKeptShaded", "uStillMap", "uFullMap"};
-    for (int i = 0; i < 5; ++i) {
+    const GLuint textures[] = {keptDepth_, keptColor_, keptShaded_, shadowTex_};
+    const char* names[] = {"uKeptDepth", "uKeptColor", "uKeptShaded", "uFullMap"};
+    for (int i = 0; i < 4; ++i) {
         glActiveTexture(static_cast<GLenum>(GL_TEXTURE2 + i));
         glBindTexture(GL_TEXTURE_2D, textures[i]);
         glUniform1i(loc(retouchProgram_, names[i]), 2 + i);
