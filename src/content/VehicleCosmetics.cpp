@@ -1,5 +1,9 @@
 #include "content/VehicleCosmetics.h"
 
+#include <memory>
+#include <utility>
+#include <vector>
+
 #include "content/Procedural.h"
 #include "platform/Render.h"
 #include "platform/World.h"
@@ -12,12 +16,17 @@ namespace cosmetics {
 namespace {
 
 // A tyre with a light hub bar across it, so that its turning shows. The axle is the mesh's x.
+// Made once per wheel size and shared (meshes are never changed once made).
 std::shared_ptr<const Mesh> wheelMesh(float radius) {
+    static std::vector<std::pair<float, std::shared_ptr<const Mesh>>> made;
+    for (const auto& [r, mesh] : made)
+        if (r == radius) return mesh;
     const Quat side = gwmath::angleAxis(90.0f, Vec3(0, 0, 1));
     proc::MeshBuilder m(2);
     m.cylinder(0, Vec3(0), radius, 0.18f, 12, side);
     m.box(1, Vec3(0), Vec3(0.2f, radius * 1.6f, radius * 0.35f));
-    return m.build();
+    made.emplace_back(radius, m.build());
+    return made.back().second;
 }
 
 }  // namespace

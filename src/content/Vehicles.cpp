@@ -99,9 +99,12 @@ GameObject* buildVehicleBody(World& w, const BodySpec& spec) {
     body->addComponent<Rigidbody>()->isKinematic = true;
     body->addComponent<sc_ChecaColisao>();
 
-    proc::MeshBuilder mesh(5);
-    if (spec.shape) spec.shape(mesh);
-    proc::addMesh(body, mesh.build(), spec.colors);
+    if (!spec.model) {
+        proc::MeshBuilder mesh(5);
+        if (spec.shape) spec.shape(mesh);
+        spec.model = mesh.build();
+    }
+    proc::addMesh(body, spec.model, spec.colors);
     cosmetics::addCosmetics(w, body, spec.size, spec.wheels, kPaintSlot);
 
     const float half = spec.size.z * 0.5f;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,9 @@ struct BodySpec {
     std::function<void(proc::MeshBuilder&)> shape;
     std::vector<Color> colors;      // one per material slot
     cosmetics::WheelLayout wheels;  // the spinning wheels the builder adds
+    // The model `shape` writes, made by the first body built from this spec and shared by the
+    // rest (a mesh is never changed once made; the paint is each renderer's own material).
+    mutable std::shared_ptr<const Mesh> model;
 };
 
 inline constexpr int kPaintSlot = 0;
