@@ -73,6 +73,7 @@ public:
 
 private:
     friend class World;
+    friend class PhysicsWorld;
     template <class T>
     friend void markHooks(Behaviour*);
     bool awoken_ = false;
@@ -81,6 +82,7 @@ private:
     bool hasUpdate_ = true;
     bool hasGui_ = true;
     bool takesTaps_ = true;
+    bool hasTriggerEnter_ = true, hasTriggerStay_ = true, hasTriggerExit_ = true, hasCollisionEnter_ = true;
     uint64_t sequence_ = 0;
 };
 
@@ -90,6 +92,10 @@ void markHooks(Behaviour* b) {
     b->hasUpdate_ = !std::is_same_v<decltype(&T::Update), void (Behaviour::*)()>;
     b->hasGui_ = !std::is_same_v<decltype(&T::OnGUI), void (Behaviour::*)(const GuiEvent&)>;
     b->takesTaps_ = !std::is_same_v<decltype(&T::OnMouseDown), void (Behaviour::*)()>;
+    b->hasTriggerEnter_ = !std::is_same_v<decltype(&T::OnTriggerEnter), void (Behaviour::*)(Collider&)>;
+    b->hasTriggerStay_ = !std::is_same_v<decltype(&T::OnTriggerStay), void (Behaviour::*)(Collider&)>;
+    b->hasTriggerExit_ = !std::is_same_v<decltype(&T::OnTriggerExit), void (Behaviour::*)(Collider&)>;
+    b->hasCollisionEnter_ = !std::is_same_v<decltype(&T::OnCollisionEnter), void (Behaviour::*)(const Collision&)>;
 }
 
 // Routines need the complete Behaviour (the promise converts its owner to Behaviour&).

@@ -958,6 +958,22 @@ void PhysicsWorld::enterWorld() {
     entering_.clear();
 }
 
+uint8_t PhysicsWorld::hooksOf(Collider* c) {
+    const uint64_t v = world_.structureVersion();
+    if (c->hooksAt_ != v) {
+        uint8_t mask = 0;
+        world_.forEachBehaviour(*c->gameObject(), [&](Behaviour& b) {
+            mask |= (b.hasTriggerEnter_ ? 1u << static_cast<int>(PairEvent::Enter) : 0u) |
+                    (b.hasTriggerStay_ ? 1u << static_cast<int>(PairEvent::Stay) : 0u) |
+                    (b.hasTriggerExit_ ? 1u << static_cast<int>(PairEvent::Exit) : 0u) |
+                    (b.hasCollisionEnter_ ? 1u << static_cast<int>(PairEvent::Collide) : 0u);
+        });
+        c->hooks_ = mask;
+        c->hooksAt_ = v;
+    }
+    return c->hooks_;
+}
+
 void PhysicsWorld::step(float dt) {
     world_.profilePhase(FrameProfile::PhysicsSync);
     ++native_->step;
@@ -1066,13 +1082,19 @@ void PhysicsWorld::step(float dt) {
             Collider* other = side == 0 ? e.b : e.a;
             const ObjectHandle hs = side == 0 ? e.ha : e.hb;
             const ObjectHandle ho = side == 0 ? e.hb : e.ha;
-            if (!world_.isAlive(hs) || !world_.isAlive(ho)) continue;
             // Colliders go only with their objects, and destruction waits for the end of the frame,
             // so both colliders of a live pair still exist here.
+            if (!(hooksOf(self) & (1u << static_cast<int>(e.ev)))) continue;  // nobody listens
+            if (!world_.isAlive(hs) || !world_.isAlive(ho)) continue;
             std::vector<Behaviour*>& targets = targets_;
             targets.clear();
             world_.forEachBehaviour(*self->gameObject(), [&](Behaviour& b) {
-                if (b.isActiveAndEnabled()) targets.push_back(&b);
+                if (!b.isActiveAndEnabled()) return;
+                const bool listens = e.ev == Ev::Enter  ? b.hasTriggerEnter_
+                                     : e.ev == Ev::Stay ? b.hasTriggerStay_
+                                     : e.ev == Ev::Exit ? b.hasTriggerExit_
+                                                        : b.hasCollisionEnter_;
+                if (listens) targets.push_back(&b);
             });
             for (Behaviour* b : targets) {
                 switch (e.ev) {

@@ -75,6 +75,10 @@ private:
     uint32_t slot_ = 0;       // its record in the physics world's pair finder
     mutable Rigidbody* cachedRb_ = nullptr;
     mutable uint64_t rbVersion_ = 0;
+    // Which contact hooks the object's scripts override (bits by PairEvent), and the structure
+    // version that was worked out at.
+    uint64_t hooksAt_ = 0;
+    uint8_t hooks_ = 0;
 };
 
 class BoxCollider : public Collider {
@@ -180,6 +184,7 @@ private:
         moved_.push_back(c);
     }
     void sync(Collider* c);
+    uint8_t hooksOf(Collider* c);
     void enterWorld();
     std::vector<Collider*> entering_;  // colliders (re-)entering the collision world this step
     // The step's moved list: colliders whose transform (or a parent's), fields, activity or

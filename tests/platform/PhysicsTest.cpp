@@ -470,6 +470,20 @@ TEST(Physics, AMovingBodyMeetsEachGateItPassesOnce) {
     EXPECT_EQ(count(log, "parked exit sensor"), 0);
 }
 
+// Events go only to scripts that take them; which those are is known per object and must follow
+// scripts added later, their hooks inherited from a base class included.
+TEST(Physics, AScriptAddedToATouchingObjectHearsThePair) {
+    struct Inherited : EventRecorder {};
+    TestWorld t;
+    Log log;
+    box(t, "gate", Vec3(0), Vec3(2), true, false, nullptr);
+    GameObject* car = box(t, "car", Vec3(0.5f, 0, 0), Vec3(1), false, true, nullptr);
+    t.frames(3);
+    car->addComponent<Inherited>()->log = &log;
+    t.frames(1);
+    EXPECT_EQ(log.lines, std::vector<std::string>{"car stay gate"});
+}
+
 // Queries on a collider keep its world frame between calls; each change of place must reach them:
 // the object moved, turned or scaled, its parent moved or scaled, its centre changed.
 TEST(Physics, ColliderQueriesFollowEveryChangeOfPlace) {
