@@ -243,21 +243,22 @@ void Levantamento::atualizaVeiculos(World& w) {
     corpos.resize(n);
     for (GameObject* o : chegados_) ve(w, o, agora, dt, true);
 
-    // How far each junction's box is: the policy's measure of "in" and "near" (not measured for a
-    // junction out of reach). A box is further than kSaida when its bounding sphere's centre is
-    // further than this on the ground.
+    // How far each junction's box is: the policy's measure of "in" and "near". Not measured for a
+    // junction the vehicle is not coming to and whose box is further than kSaida, as it is when
+    // its bounding sphere's centre is further than this on the ground:
     longe2_.resize(areas_.size());
     for (size_t k = 0; k < areas_.size(); ++k) {
         const float r = kSaida + 1.0f + areas_[k]->boundingRadius();
         longe2_[k] = r * r;
     }
+    caixas_.resize(areas_.size());
+    for (size_t k = 0; k < areas_.size(); ++k) caixas_[k] = areas_[k]->placement().origin;
     for (Veiculo& v : vs) {
         v.distancia2.resize(areas_.size());
         for (size_t k = 0; k < areas_.size(); ++k) {
-            const Vec3 caixa = areas_[k]->placement().origin;
-            const float dx = v.pos.x - caixa.x, dz = v.pos.z - caixa.z;
-            const Vec3 r = v.pos - quadro.cruzamentos[k].centro;
-            const bool foraDeAlcance = produto(r, r) >= kAlcance * kAlcance && dx * dx + dz * dz >= longe2_[k];
+            const float dx = v.pos.x - caixas_[k].x, dz = v.pos.z - caixas_[k].z;
+            const bool foraDeAlcance =
+                dx * dx + dz * dz >= longe2_[k] && !vemPara(v.pos, v.rumo, quadro.cruzamentos[k].centro);
             v.distancia2[k] = foraDeAlcance ? kSaida * kSaida : areas_[k]->distanceSquared(v.pos);
         }
     }

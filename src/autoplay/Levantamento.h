@@ -75,4 +75,5 @@ private:
     std::vector<politica::Veiculo> veiculosLivres_;        // vehicles gone, kept for their room
     std::vector<GameObject*> chegados_;                    // bodies seen for the first time this frame
     std::vector<float> longe2_;                            // per junction: beyond this, a box is too far
+    std::vector<Vec3> caixas_;                             // per junction: its box's centre this frame
 };

@@ -40,9 +40,7 @@ void decideCruzamento(Quadro& q, int jIndex, double agora, Visao& visao) {
         const Vec3 r = j.centro - v.pos;
         // Out of reach: not in it, not just out of it, not coming.
         if (d2 >= kSaida * kSaida && produto(r, r) >= kAlcance * kAlcance) continue;
-        const float dist = comprimento(r);
-        const bool vindo = !dentro && dist < kAlcance && dist > 1e-3f && produto(v.rumo, r) / dist > 0.85f &&
-                           std::fabs(cruzado(v.rumo, r)) < kLargura + 1.5f;
+        const bool vindo = !dentro && vemPara(v.pos, v.rumo, j.centro);
         if (dentro) {
             auto g = v.grupo.find(jIndex);
             const int grupo = g != v.grupo.end() ? g->second : kGrupoLivre - setor(v.rumo);

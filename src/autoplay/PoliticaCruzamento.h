@@ -108,6 +108,17 @@ inline float produto(const Vec3& a, const Vec3& b) { return a.x * b.x + a.z * b.
 inline float cruzado(const Vec3& a, const Vec3& b) { return a.x * b.z - a.z * b.x; }
 // One of eight compass sectors of a heading: the group of a street without a light.
 int setor(const Vec3& rumo);
+// A vehicle at `pos` heading `rumo` comes to the junction centred at `centro`: within reach,
+// driving at it, in a corridor around its centre (asked of vehicles not in it already).
+inline bool vemPara(const Vec3& pos, const Vec3& rumo, const Vec3& centro) {
+    const Vec3 r = centro - pos;
+    // The cheap tests first: out of reach (as its root would say), out of the corridor, or
+    // driving away.
+    if (produto(r, r) >= kAlcance * kAlcance || std::fabs(cruzado(rumo, r)) >= kLargura + 1.5f || produto(rumo, r) <= 0)
+        return false;
+    const float dist = comprimento(r);
+    return dist > 1e-3f && produto(rumo, r) / dist > 0.85f;
+}
 
 // A light's (or a barrier's) button as the bot sees it.
 struct Luz {
@@ -133,9 +144,9 @@ struct Veiculo {
     Vec3 rumo{0.0f, 0.0f, 1.0f};
     float velocidade = 0;
     float barra = 1000;  // an emergency vehicle's countdown bar (units left); 1000 for a car
-    // Squared distance to each junction's box, by junction. A junction out of reach (its centre
-    // kAlcance or more away, its box further than kSaida) may hold kSaida * kSaida instead: how far
-    // such a box is counts for nothing.
+    // Squared distance to each junction's box, by junction. A junction the vehicle is not coming
+    // to (vemPara) whose box is further than kSaida may hold kSaida * kSaida instead: how far such
+    // a box is counts for nothing.
     std::vector<float> distancia2;
     Mapa<int, int> grupo;  // junction -> the approach group it came in by (the policy writes it)
 };

@@ -60,7 +60,7 @@ TEST(Levantamento, FollowsEveryVehicleOnTheBoardAndMeasuresTheJunctionsItCanReac
                 for (size_t k = 0; k < areas.size(); ++k) {
                     const float exata = areas[k]->distanceSquared(v.pos);
                     if (v.distancia2[k] == exata) continue;
-                    const bool foraDeAlcance = comprimento(v.pos - l.quadro.cruzamentos[k].centro) >= kAlcance;
+                    const bool foraDeAlcance = !vemPara(v.pos, v.rumo, l.quadro.cruzamentos[k].centro);
                     EXPECT_TRUE(foraDeAlcance && exata >= kSaida * kSaida && v.distancia2[k] == kSaida * kSaida)
                         << "junction " << k << ": " << v.distancia2[k] << " for " << exata;
                 }
