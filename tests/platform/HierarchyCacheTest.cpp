@@ -90,6 +90,8 @@ TEST(HierarchyCache, KeptValuesEqualTheParentChainOnRandomHierarchies) {
                 ASSERT_TRUE(sameBits(r->transform().position(), chainPosition(*r))) << what;
                 ASSERT_TRUE(sameBits(r->transform().rotation(), chainRotation(*r))) << what;
                 ASSERT_TRUE(sameBits(r->transform().lossyScale(), chainScale(*r))) << what;
+                const Vec3 p = vec(-3, 3);  // an arbitrary point of the object (a collider centre)
+                ASSERT_TRUE(sameBits(r->transform().transformPoint(p), chainPoint(*r, p))) << what;
                 ASSERT_EQ(r->activeInHierarchy(), chainActive(*r)) << what;
             }
         }
