@@ -876,32 +876,10 @@ void PhysicsWorld::integrateFreeBodies(float dt) {
     }
 }
 
-void PhysicsWorld::sync(Collider* c) {
+// Takes the collider's new place into its record when its transform, centre or size changed;
+// says whether it did.
+bool PhysicsWorld::follow(Collider* c) {
     PairGrid::Slot& s = native_->grid.slot(c->slot_);
-    c->syncedCenter_ = c->center;
-    c->syncedSize_ = c->shape() == Collider::Shape::Box ? static_cast<BoxCollider*>(c)->size
-                                                        : Vec3(static_cast<SphereCollider*>(c)->radius);
-    c->syncedTrigger_ = c->isTrigger;
-    c->syncedLayer_ = c->layer;
-    const bool live = c->isActiveAndEnabled() && !c->gameObject()->destroyPending();
-    if (!live) {
-        if (s.live) {
-            native_->exit(c);
-            pairs_.erase(
-                std::remove_if(pairs_.begin(), pairs_.end(), [c](const PairState& p) { return p.a == c || p.b == c; }),
-                pairs_.end());
-        }
-        return;
-    }
-    Rigidbody* rb = c->attachedRigidbody();
-    int group;
-    if (!rb) {
-        group = c->isTrigger ? StaticTrigger : StaticSolid;
-    } else if (c->isTrigger) {
-        group = BodyTrigger;
-    } else {
-        group = rb->isKinematic ? BodySolid : DynamicSolid;
-    }
     const Transform& t = c->transform();
     auto* box = c->shape() == Collider::Shape::Box ? static_cast<BoxCollider*>(c) : nullptr;
     const Vec3 size = box ? box->size : Vec3(static_cast<SphereCollider*>(c)->radius);
@@ -926,6 +904,41 @@ void PhysicsWorld::sync(Collider* c) {
         s.lastCenter = c->center;
         s.lastSize = size;
     }
+    return moved;
+}
+
+void PhysicsWorld::sync(Collider* c, bool full) {
+    PairGrid::Slot& s = native_->grid.slot(c->slot_);
+    if (!full && s.live) {
+        // Only moved since the last step: its kind, activity and fields are as they were.
+        if (follow(c)) native_->moved(c);
+        return;
+    }
+    c->syncedCenter_ = c->center;
+    c->syncedSize_ = c->shape() == Collider::Shape::Box ? static_cast<BoxCollider*>(c)->size
+                                                        : Vec3(static_cast<SphereCollider*>(c)->radius);
+    c->syncedTrigger_ = c->isTrigger;
+    c->syncedLayer_ = c->layer;
+    const bool live = c->isActiveAndEnabled() && !c->gameObject()->destroyPending();
+    if (!live) {
+        if (s.live) {
+            native_->exit(c);
+            pairs_.erase(
+                std::remove_if(pairs_.begin(), pairs_.end(), [c](const PairState& p) { return p.a == c || p.b == c; }),
+                pairs_.end());
+        }
+        return;
+    }
+    Rigidbody* rb = c->attachedRigidbody();
+    int group;
+    if (!rb) {
+        group = c->isTrigger ? StaticTrigger : StaticSolid;
+    } else if (c->isTrigger) {
+        group = BodyTrigger;
+    } else {
+        group = rb->isKinematic ? BodySolid : DynamicSolid;
+    }
+    const bool moved = follow(c);
     const int bodyId = rb ? static_cast<int>(rb->gameObject()->handle().index) : -1;
     const int layer = c->layer & 31;
     if (s.live && (s.group != group || s.body != bodyId || s.layer != layer)) native_->exit(c);
@@ -989,12 +1002,12 @@ void PhysicsWorld::step(float dt) {
         for (Collider* c = o->transform().colliders_; c; c = c->nextOnObject_) queue(c);
     if (syncAll_) {
         syncAll_ = false;
-        for (Collider* c : moved_) c->queued_ = false;
+        for (Collider* c : moved_) c->queued_ = c->queuedFull_ = false;
         moved_.clear();
-        for (Collider* c : colliders_) sync(c);
+        for (Collider* c : colliders_) sync(c, true);
     } else {
         for (Collider* c : colliders_) {
-            if (c->queued_) continue;
+            if (c->queuedFull_) continue;
             const Vec3 size = c->shape() == Collider::Shape::Box ? static_cast<BoxCollider*>(c)->size
                                                                  : Vec3(static_cast<SphereCollider*>(c)->radius);
             if (c->isTrigger != c->syncedTrigger_ || c->layer != c->syncedLayer_ || !(c->center == c->syncedCenter_) ||
@@ -1002,8 +1015,9 @@ void PhysicsWorld::step(float dt) {
                 queue(c);
         }
         for (Collider* c : moved_) {
-            c->queued_ = false;
-            sync(c);
+            const bool full = c->queuedFull_;
+            c->queued_ = c->queuedFull_ = false;
+            sync(c, full);
         }
         moved_.clear();
     }

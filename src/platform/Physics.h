@@ -64,6 +64,7 @@ private:
     int syncedLayer_ = -1;
     bool syncedTrigger_ = false;
     bool queued_ = false;  // on the moved list
+    bool queuedFull_ = false;
     PhysicsWorld* physics_ = nullptr;
     Collider* nextOnObject_ = nullptr;  // the chain of the object's colliders (Transform::colliders_)
     mutable Placement placement_{};
@@ -170,7 +171,7 @@ public:
 
     // A transform moved: its object's colliders (chained from `first`) go on the moved list.
     static void collidersMoved(Collider* first) {
-        for (Collider* c = first; c; c = c->nextOnObject_) c->physics_->queue(c);
+        for (Collider* c = first; c; c = c->nextOnObject_) c->physics_->queueMoved(c);
     }
 
 private:
@@ -178,12 +179,19 @@ private:
     friend class Rigidbody;
     void add(Collider* c);
     void remove(Collider* c);
+    // On the list for any change (its kind, activity or fields may differ: a full look) or for a
+    // move only (just its place is worked out again).
     void queue(Collider* c) {
+        c->queuedFull_ = true;
+        queueMoved(c);
+    }
+    void queueMoved(Collider* c) {
         if (c->queued_) return;
         c->queued_ = true;
         moved_.push_back(c);
     }
-    void sync(Collider* c);
+    void sync(Collider* c, bool full);
+    bool follow(Collider* c);
     uint8_t hooksOf(Collider* c);
     void enterWorld();
     std::vector<Collider*> entering_;  // colliders (re-)entering the collision world this step

@@ -263,6 +263,12 @@ TEST(Physics, AStandingPairSeesChangesBesideItsTransform) {
          0},
         {"the car moved to a layer the gate's does not meet", true,
          [](TestWorld&, GameObject&, GameObject& car) { car.getComponent<BoxCollider>()->layer = 5; }, exits, 0},
+        {"the car moved a little and to such a layer", true,
+         [](TestWorld&, GameObject&, GameObject& car) {
+             car.transform().translate(Vec3(0, 0, 0.01f));
+             car.getComponent<BoxCollider>()->layer = 5;
+         },
+         exits, 0},
         {"the car's body turned free, weightless (a free body meets a solid)",
          false,
          [](TestWorld&, GameObject&, GameObject& car) {
