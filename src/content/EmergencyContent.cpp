@@ -39,8 +39,10 @@ void headlamps(proc::MeshBuilder& m, float halfWidth, float y, float front) {
 Light* roofLight(World& w, GameObject* body, const std::string& name, const Vec3& at, Color colour) {
     GameObject* o = w.createObject(name, body);
     o->transform().setLocalPosition(at);
-    MeshRenderer* r =
-        proc::addMesh(o, proc::MeshBuilder(1).box(0, Vec3(0), Vec3(0.3f, 0.14f, 0.22f)).build(), {colour});
+    // One lamp model for every lamp (meshes never change once made; the colour is the material's).
+    static const std::shared_ptr<const Mesh> lamp =
+        proc::MeshBuilder(1).box(0, Vec3(0), Vec3(0.3f, 0.14f, 0.22f)).build();
+    MeshRenderer* r = proc::addMesh(o, lamp, {colour});
     r->materials[0].setColor("_EmissionColor", colour);
     auto* l = o->addComponent<Light>();
     l->color = colour;
