@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
-# CI: the pair finder against Bullet. A build configured with -DGW_COLLISION_CHECK=ON runs Bullet's
-# own broadphase and narrow phase beside the game's pair finder in every physics world and stops
-# at the first step whose touching pairs differ. It plays five minutes of each city with the
+# CI: the pair finder against Bullet. With GREENWAVE_COLLISION_CHECK=1 every physics world runs
+# Bullet's own broadphase and narrow phase beside the game's pair finder and stops the program at
+# the first step whose touching pairs differ (a build configured with -DGW_COLLISION_CHECK=ON
+# does so without the variable). The release build plays five minutes of each city with the
 # player bot (gw_soak), the Survival and Challenge input files, and the vehicle grid at 200 and
-# 1,000 cars.
+# 1,000 cars that way.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=build/collision-check
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DGW_COLLISION_CHECK=ON -DGW_BUILD_SDL=ON \
-  -DGW_BUILD_TESTS=ON -DGW_BUILD_BENCH=ON -DGW_WERROR=ON >/dev/null
-cmake --build "$build" --target greenwave gw_soak bench_sim
+cmake --preset release >/dev/null
+cmake --build --preset release --target greenwave gw_soak bench_sim
+build=build/release
+export GREENWAVE_COLLISION_CHECK=1
 logs="$(mktemp -d)"
 trap 'rm -rf "$logs"' EXIT
 pids=()

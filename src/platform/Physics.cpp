@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <string_view>
 
 #include "platform/World.h"
 
@@ -716,7 +717,11 @@ void Rigidbody::addImpulse(const Vec3& impulse) {
 
 // ---- PhysicsWorld -------------------------------------------------------------------------
 
-PhysicsWorld::PhysicsWorld(World& w) : world_(w), native_(std::make_unique<Native>()) {}
+PhysicsWorld::PhysicsWorld(World& w) : world_(w), native_(std::make_unique<Native>()) {
+    // GREENWAVE_COLLISION_CHECK=1 turns the check on in any build (scripts/ci-collision-check.sh).
+    const char* check = std::getenv("GREENWAVE_COLLISION_CHECK");
+    if (check && *check && std::string_view(check) != "0") checkAgainstBullet(true, true);
+}
 
 PhysicsWorld::~PhysicsWorld() {
     for (Collider* c : colliders_) {

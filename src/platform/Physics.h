@@ -160,8 +160,9 @@ public:
     void clear();  // scene unload
 
     // Runs Bullet's own broadphase and pair cache beside the pair finder and compares the touching
-    // pairs of every step (slow: for tests and check runs; on in every world of a build configured
-    // with -DGW_COLLISION_CHECK=ON, where a disagreement ends the program).
+    // pairs of every step (slow: for tests and check runs). On, ending the program at the first
+    // disagreement, in every world of a build configured with -DGW_COLLISION_CHECK=ON or of a
+    // process started with GREENWAVE_COLLISION_CHECK=1.
     void checkAgainstBullet(bool on, bool abortOnMismatch = false);
     // Steps at which the two disagreed, each reported on stderr with the pairs in question.
     int checkMismatches() const { return checkMismatches_; }
