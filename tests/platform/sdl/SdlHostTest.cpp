@@ -344,24 +344,31 @@ TEST_F(SdlHostTest, AFrameOverTheKeptPictureLooksLikeOneDrawnAfresh) {
                 }
         return a.size() == b.size() ? n : -1;
     };
-    for (const Case& c : cases) {
-        world->loadSceneNow("Kept");
-        if (c.before) c.before(*world);
-        for (int i = 0; i < 4; ++i) world->step(1.0f / 60.0f);  // the view settles, then stays
-        c.change(*world);
-        for (int i = 0; i < 3; ++i) {
-            world->step(1.0f / 60.0f);
-            if (i == 0) {
-                EXPECT_EQ(host->lastFrameOverKept(), c.keptThen) << c.name;
+    // With shadows, and without (the picture then has no moving shadows to take).
+    for (const bool shadows : {true, false}) {
+        QualitySettings q = world->quality();
+        q.shadows = shadows;
+        host->platform().applyQuality(q);
+        const char* with = shadows ? "with shadows" : "without shadows";
+        for (const Case& c : cases) {
+            world->loadSceneNow("Kept");
+            if (c.before) c.before(*world);
+            for (int i = 0; i < 4; ++i) world->step(1.0f / 60.0f);  // the view settles, then stays
+            c.change(*world);
+            for (int i = 0; i < 3; ++i) {
+                world->step(1.0f / 60.0f);
+                if (i == 0) {
+                    EXPECT_EQ(host->lastFrameOverKept(), c.keptThen) << c.name << ", " << with;
+                }
+                int w = 0, h = 0;
+                const auto kept = host->framePixels(w, h);
+                host->setKeepStill(false);
+                host->render(*world);
+                const auto fresh = host->framePixels(w, h);
+                host->setKeepStill(true);
+                // A few pixels where two surfaces meet at the same depth may show the other one.
+                EXPECT_LE(differing(kept, fresh), 20) << c.name << ", " << with << ", frame " << i;
             }
-            int w = 0, h = 0;
-            const auto kept = host->framePixels(w, h);
-            host->setKeepStill(false);
-            host->render(*world);
-            const auto fresh = host->framePixels(w, h);
-            host->setKeepStill(true);
-            // A few pixels where two surfaces meet at the same depth may show the other one.
-            EXPECT_LE(differing(kept, fresh), 20) << c.name << ", frame " << i;
         }
     }
 }
