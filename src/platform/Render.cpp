@@ -19,6 +19,16 @@ Color Material::getColor(std::string_view property) const { return property == "
 void Camera::onAttached() { world().cameraAdded(this); }
 void Camera::onDetached() { world().cameraRemoved(this); }
 
+const Camera::Axes& Camera::axes() const {
+    const Transform& t = transform();
+    if (axesAt_ != t.changeStamp() || !(axesFov_ == fieldOfView)) {
+        axes_ = Axes{t.position(), t.forward(), t.right(), t.up(), std::tan(gwmath::radians(fieldOfView) * 0.5f)};
+        axesAt_ = t.changeStamp();
+        axesFov_ = fieldOfView;
+    }
+    return axes_;
+}
+
 float Camera::aspect() const {
     const Resolution r = world().screenSize();
     return r.height > 0 ? static_cast<float>(r.width) / static_cast<float>(r.height) : 16.0f / 9.0f;

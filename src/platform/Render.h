@@ -89,9 +89,22 @@ public:
     Mat4 projectionMatrix() const;
     float aspect() const;
 
+    // The camera's place, axes and tan(fieldOfView / 2), kept until the camera moves or its field
+    // of view changes (points are projected many times a frame).
+    struct Axes {
+        Vec3 position{0.0f}, forward{0.0f}, right{0.0f}, up{0.0f};
+        float tanHalfFov = 0;
+    };
+    const Axes& axes() const;
+
 protected:
     void onAttached() override;
     void onDetached() override;
+
+private:
+    mutable Axes axes_;
+    mutable uint64_t axesAt_ = 0;  // the transform stamp they were worked out at (0: never)
+    mutable float axesFov_ = 0;
 };
 
 // ---- 3D text ------------------------------------------------------------------------------

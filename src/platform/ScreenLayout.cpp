@@ -142,15 +142,15 @@ bool areaInView(const Camera& cam, GameObject& o, Resolution view, float minSide
 }  // namespace
 
 Vec3 projectToView(const Camera& cam, const Vec3& worldPoint, Resolution view) {
-    const Transform& t = cam.transform();
-    const Vec3 d = worldPoint - t.position();
-    const float z = glm::dot(d, t.forward());
+    const Camera::Axes& a = cam.axes();
+    const Vec3 d = worldPoint - a.position;
+    const float z = glm::dot(d, a.forward);
     if (z < 1e-6f) return Vec3(0, 0, z);
     const float aspect =
         view.height > 0 ? static_cast<float>(view.width) / static_cast<float>(view.height) : 16.0f / 9.0f;
-    const float tanHalf = std::tan(gwmath::radians(cam.fieldOfView) * 0.5f);
-    const float ndcX = glm::dot(d, t.right()) / (z * tanHalf * aspect);
-    const float ndcY = glm::dot(d, t.up()) / (z * tanHalf);
+    const float tanHalf = a.tanHalfFov;
+    const float ndcX = glm::dot(d, a.right) / (z * tanHalf * aspect);
+    const float ndcY = glm::dot(d, a.up) / (z * tanHalf);
     return Vec3((ndcX + 1.0f) * 0.5f * static_cast<float>(view.width),
                 (1.0f - ndcY) * 0.5f * static_cast<float>(view.height), z);
 }

@@ -1,6 +1,11 @@
 // Tap areas and visible texts: what the press test hits and what the trace's "ui" event reports.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+#include <utility>
+#include <vector>
+
 #include <nlohmann/json.hpp>
 
 #include "platform/Physics.h"
@@ -195,3 +200,39 @@ TEST_F(LayoutFixture, TheSnapshotListsTextsAndTapAreasInReferencePixels) {
 }
 
 }  // namespace
+
+// The camera keeps its axes between projections: after each change that moves or widens its view
+// (a move, a turn, a move of its parent, a new field of view) a point projects as it would with
+// the axes read from the transform at that moment.
+TEST(ProjectToView, FollowsEveryChangeOfTheCamera) {
+    TestWorld t;
+    GameObject* rig = t.world.createObject("Rig");
+    GameObject* o = t.world.createObject("Cam", rig);
+    auto* cam = o->addComponent<Camera>();
+    o->transform().setLocalPosition(Vec3(0, 20, -30));
+    o->transform().setLocalRotation(gwmath::fromEuler(Vec3(35, 0, 0)));
+    const Resolution view{1280, 720};
+    const Vec3 point(3, 0, 4);
+    auto fresh = [&] {
+        const Transform& tr = o->transform();
+        const Vec3 d = point - tr.position();
+        const float z = glm::dot(d, tr.forward());
+        const float tanHalf = std::tan(gwmath::radians(cam->fieldOfView) * 0.5f);
+        const float ndcX = glm::dot(d, tr.right()) / (z * tanHalf * (1280.0f / 720.0f));
+        const float ndcY = glm::dot(d, tr.up()) / (z * tanHalf);
+        return Vec3((ndcX + 1.0f) * 0.5f * 1280.0f, (1.0f - ndcY) * 0.5f * 720.0f, z);
+    };
+    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+        {"as placed", [] {}},
+        {"moved", [&] { o->transform().setPosition(Vec3(2, 25, -28)); }},
+        {"turned", [&] { o->transform().rotate(Vec3(0, 10, 0)); }},
+        {"parent moved", [&] { rig->transform().setLocalPosition(Vec3(-4, 0, 1)); }},
+        {"parent turned", [&] { rig->transform().setLocalRotation(gwmath::fromEuler(Vec3(0, -15, 0))); }},
+        {"field of view", [&] { cam->fieldOfView = 45.0f; }},
+    };
+    for (const auto& [what, change] : changes) {
+        (void)projectToView(*cam, point, view);  // the axes are kept from here
+        change();
+        EXPECT_EQ(projectToView(*cam, point, view), fresh()) << what;
+    }
+}
