@@ -20,13 +20,13 @@
 #include "app/HeapCount.h"
 #include "app/TraceWriter.h"
 #include "platform/ContentDir.h"
+#include "platform/Platform.h"
+#include "platform/Prefs.h"
 #include "platform/SaveFolder.h"
 #include "platform/ScreenLayout.h"
 #include "platform/World.h"
 #include "platform/headless/HeadlessPlatform.h"
 #ifdef GW_HAVE_SDL
-#include "platform/Platform.h"
-#include "platform/Prefs.h"
 #include "platform/sdl/SdlHost.h"
 #include "platform/sdl/SdlServices.h"
 #endif

@@ -601,8 +601,6 @@ TEST(SdlHostFont, ADamagedFontGivesAClearErrorInsteadOfACrash) {
 
 }  // namespace
 
-#endif
-
 TEST(WindowSize, TheWindowOpensAtASizeThatFitsTheDisplay) {
     struct Case {
         Resolution usable, expected;
@@ -622,3 +620,5 @@ TEST(WindowSize, TheWindowOpensAtASizeThatFitsTheDisplay) {
         }
     }
 }
+
+#endif
