@@ -1061,9 +1061,10 @@ void PhysicsWorld::step(float dt) {
                                  a->gameObject()->name().c_str(), static_cast<unsigned long long>(a->id_),
                                  b->gameObject()->name().c_str(), static_cast<unsigned long long>(b->id_));
                 };
-                for (auto [a, b] : ref)
-                    if (std::none_of(now.begin(), now.end(), [&](const PairState& p) { return p.a == a && p.b == b; }))
-                        show("Bullet", a, b);
+                for (const auto& r : ref)
+                    if (std::none_of(now.begin(), now.end(),
+                                     [&r](const PairState& p) { return p.a == r.first && p.b == r.second; }))
+                        show("Bullet", r.first, r.second);
                 for (const PairState& p : now)
                     if (std::find(ref.begin(), ref.end(), std::pair{p.a, p.b}) == ref.end())
                         show("the pair finder", p.a, p.b);
