@@ -200,23 +200,28 @@ TEST_F(SdlHostTest, AFarSpriteShowsTheMeanOfItsPixels) {
     EXPECT_LT(c[2], 40) << "the sprite, not the background";
 }
 
+// A grey ground under a slanting sun, seen from above and a little behind.
+void sunlitGround(World& w) {
+    GameObject* cam = w.createObject("Cam");
+    cam->setTag("MainCamera");
+    cam->addComponent<Camera>()->fieldOfView = 60;
+    cam->transform().setPosition(Vec3(0, 25, -15));
+    cam->transform().lookAt(Vec3(0, 0, 0));
+    GameObject* sun = w.createObject("Sun");
+    sun->addComponent<Light>()->type = Light::Type::Directional;
+    sun->transform().lookAt(Vec3(0.6f, -1.0f, -0.3f));
+    proc::addMesh(w.createObject("Ground"), proc::MeshBuilder().quadXZ(0, Vec3(0), Vec2(60, 60)).build(),
+                  {Color(0.5f, 0.5f, 0.5f)})
+        ->castShadows = false;
+}
+
 // What stands still is drawn into the sun's depth once and kept; a caster of that layer that
 // moves, goes or turns see-through must take its shadow with it, and one that comes later casts
 // at once.
 TEST_F(SdlHostTest, ShadowsFollowTheirCastersWhenTheyMoveGoOrCome) {
     // A pillar on a grey ground under a slanting sun, seen from above; each case loads it afresh.
     world->registerScene("Sombra", [](World& w) {
-        GameObject* cam = w.createObject("Cam");
-        cam->setTag("MainCamera");
-        cam->addComponent<Camera>()->fieldOfView = 60;
-        cam->transform().setPosition(Vec3(0, 25, -15));
-        cam->transform().lookAt(Vec3(0, 0, 0));
-        GameObject* sun = w.createObject("Sun");
-        sun->addComponent<Light>()->type = Light::Type::Directional;
-        sun->transform().lookAt(Vec3(0.6f, -1.0f, -0.3f));
-        proc::addMesh(w.createObject("Ground"), proc::MeshBuilder().quadXZ(0, Vec3(0), Vec2(60, 60)).build(),
-                      {Color(0.5f, 0.5f, 0.5f)})
-            ->castShadows = false;
+        sunlitGround(w);
         GameObject* pillar = w.createObject("Pillar");
         pillar->transform().setPosition(Vec3(0, 3, 0));
         proc::addMesh(pillar, proc::MeshBuilder().box(0, Vec3(0), Vec3(1, 6, 1)).build(), {Color(0.8f, 0.8f, 0.8f)});
@@ -286,17 +291,7 @@ TEST_F(SdlHostTest, AFrameOverTheKeptPictureLooksLikeOneDrawnAfresh) {
     // A ground with a painted mark, a low wall and a pillar under a slanting sun, a box driving
     // past them, a lamp.
     world->registerScene("Kept", [](World& w) {
-        GameObject* cam = w.createObject("Cam");
-        cam->setTag("MainCamera");
-        cam->addComponent<Camera>()->fieldOfView = 60;
-        cam->transform().setPosition(Vec3(0, 25, -15));
-        cam->transform().lookAt(Vec3(0, 0, 0));
-        GameObject* sun = w.createObject("Sun");
-        sun->addComponent<Light>()->type = Light::Type::Directional;
-        sun->transform().lookAt(Vec3(0.6f, -1.0f, -0.3f));
-        proc::addMesh(w.createObject("Ground"), proc::MeshBuilder().quadXZ(0, Vec3(0), Vec2(60, 60)).build(),
-                      {Color(0.5f, 0.5f, 0.5f)})
-            ->castShadows = false;
+        sunlitGround(w);
         auto box = [&w](const char* name, const Vec3& at, const Vec3& size, const Color& c) {
             GameObject* o = w.createObject(name);
             o->transform().setPosition(at);
