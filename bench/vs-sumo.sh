@@ -71,8 +71,11 @@ sumo_ups="$(sed -n 's/.*UPS: \([0-9.]*\).*/\1/p' "$work/sumo.log" | head -n 1)"
 [ -n "$sumo_rtf" ] || { echo "vs-sumo.sh: no real-time factor in SUMO's report:" >&2; cat "$work/sumo.log" >&2; exit 1; }
 
 echo "== Green Wave: city 3, the bot playing, $seconds s"
-gw_cpu="$(run_timed "$work/gw.json" "$game" --headless --scene Cidade01 --city 3 --mode survival --autoplay --seed 1 \
-  --seconds "$seconds" --prefs "$work/gw.prefs" --stats)"
+gw_game=("$game" --headless --scene Cidade01 --city 3 --mode survival --autoplay --seed 1 --seconds "$seconds")
+# The game's CPU time is that of the game alone: --stats adds the drive-through watch (a check of
+# the tests and the soak, never run in a game), so the wall-clock figures come from a second run.
+gw_cpu="$(run_timed "$work/gw.log" "${gw_game[@]}" --prefs "$work/gw.prefs")"
+"${gw_game[@]}" --prefs "$work/gw-stats.prefs" --stats >"$work/gw.json" 2>&1
 read -r gw_rtf gw_ups < <(python3 -c '
 import json, sys
 d = json.load(open(sys.argv[1]))
