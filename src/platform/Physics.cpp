@@ -158,6 +158,20 @@ struct Dispatcher : btCollisionDispatcher {
 // by Bullet's own collision algorithm. The answers are Bullet's, pair for pair: with the check
 // on (PhysicsWorld::checkAgainstBullet, or every world of a GW_COLLISION_CHECK build) Bullet's own
 // broadphase runs beside it and the two are compared every step.
+namespace {
+// The index of a freed entry of ITEMS taken back, or of a new one at its end.
+template <class T>
+uint32_t reuseOrAppend(std::vector<uint32_t>& freed, std::vector<T>& items) {
+    if (freed.empty()) {
+        items.emplace_back();
+        return static_cast<uint32_t>(items.size() - 1);
+    }
+    const uint32_t i = freed.back();
+    freed.pop_back();
+    return i;
+}
+}  // namespace
+
 class PairGrid {
 public:
     struct Slot {
@@ -206,14 +220,7 @@ public:
     }
 
     uint32_t newSlot(Collider* c, NativeCollider* n) {
-        uint32_t i;
-        if (!freeSlots_.empty()) {
-            i = freeSlots_.back();
-            freeSlots_.pop_back();
-        } else {
-            i = static_cast<uint32_t>(slots_.size());
-            slots_.emplace_back();
-        }
+        const uint32_t i = reuseOrAppend(freeSlots_, slots_);
         Slot& s = slots_[i];
         std::vector<uint32_t> pairs = std::move(s.pairs);  // keeps its room
         s = Slot{};
@@ -450,14 +457,7 @@ private:
             const Pair& p = pairs_[k];
             if (p.a == j || p.b == j) return;
         }
-        uint32_t k;
-        if (!freePairs_.empty()) {
-            k = freePairs_.back();
-            freePairs_.pop_back();
-        } else {
-            k = static_cast<uint32_t>(pairs_.size());
-            pairs_.emplace_back();
-        }
+        const uint32_t k = reuseOrAppend(freePairs_, pairs_);
         Pair& p = pairs_[k];
         p = Pair{};
         p.a = a.order < b.order ? i : j;

@@ -54,6 +54,16 @@ protected:
 const std::vector<std::string> kJogoPerdido = {"--headless", "--scene",  "Cidade01", "--city", "1",
                                                "--mode",     "survival", "--seed",   "6"};
 
+// A short, well-formed replay of this version's city 1 scene.
+Replay replayCurto() {
+    Replay r;
+    r.version = replayVersionAtual();
+    r.scene = "Cidade01";
+    r.frames = 10;
+    r.rng = {{1, 2, 3, 4}};
+    return r;
+}
+
 }  // namespace
 
 TEST_F(ReplayRuns, TheCrashReplayEndsInTheSameCrashAtTheSameFrameAndComesBackToTheCard) {
@@ -142,11 +152,7 @@ TEST_F(ReplayRuns, ARecordGameIsKeptBesideTheSaveAndItsReplayEndsOnTheStoredScor
 }
 
 TEST_F(ReplayRuns, AReplayFromAnotherVersionOrDamagedIsRefusedInOneLine) {
-    Replay r;
-    r.version = replayVersionAtual();
-    r.scene = "Cidade01";
-    r.frames = 10;
-    r.rng = {{1, 2, 3, 4}};
+    const Replay r = replayCurto();
     const std::string bom = formatReplay(r);
     std::string outra = bom;
     outra.replace(outra.find(replayVersionAtual()), replayVersionAtual().size(), "0.0.1");
@@ -301,11 +307,7 @@ TEST_F(ReplayRuns, WatchPlaysTheStoredReplayAndComesBackToThePageItWasTappedOn) 
 }
 
 TEST_F(ReplayRuns, NoWatchWithoutAReplayAndABadReplayIsOneLineOnThePage) {
-    Replay r;
-    r.version = replayVersionAtual();
-    r.scene = "Cidade01";
-    r.frames = 10;
-    r.rng = {{1, 2, 3, 4}};
+    const Replay r = replayCurto();
     std::string outra = formatReplay(r);
     outra.replace(outra.find(replayVersionAtual()), replayVersionAtual().size(), "0.0.1");
     struct Case {
@@ -357,11 +359,7 @@ TEST_F(ReplayRuns, NoWatchWithoutAReplayAndABadReplayIsOneLineOnThePage) {
 
 TEST_F(ReplayRuns, TheCitiesPagesWatchSignFollowsTheCityOnShow) {
     // Only city 1 has a record kept: Next takes the sign away, Previous brings it back.
-    Replay r;
-    r.version = replayVersionAtual();
-    r.scene = "Cidade01";
-    r.frames = 10;
-    r.rng = {{1, 2, 3, 4}};
+    const Replay r = replayCurto();
     fs::create_directories(dir_ / "replays");
     file("replays/survival-city1.txt", formatReplay(r));
     struct Case {
