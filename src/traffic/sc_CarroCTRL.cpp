@@ -9,6 +9,9 @@
 #include "platform/Physics.h"
 #include "platform/World.h"
 #include "traffic/sc_CarCreator.h"
+#include "traffic/sc_ChecaCarroFrente.h"
+#include "traffic/sc_GiraRodas.h"
+#include "traffic/sc_VeicleShadowOff.h"
 
 void sc_CarroCTRL::Start() {
     if (GameObject* cc = world().find("CarCreator")) carCreator = cc->getComponent<sc_CarCreator>();
@@ -44,6 +47,41 @@ void sc_CarroCTRL::Update() {
     VelocidadeCarro();
     MoveCar();
     ChecaColisao();
+    MovePartes();
+}
+
+template <class T>
+void sc_CarroCTRL::Partes<T>::poe(T& p) {
+    if (n < std::size(primeiras)) {
+        primeiras[n++] = &p;
+    } else {
+        demais.emplace_back(&p);
+    }
+}
+
+template <class T>
+template <class F>
+void sc_CarroCTRL::Partes<T>::cada(F&& f) const {
+    // A part switched off, or destroyed with its object, is left out as its own step would be.
+    auto uma = [&](const Ref<T>& r) {
+        if (T* p = r.get(); p && p->isActiveAndEnabled()) f(*p);
+    };
+    for (size_t i = 0; i < n; ++i) uma(primeiras[i]);
+    for (const Ref<T>& r : demais) uma(r);
+}
+
+void sc_CarroCTRL::poeParte(sc_GiraRodas& roda) { rodas_.poe(roda); }
+void sc_CarroCTRL::poeParte(sc_VeicleShadowOff& sombra) { sombras_.poe(sombra); }
+void sc_CarroCTRL::poeParte(sc_ChecaCarroFrente& sensor) { sensores_.poe(sensor); }
+
+void sc_CarroCTRL::MovePartes() {
+    // The parts sit on the body right after the vehicle in the frame's order and read only what
+    // this step has just written, so each one's turn here is the one it would have had.
+    // 100 degrees per second for each world unit per second of speed.
+    const float graus = 100.0f * deltaTime() * baseSpeed;
+    if (graus != 0.0f) rodas_.cada([graus](sc_GiraRodas& r) { r.Gira(graus); });
+    if (colisao) sombras_.cada([](sc_VeicleShadowOff& s) { s.Apaga(); });
+    if (carroFrente && status != Andando) sensores_.cada([](sc_ChecaCarroFrente& s) { s.Confere(); });
 }
 
 void sc_CarroCTRL::VelocidadeCarro() {

@@ -2,11 +2,16 @@
 // to the path animator every frame, and the crash that ends the game.
 #pragma once
 
+#include <vector>
+
 #include "platform/Behaviour.h"
 
 class Path;
 class PathAnimator;
 class sc_CarCreator;
+class sc_ChecaCarroFrente;
+class sc_GiraRodas;
+class sc_VeicleShadowOff;
 
 class sc_CarroCTRL final : public Behaviour {
 public:
@@ -50,7 +55,28 @@ public:
     void VelocidadeCarro();
     void MoveCar();
 
+    // The parts of the body that follow the vehicle every frame (wheels, shadow, car-ahead
+    // sensor) sign on here from their Start: the vehicle moves them in its own step, one pass
+    // over the vehicle instead of a script step for each part.
+    void poeParte(sc_GiraRodas& roda);
+    void poeParte(sc_VeicleShadowOff& sombra);
+    void poeParte(sc_ChecaCarroFrente& sensor);
+
 private:
     void ChecaColisao();
+    void MovePartes();
     bool counted_ = false;
+    // Four of each kind is what a body has; more go to a list of their own.
+    template <class T>
+    struct Partes {
+        Ref<T> primeiras[4];
+        size_t n = 0;
+        std::vector<Ref<T>> demais;
+        void poe(T& p);
+        template <class F>
+        void cada(F&& f) const;
+    };
+    Partes<sc_GiraRodas> rodas_;
+    Partes<sc_VeicleShadowOff> sombras_;
+    Partes<sc_ChecaCarroFrente> sensores_;
 };

@@ -13,9 +13,10 @@ void sc_ChecaCarroFrente::Start() {
         transform().setPosition(p);
     }
     if (corpo && corpo->transform().parent()) esteCarroCtrl = corpo->transform().parent()->getComponent<sc_CarroCTRL>();
+    if (sc_CarroCTRL* este = esteCarroCtrl.get()) este->poeParte(*this);
 }
 
-void sc_ChecaCarroFrente::Update() {
+void sc_ChecaCarroFrente::Confere() {
     sc_CarroCTRL* este = esteCarroCtrl.get();
     if (!este) return;
     if (!carroFrente && este->carroFrente && este->status != sc_CarroCTRL::Andando) {

@@ -12,9 +12,11 @@ public:
     Ref<GameObject> pontoFrente;
     Ref<GameObject> carroFrente;  // the body last seen ahead
 
-    // Waits for Start: the body is attached to its holder after it has been copied.
+    // Waits for Start: the body is attached to its holder after it has been copied. The
+    // controller then calls Confere in its step.
     void Start() override;
-    void Update() override;
+    // The vehicle ahead has gone: drive on.
+    void Confere();
     void OnTriggerStay(Collider& other) override;
     void OnTriggerExit(Collider& other) override;
 

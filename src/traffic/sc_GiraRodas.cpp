@@ -4,13 +4,12 @@
 
 #include "traffic/sc_CarroCTRL.h"
 
-void sc_GiraRodas::Start() { CarroParent = getComponentInParent<sc_CarroCTRL>(); }
+void sc_GiraRodas::Start() {
+    CarroParent = getComponentInParent<sc_CarroCTRL>();
+    if (sc_CarroCTRL* carro = CarroParent.get()) carro->poeParte(*this);
+}
 
-void sc_GiraRodas::Update() {
-    const sc_CarroCTRL* carro = CarroParent.get();
-    if (!carro) return;
-    // 100 degrees per second for each world unit per second of speed.
-    const float graus = 100.0f * deltaTime() * carro->baseSpeed;
+void sc_GiraRodas::Gira(float graus) {
     if (graus == 0.0f) return;  // standing (or paused): a turn by nothing still renormalises
     const uint32_t bits = std::bit_cast<uint32_t>(graus);
     if (bits != grausDoGiro_) {

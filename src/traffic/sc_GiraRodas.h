@@ -14,9 +14,12 @@ public:
     bool eixoZ = false;
     Ref<sc_CarroCTRL> CarroParent;
 
-    // The body is attached to its holder after it is copied, so the controller is looked up at Start.
+    // The body is attached to its holder after it is copied, so the controller is looked up at
+    // Start; the wheel then turns in the controller's step.
     void Start() override;
-    void Update() override;
+    // Turns by `graus` degrees about each of its axes (the same as transform().rotate about each
+    // in turn, Space::Self). 0 turns nothing.
+    void Gira(float graus);
 
 private:
     // A vehicle at a steady speed turns its wheels by the same angle every frame: the turns of

@@ -6,9 +6,10 @@
 void sc_VeicleShadowOff::Start() {
     carCtrl = getComponentInParent<sc_CarroCTRL>();
     sombra = getComponent<SpriteRenderer>();
+    if (sc_CarroCTRL* carro = carCtrl.get()) carro->poeParte(*this);
 }
 
-void sc_VeicleShadowOff::Update() {
+void sc_VeicleShadowOff::Apaga() {
     const sc_CarroCTRL* carro = carCtrl.get();
     SpriteRenderer* s = sombra.get();
     if (carro && s && carro->colisao && s->enabled()) s->setEnabled(false);

@@ -11,7 +11,8 @@ public:
     Ref<sc_CarroCTRL> carCtrl;
     Ref<SpriteRenderer> sombra;
 
-    // The body is attached to its holder after it is copied, so the controller is looked up at Start.
+    // The body is attached to its holder after it is copied, so the controller is looked up at
+    // Start; the controller calls Apaga in its step once the vehicle has crashed.
     void Start() override;
-    void Update() override;
+    void Apaga();
 };

@@ -174,3 +174,34 @@ TEST(VeicleShadowOff, TheShadowGoesAfterACrash) {
     f.t.frames(1);
     EXPECT_FALSE(f.sombra->enabled());
 }
+
+TEST(GiraRodas, EveryWheelOfABodyTurnsWithItsVehicleHoweverManyItHas) {
+    // Six wheels (more than a car's four), one switched off and one destroyed on the way.
+    TestWorld t;
+    World& w = t.world;
+    sc_CarroCTRL* carro = nullptr;
+    std::vector<GameObject*> rodas;
+    {
+        World::BuildScope build(w);
+        GameObject* holder = w.createObject("Holder");
+        carro = holder->addComponent<sc_CarroCTRL>();
+        GameObject* body = w.createObject("Corpo", holder);
+        for (int i = 0; i < 6; ++i) {
+            GameObject* o = w.createObject("Roda" + std::to_string(i), body);
+            o->addComponent<sc_GiraRodas>()->eixoX = true;
+            rodas.push_back(o);
+        }
+    }
+    t.frames(1);
+    carro->status = sc_CarroCTRL::Andando;
+    carro->baseSpeed = 5;
+    rodas[1]->getComponent<sc_GiraRodas>()->setEnabled(false);
+    w.destroy(rodas[4]);
+    const Quat antes = rodas[0]->transform().localRotation();
+    const Quat parada = rodas[1]->transform().localRotation();
+    t.frames(10, 0.01f);  // 0.1 s at speed 5: 50 degrees
+    const Quat girada = rodas[0]->transform().localRotation();
+    EXPECT_LT(angleBetween(girada, antes * gwmath::angleAxis(50.0f, Vec3(-1, 0, 0))), 0.05f);
+    EXPECT_EQ(rodas[1]->transform().localRotation(), parada);
+    for (size_t i : {2u, 3u, 5u}) EXPECT_EQ(rodas[i]->transform().localRotation(), girada) << "wheel " << i;
+}
