@@ -41,9 +41,9 @@ void sc_CruzamentoLivre::Start() {
 }
 
 const std::vector<sc_CruzamentoLivre::Trecho>& sc_CruzamentoLivre::trechos(const Path& p, float lado) {
-    const auto chave = std::make_pair(&p, lado > 0 ? 1 : lado < 0 ? -1 : 0);
-    auto it = cache_.find(chave);
-    if (it != cache_.end()) return it->second;
+    // Entries of the map stay where they are: a vehicle's kept pointer to them holds.
+    Guardados& g = cache_[std::make_pair(&p, lado > 0 ? 1 : lado < 0 ? -1 : 0)];
+    if (g.feitos && g.versao == p.version()) return g.trechos;
     std::vector<Trecho> out;
     const float comprimento = p.length();
     if (comprimento > 0) {
@@ -66,7 +66,8 @@ const std::vector<sc_CruzamentoLivre::Trecho>& sc_CruzamentoLivre::trechos(const
             }
         }
     }
-    return cache_.emplace(chave, std::move(out)).first->second;
+    g = Guardados{p.version(), true, std::move(out)};
+    return g.trechos;
 }
 
 sc_CarroCTRL* sc_CruzamentoLivre::esperaPor(const sc_CarroCTRL& c) { return c.esperaCruzamento.get(); }
@@ -103,7 +104,8 @@ void sc_CruzamentoLivre::Update() {
             // The junctions looked up for this place in the list last time: mostly the same path.
             Lembrado& l = lembrados_[k];
             const int sinal = lado > 0 ? 1 : lado < 0 ? -1 : 0;
-            if (l.caminho != p || l.sinal != sinal) l = Lembrado{p, sinal, &trechos(*p, lado)};
+            if (l.caminho != p || l.sinal != sinal || l.versao != p->version())
+                l = Lembrado{p, p->version(), sinal, &trechos(*p, lado)};
             for (const Trecho& t : *l.trechos)
                 if (const float d = (t.entra - a->passedTime) * comprimento - meio; d > 0) {
                     proximo = &t;

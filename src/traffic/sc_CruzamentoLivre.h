@@ -6,6 +6,7 @@
 // sees why the queue stands.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <utility>
 #include <vector>
@@ -44,7 +45,14 @@ private:
     const std::vector<Trecho>& trechos(const Path& p, float lado);
 
     std::vector<Ref<BoxCollider>> areas_;
-    std::map<std::pair<const Path*, int>, std::vector<Trecho>> cache_;
+    // Per path and side, the junctions of the path as laid (Path::version): a path laid again, or
+    // a new one made where an old one was, is read afresh.
+    struct Guardados {
+        uint64_t versao = 0;
+        bool feitos = false;
+        std::vector<Trecho> trechos;
+    };
+    std::map<std::pair<const Path*, int>, Guardados> cache_;
     std::vector<Ref<sc_CarroCTRL>> retidos_;
     std::vector<Ref<sc_CarroCTRL>> retidosAgora_;
     std::vector<char> marcar_;
@@ -56,6 +64,7 @@ private:
     std::vector<Veiculo> veiculos_;
     struct Lembrado {
         const Path* caminho = nullptr;
+        uint64_t versao = 0;
         int sinal = 0;  // the side of the path, as the cache's key has it
         const std::vector<Trecho>* trechos = nullptr;
     };

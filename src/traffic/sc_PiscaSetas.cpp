@@ -56,15 +56,18 @@ std::vector<sc_PiscaSetas::Curva> sc_PiscaSetas::CurvasDoCaminho(const Path& p) 
 }
 
 const std::vector<sc_PiscaSetas::Curva>& sc_PiscaSetas::curvas(const Path& p) {
-    auto it = curvas_.find(&p);
-    if (it == curvas_.end()) it = curvas_.emplace(&p, CurvasDoCaminho(p)).first;
-    return it->second;
+    // Entries of the map stay where they are. A path never laid (version 0) has no turns, as a
+    // new entry has none.
+    Guardadas& g = curvas_[&p];
+    if (g.versao != p.version()) g = Guardadas{p.version(), CurvasDoCaminho(p)};
+    return g.curvas;
 }
 
 int sc_PiscaSetas::LadoDaSeta(const Path& p, float parametro, float velocidade) const {
     auto it = curvas_.find(&p);
-    const std::vector<Curva> proprias = it == curvas_.end() ? CurvasDoCaminho(p) : std::vector<Curva>{};
-    return ladoEm(it == curvas_.end() ? proprias : it->second, p, parametro, velocidade);
+    const bool guardadas = it != curvas_.end() && it->second.versao == p.version();
+    const std::vector<Curva> proprias = guardadas ? std::vector<Curva>{} : CurvasDoCaminho(p);
+    return ladoEm(guardadas ? it->second.curvas : proprias, p, parametro, velocidade);
 }
 
 int sc_PiscaSetas::ladoEm(const std::vector<Curva>& lista, const Path& p, float parametro, float velocidade) const {
@@ -86,7 +89,7 @@ void sc_PiscaSetas::Update() {
         if (!p || !a || p->length() <= 0) continue;
         if (k >= lembradas_.size()) lembradas_.resize(k + 1);
         Lembrada& l = lembradas_[k++];
-        if (l.caminho != p) l = Lembrada{p, &curvas(*p)};  // entries of the map stay where they are
+        if (l.caminho != p || l.versao != p->version()) l = Lembrada{p, p->version(), &curvas(*p)};
         if (const int lado = ladoEm(*l.curvas, *p, a->passedTime, c->baseSpeed)) sinalizando_.emplace_back(o, lado);
     }
     const bool aceso = std::fmod(static_cast<float>(world().time()) * frequencia, 1.0f) < 0.5f;

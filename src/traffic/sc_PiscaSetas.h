@@ -4,6 +4,7 @@
 // vehicles themselves carry nothing more.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <vector>
 
@@ -39,12 +40,19 @@ public:
     const std::vector<std::pair<GameObject*, int>>& sinalizando() const { return sinalizando_; }
 
 private:
-    std::map<const Path*, std::vector<Curva>> curvas_;
+    // The turns of each path as laid (Path::version): a path laid again, or a new one made where an
+    // old one was, is read afresh.
+    struct Guardadas {
+        uint64_t versao = 0;
+        std::vector<Curva> curvas;
+    };
+    std::map<const Path*, Guardadas> curvas_;
     std::vector<std::pair<GameObject*, int>> sinalizando_;
     const std::vector<Curva>& curvas(const Path& p);
     // The turns last looked up for the k-th vehicle of the frame: mostly the same path as before.
     struct Lembrada {
         const Path* caminho = nullptr;
+        uint64_t versao = 0;
         const std::vector<Curva>* curvas = nullptr;
     };
     std::vector<Lembrada> lembradas_;

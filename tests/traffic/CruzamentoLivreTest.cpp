@@ -84,6 +84,16 @@ TEST(CruzamentoLivre, AVehicleTooCloseToStopDrivesOn) {
     EXPECT_EQ(c.vem->esperaCruzamento.get(), nullptr);
 }
 
+TEST(CruzamentoLivre, APathLaidAgainIsReadAgain) {
+    // The guard has read the street's junction; the street is then laid again beside the junction
+    // (the vehicles go with it): nothing stands in front of a junction any more, so nobody waits.
+    Caixa c(1.0f);
+    c.p->setPoints({Vec3(30, 0, 0), Vec3(30, 0, 100)});
+    c.seconds(8);
+    EXPECT_EQ(c.vem->esperaCruzamento.get(), nullptr);
+    EXPECT_GT(c.frenteZ(), 45.0f);
+}
+
 TEST(CruzamentoLivre, TwoJunctionsWaitingForEachOtherAreAGridlock) {
     Caixa c(1.0f);
     c.seconds(8);

@@ -9,6 +9,7 @@
 #include "platform/Path.h"
 #include "support/CityGame.h"
 #include "support/TestWorld.h"
+#include "traffic/TrafficFixture.h"
 #include "traffic/sc_CarroCTRL.h"
 #include "traffic/sc_PiscaSetas.h"
 
@@ -74,6 +75,29 @@ TEST(PiscaSetas, EveryTurningPathOfEveryCitySignalsItsTurnOnItsSide) {
     }
     EXPECT_GT(curvas, 8);
     EXPECT_GT(retas, 4);
+}
+
+TEST(PiscaSetas, APathLaidAgainSignalsItsNewTurn) {
+    // A vehicle shortly before a right turn signals right; the path laid again with the turn to
+    // the left (same length, the vehicle at the same place on it) signals left.
+    TrafficFixture t;
+    auto* setas = t.world.createObject("PiscaSetas")->addComponent<sc_PiscaSetas>();
+    auto* p = t.world.createObject("P")->addComponent<Path>();
+    auto dobra = [&](float x) { p->setPoints({Vec3(0, 0, 0), Vec3(0, 0, 40), Vec3(x, 0, 60), Vec3(x, 0, 100)}); };
+    dobra(20);
+    sc_CarroCTRL* c = t.vehicle(p, 0, 0, 0.2f);
+    t.frames(1);
+    auto lado = [&] {
+        c->baseSpeed = 5;
+        c->spAnim->passedTime = 0.3f;
+        t.frames(1);
+        for (const auto& [v, l] : setas->sinalizando())
+            if (v == c->gameObject()) return l;
+        return 0;
+    };
+    EXPECT_EQ(lado(), 1);
+    dobra(-20);
+    EXPECT_EQ(lado(), -1);
 }
 
 }  // namespace
