@@ -51,12 +51,16 @@ Light* roofLight(World& w, GameObject* body, const std::string& name, const Vec3
     return l;
 }
 
-// Markings on a separate model, so they keep their colours whatever the paint.
-void markings(World& w, GameObject* body, const std::function<void(proc::MeshBuilder&)>& shape, Color colour) {
-    GameObject* o = w.createObject("Sinalizacao", body);
+// Markings on a separate model, so they keep their colours whatever the paint. Each kind of
+// vehicle makes its model once and its vehicles share it (meshes never change once made).
+std::shared_ptr<const Mesh> markingsModel(const std::function<void(proc::MeshBuilder&)>& shape) {
     proc::MeshBuilder m(1);
     shape(m);
-    proc::addMesh(o, m.build(), {colour});
+    return m.build();
+}
+void markings(World& w, GameObject* body, const std::shared_ptr<const Mesh>& model, Color colour) {
+    GameObject* o = w.createObject("Sinalizacao", body);
+    proc::addMesh(o, model, {colour});
 }
 
 struct EmergencyBody {
@@ -86,16 +90,14 @@ std::vector<EmergencyBody> makeBodies() {
         b.spec.colors = vehicles::paleta(kRed, kWhite);
         b.spec.wheels = {0.56f, 1.0f, -1.0f, 0.26f};
         b.extras = [](World& w, GameObject* body) {
-            markings(
-                w, body,
-                [](proc::MeshBuilder& m) {
-                    for (float x : {-0.63f, 0.63f}) {
-                        m.box(0, Vec3(x, 1.05f, -0.4f), Vec3(0.02f, 0.6f, 0.18f));
-                        m.box(0, Vec3(x, 1.05f, -0.4f), Vec3(0.02f, 0.18f, 0.6f));
-                        m.box(0, Vec3(x, 0.62f, -0.25f), Vec3(0.02f, 0.1f, 2.5f));
-                    }
-                },
-                kRed);
+            static const std::shared_ptr<const Mesh> cruz = markingsModel([](proc::MeshBuilder& m) {
+                for (float x : {-0.63f, 0.63f}) {
+                    m.box(0, Vec3(x, 1.05f, -0.4f), Vec3(0.02f, 0.6f, 0.18f));
+                    m.box(0, Vec3(x, 1.05f, -0.4f), Vec3(0.02f, 0.18f, 0.6f));
+                    m.box(0, Vec3(x, 0.62f, -0.25f), Vec3(0.02f, 0.1f, 2.5f));
+                }
+            });
+            markings(w, body, cruz, kRed);
             auto* luz = body->addComponent<sc_LuzesAmbulancia>();
             luz->luz = roofLight(w, body, "LuzTeto", Vec3(0, 1.67f, 0.7f), kRed);
         };
@@ -118,15 +120,13 @@ std::vector<EmergencyBody> makeBodies() {
         b.spec.colors = vehicles::paleta(Color(0.9f, 0.9f, 0.9f), kRed);
         b.spec.wheels = {0.6f, 1.4f, -1.3f, 0.3f};
         b.extras = [](World& w, GameObject* body) {
-            markings(
-                w, body,
-                [](proc::MeshBuilder& m) {
-                    for (float x : {-0.35f, 0.35f}) m.box(0, Vec3(x, 1.48f, -0.55f), Vec3(0.06f, 0.06f, 2.8f));
-                    for (int i = 0; i < 7; ++i)
-                        m.box(0, Vec3(0, 1.48f, -1.85f + 0.43f * static_cast<float>(i)), Vec3(0.7f, 0.05f, 0.05f));
-                    for (float x : {-0.68f, 0.68f}) m.box(0, Vec3(x, 0.7f, -0.55f), Vec3(0.02f, 0.12f, 2.9f));
-                },
-                Color(0.85f, 0.85f, 0.8f));
+            static const std::shared_ptr<const Mesh> escada = markingsModel([](proc::MeshBuilder& m) {
+                for (float x : {-0.35f, 0.35f}) m.box(0, Vec3(x, 1.48f, -0.55f), Vec3(0.06f, 0.06f, 2.8f));
+                for (int i = 0; i < 7; ++i)
+                    m.box(0, Vec3(0, 1.48f, -1.85f + 0.43f * static_cast<float>(i)), Vec3(0.7f, 0.05f, 0.05f));
+                for (float x : {-0.68f, 0.68f}) m.box(0, Vec3(x, 0.7f, -0.55f), Vec3(0.02f, 0.12f, 2.9f));
+            });
+            markings(w, body, escada, Color(0.85f, 0.85f, 0.8f));
             auto* luzes = body->addComponent<sc_LuzesBombeiro>();
             int k = 0;
             for (float x : {-0.45f, -0.15f, 0.15f, 0.45f}) {
@@ -225,8 +225,21 @@ void addRotulo(GameObject* o, const Vec3& anchor, float side, const std::string&
     auto* caixa = o->addComponent<UiRect>();
     caixa->size = Vec2(120.0f, 26.0f);  // its script fits the width to the text shown
     caixa->setEnabled(false);           // placed and shown by its script from its first frame on
-    o->addComponent<UiImage>()->sprite =
-        proc::solidSprite("RotuloEmergencia" + en, 120, 26, plate, Color{1, 1, 1, 0.9f}, 2);
+    // One plate picture per kind of vehicle, shared by its vehicles (pictures never change once made).
+    struct Plate {
+        std::string en;
+        Color colour;
+        SpriteRef picture;
+    };
+    static std::vector<Plate> plates;
+    SpriteRef picture;
+    for (const Plate& p : plates)
+        if (p.en == en && p.colour == plate) picture = p.picture;
+    if (!picture) {
+        picture = proc::solidSprite("RotuloEmergencia" + en, 120, 26, plate, Color{1, 1, 1, 0.9f}, 2);
+        plates.push_back({en, plate, picture});
+    }
+    o->addComponent<UiImage>()->sprite = picture;
     auto* txt = o->addComponent<UiText>();
     txt->fontSize = 18;
     txt->material.name = "TextoPlaca";

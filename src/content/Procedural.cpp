@@ -65,16 +65,26 @@ MeshBuilder& MeshBuilder::quadXZ(int slot, const Vec3& c, const Vec2& s) {
 
 std::shared_ptr<const Mesh> MeshBuilder::build() const { return std::make_shared<const Mesh>(mesh_); }
 
-MeshRenderer* addMesh(GameObject* o, std::shared_ptr<const Mesh> mesh, const std::vector<Color>& colors) {
+namespace {
+MeshRenderer* addMeshColoured(GameObject* o, std::shared_ptr<const Mesh> mesh, const Color* colors, size_t count) {
     auto* r = o->addComponent<MeshRenderer>();
     const size_t slots = mesh ? mesh->submeshes.size() : 0;
     r->mesh = std::move(mesh);
-    r->materials.resize(std::max(slots, colors.size()));
+    r->materials.resize(std::max(slots, count));
     for (size_t i = 0; i < r->materials.size(); ++i) {
         r->materials[i].name = "slot" + std::to_string(i);
-        if (i < colors.size()) r->materials[i].color = colors[i];
+        if (i < count) r->materials[i].color = colors[i];
     }
     return r;
+}
+}  // namespace
+
+MeshRenderer* addMesh(GameObject* o, std::shared_ptr<const Mesh> mesh, const std::vector<Color>& colors) {
+    return addMeshColoured(o, std::move(mesh), colors.data(), colors.size());
+}
+
+MeshRenderer* addMesh(GameObject* o, std::shared_ptr<const Mesh> mesh, std::initializer_list<Color> colors) {
+    return addMeshColoured(o, std::move(mesh), colors.begin(), colors.size());
 }
 
 namespace {

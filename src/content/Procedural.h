@@ -2,6 +2,8 @@
 // material slot, simple RGBA sprites, and the named sound clips the backend synthesises.
 #pragma once
 
+#include <initializer_list>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -32,6 +34,8 @@ private:
 
 // A renderer on `o` with the mesh and one material per slot, coloured in order.
 MeshRenderer* addMesh(GameObject* o, std::shared_ptr<const Mesh> mesh, const std::vector<Color>& colors);
+// The same with the colours written out at the call (no list made for them).
+MeshRenderer* addMesh(GameObject* o, std::shared_ptr<const Mesh> mesh, std::initializer_list<Color> colors);
 
 // Solid-colour sprite with an optional border; shapes for signs, crosses and icons.
 // A clear w x h picture to paint on, and one pixel of it (rows top first; colours clamped to 0..1).

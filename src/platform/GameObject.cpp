@@ -209,13 +209,13 @@ void Component::setEnabled(bool e) {
 
 // ---- GameObject ---------------------------------------------------------------------------
 
-GameObject::GameObject(World& world, std::string name)
-    : world_(world), clock_(world), name_(std::move(name)), transform_(*this) {}
+GameObject::GameObject(World& world, const std::string& name)
+    : world_(world), clock_(world), name_(&name), transform_(*this) {}
 
 GameObject::~GameObject() = default;
 
-void GameObject::setName(std::string n) {
-    name_ = std::move(n);
+void GameObject::setName(std::string_view n) {
+    name_ = &world_.nameText(n);
     world_.nameTaken(*this);
 }
 

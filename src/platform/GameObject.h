@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/Math.h"
+#include "platform/Pool.h"
 #include "platform/Ref.h"
 
 class World;
@@ -32,6 +33,10 @@ T* as(Component* c);
 }  // namespace componentcast
 
 enum class Space { Self, World };
+
+// An object's children and components: kept memory (a vehicle is made and unmade all game long).
+using ChildList = std::vector<GameObject*, PoolAllocator<GameObject*>>;
+using ComponentList = std::vector<std::unique_ptr<Component>, PoolAllocator<std::unique_ptr<Component>>>;
 
 class Transform {
 public:
@@ -89,7 +94,7 @@ public:
     void setParent(GameObject* newParent, bool worldPositionStays = true);
     size_t childCount() const { return children_.size(); }
     GameObject* child(size_t i) const { return children_[i]; }
-    const std::vector<GameObject*>& children() const { return children_; }
+    const ChildList& children() const { return children_; }
     // Direct child by name; "a/b" walks down the hierarchy. Inactive children are found too.
     GameObject* find(std::string_view name) const;
     bool isChildOf(const GameObject* ancestor) const;
@@ -112,7 +117,7 @@ private:
     GameObject* parent_ = nullptr;
     // This object's colliders, chained by the physics world: a move puts them on its moved list.
     Collider* colliders_ = nullptr;
-    std::vector<GameObject*> children_;
+    ChildList children_;
     Vec3 localPosition_{0.0f};
     Quat localRotation_{1, 0, 0, 0};
     Vec3 localScale_{1.0f};
@@ -120,6 +125,7 @@ private:
 
 class Component {
 public:
+    GW_POOLED_NEW
     virtual ~Component() = default;
     Component(const Component&) = delete;
     Component& operator=(const Component&) = delete;
@@ -163,13 +169,15 @@ private:
 
 class GameObject {
 public:
-    GameObject(World& world, std::string name);
+    GW_POOLED_NEW
+    // `name` is the world's own copy of the text (World::createObject makes objects).
+    GameObject(World& world, const std::string& name);
     ~GameObject();
     GameObject(const GameObject&) = delete;
     GameObject& operator=(const GameObject&) = delete;
 
-    const std::string& name() const { return name_; }
-    void setName(std::string n);
+    const std::string& name() const { return *name_; }
+    void setName(std::string_view n);
     const std::string& tag() const { return tag_; }
     void setTag(std::string t);
     bool compareTag(std::string_view t) const { return tag_ == t; }
@@ -230,7 +238,7 @@ public:
         return nullptr;
     }
 
-    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    const ComponentList& components() const { return components_; }
     // Creation order among everything the world has made (objects and behaviours share the count).
     uint64_t sequence() const { return sequence_; }
 
@@ -243,7 +251,7 @@ private:
 
     World& world_;
     const FrameClock& clock_;  // the world's clock
-    std::string name_;
+    const std::string* name_;  // one copy per distinct name, kept by the world (World::nameText)
     std::string tag_ = "Untagged";
     int tagId_ = 0;          // the World's number for tag_ (0: "Untagged")
     bool gathered_ = false;  // taken into the destroy list of the frame
@@ -254,7 +262,7 @@ private:
     ObjectHandle handle_{};
     uint64_t sequence_ = 0;  // creation order, for deterministic iteration
     Transform transform_;
-    std::vector<std::unique_ptr<Component>> components_;
+    ComponentList components_;
 };
 
 // The answer of dynamic_cast, remembered per concrete class: lookups by type run every frame and

@@ -34,7 +34,7 @@ struct Mesh {
 class MeshRenderer : public Component {
 public:
     std::shared_ptr<const Mesh> mesh;
-    std::vector<Material> materials;  // this renderer's own copies, one per submesh
+    std::vector<Material, PoolAllocator<Material>> materials;  // this renderer's own copies, one per submesh
     bool castShadows = true;
     Material& material(size_t i = 0) { return materials.at(i); }
 };

@@ -67,7 +67,13 @@ World::BuildScope::~BuildScope() {
     if (--w_.buildDepth_ == 0) w_.flushAwake();
 }
 
-GameObject* World::createObject(std::string name, GameObject* parent) {
+const std::string& World::nameText(std::string_view name) {
+    auto it = names_.find(name);
+    if (it == names_.end()) it = names_.emplace(name).first;
+    return *it;
+}
+
+GameObject* World::createObject(std::string_view name, GameObject* parent) {
     uint32_t index;
     if (!freeSlots_.empty()) {
         index = freeSlots_.back();
@@ -77,7 +83,7 @@ GameObject* World::createObject(std::string name, GameObject* parent) {
         slots_.push_back({});
     }
     Slot& s = slots_[index];
-    s.object = std::make_unique<GameObject>(*this, std::move(name));
+    s.object = std::make_unique<GameObject>(*this, nameText(name));
     GameObject* o = s.object.get();
     o->handle_ = {index, s.generation};
     if (live_.size() < slots_.size()) live_.resize(slots_.size(), 0);
@@ -104,13 +110,13 @@ GameObject* World::find(std::string_view name) const {
         if (m.found.generation == 0) return nullptr;
         if (isAlive(m.found)) {
             GameObject* o = slots_[m.found.index].object.get();
-            if (!o->destroyPending_ && o->activeInHierarchy() && o->name_ == name) return o;
+            if (!o->destroyPending_ && o->activeInHierarchy() && *o->name_ == name) return o;
         }
         break;
     }
     GameObject* hit = nullptr;
     for (GameObject* o : objects_)
-        if (o->name_ == name && !o->destroyPending_ && o->activeInHierarchy()) {
+        if (*o->name_ == name && !o->destroyPending_ && o->activeInHierarchy()) {
             hit = o;
             break;
         }
@@ -137,13 +143,13 @@ void World::forgetFound(std::string_view name) {
 
 GameObject* World::findIncludingInactive(std::string_view name) const {
     for (GameObject* o : objects_)
-        if (o->name_ == name && !o->destroyPending_) return o;
+        if (*o->name_ == name && !o->destroyPending_) return o;
     return nullptr;
 }
 
 GameObject* World::findNth(std::string_view name, int k) const {
     for (GameObject* o : objects_)
-        if (o->name_ == name && !o->destroyPending_ && o->activeInHierarchy() && k-- == 0) return o;
+        if (*o->name_ == name && !o->destroyPending_ && o->activeInHierarchy() && k-- == 0) return o;
     return nullptr;
 }
 
@@ -238,7 +244,8 @@ GameObject* World::instantiate(const Template& t, const Vec3& position, const Qu
     BuildScope scope(*this);
     GameObject* root = it->second(*this);
     if (!root) return nullptr;
-    root->setName(t.name + "(Clone)");
+    cloneName_.assign(t.name).append("(Clone)");
+    root->setName(cloneName_);
     root->instantiatedRoot_ = true;
     root->transform_.setPosition(position);
     root->transform_.setRotation(rotation);
@@ -246,7 +253,7 @@ GameObject* World::instantiate(const Template& t, const Vec3& position, const Qu
     ++spawned_;
     if (trace_) {
         const Vec3 p = root->transform_.position();
-        trace("spawn", {{"name", root->name_}, {"tag", root->tag_}, {"pos", {p.x, p.y, p.z}}});
+        trace("spawn", {{"name", *root->name_}, {"tag", root->tag_}, {"pos", {p.x, p.y, p.z}}});
     }
     return root;
 }
@@ -358,7 +365,13 @@ void World::activityChanged(GameObject& o) {
             comp->onActivityChanged(now);
         }
     }
-    for (GameObject* c : std::vector<GameObject*>(o.transform_.children_)) activityChanged(*c);
+    // The children as they are now (a hook may add or remove some), on a buffer kept for the
+    // purpose: a nested call puts its own above ours and takes them off again.
+    const size_t from = activityChildren_.size();
+    activityChildren_.insert(activityChildren_.end(), o.transform_.children_.begin(), o.transform_.children_.end());
+    const size_t to = activityChildren_.size();
+    for (size_t i = from; i < to; ++i) activityChanged(*activityChildren_[i]);
+    activityChildren_.resize(from);
 }
 
 // ---- the frame ----
@@ -483,7 +496,7 @@ void World::processInput() {
                 GameObject* found = nullptr;
                 int k = e.targetIndex;
                 for (GameObject* o : objects_) {
-                    if (o->name_ != e.target || o->destroyPending_ || !o->activeInHierarchy()) continue;
+                    if (*o->name_ != e.target || o->destroyPending_ || !o->activeInHierarchy()) continue;
                     auto* b = o->getComponent<UiButton>();
                     if (b && b->enabled() && k-- == 0) {
                         found = o;
@@ -570,6 +583,7 @@ int World::indexAmongNamed(const GameObject& target, bool buttonsOnly) const {
     int k = 0;
     for (const GameObject* o : objects_) {
         if (o == &target) return k;
+        // One copy per name (nameText): the same text is the same pointer.
         if (o->name_ != target.name_ || o->destroyPending_ || !o->activeInHierarchy()) continue;
         if (buttonsOnly) {
             auto* b = o->getComponent<UiButton>();
@@ -585,7 +599,7 @@ void World::observeInput(InputEvent::Kind kind, const GameObject* target) {
     InputEvent e;
     e.kind = kind;
     if (target && kind != InputEvent::Kind::Press) {
-        e.target = target->name_;
+        e.target = *target->name_;
         e.targetIndex = indexAmongNamed(*target, kind == InputEvent::Kind::Button);
     }
     inputObserver_(e);
@@ -782,7 +796,7 @@ void World::flushDestroys() {
         }
         ++activityVersion_;  // the children are being destroyed too from here on
         for (GameObject* o : all) {
-            if (o->instantiatedRoot_ && trace_) trace("destroy", {{"name", o->name_}, {"tag", o->tag_}});
+            if (o->instantiatedRoot_ && trace_) trace("destroy", {{"name", *o->name_}, {"tag", o->tag_}});
             for (auto& c : o->components_) {
                 if (Behaviour* b = c->asBehaviour_; b && !b->dead_) {
                     if (b->awoken_) b->OnDestroy();

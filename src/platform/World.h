@@ -14,6 +14,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -83,7 +85,7 @@ public:
     World& operator=(const World&) = delete;
 
     // ---- objects ----
-    GameObject* createObject(std::string name, GameObject* parent = nullptr);
+    GameObject* createObject(std::string_view name, GameObject* parent = nullptr);
     // Deferred to the end of the frame; the children go with it.
     void destroy(GameObject* o);
     // The first active object of that name. The answer is remembered for the name (scripts
@@ -246,6 +248,10 @@ public:
         if (!findMemo_.empty()) forgetFound(o.name());
     }
     int tagIdFor(std::string_view tag);  // a new tag gets the next number; "Untagged" is 0
+    // The world's one copy of an object name: objects hold it instead of a string of their own
+    // (a vehicle's dozen names cost nothing after the first vehicle). Kept while the world lives;
+    // names come from the content, so there are only so many.
+    const std::string& nameText(std::string_view name);
     void cameraAdded(Camera* c) {
         cameras_.push_back(c);
         ++activityVersion_;
@@ -354,6 +360,13 @@ private:
     void switchPhase(FrameProfile::Phase p);
     std::vector<GameObject*> destroyQueue_;
     std::vector<GameObject*> destroyNow_, destroyAll_, destroyStack_;  // buffers kept between frames
+    std::vector<GameObject*> activityChildren_;                        // activityChanged's children, nested calls above
+    std::string cloneName_;                                            // instantiate's "<template>(Clone)"
+    struct NameHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    std::unordered_set<std::string, NameHash, std::equal_to<>> names_;
     std::vector<InputEvent> inputNow_;
     std::vector<Behaviour*> awakeQueue_;
     int buildDepth_ = 0;

@@ -108,3 +108,36 @@ TEST(Lifecycle, ExecutionOrderDecidesUpdateOrder) {
     t.frames(2);
     EXPECT_EQ(g_log, (std::vector<std::string>{"early", "mid", "late", "early", "mid", "late"}));
 }
+
+namespace {
+// On being switched off, switches another tree off and makes a new child beside itself.
+struct SwitchesOthers : Recorder {
+    GameObject* other = nullptr;
+    void OnDisable() override {
+        Recorder::OnDisable();
+        if (other) other->setActive(false);
+        GameObject* late = world().createObject("late", gameObject()->transform().parent());
+        late->addComponent<Recorder>()->id = "late";
+    }
+};
+}  // namespace
+
+// Switching a parent off tells each child it had then, in child order, once, while a child's hook
+// switches another tree off (a walk inside the walk) and adds a child to the same parent.
+TEST(Lifecycle, SwitchingOffReachesTheChildrenOfThatMomentWhateverTheirHooksDo) {
+    g_log.clear();
+    TestWorld t;
+    GameObject* parent = t.world.createObject("p");
+    GameObject* otherRoot = t.world.createObject("q");
+    for (const char* id : {"q1", "q2", "q3"}) t.world.createObject(id, otherRoot)->addComponent<Recorder>()->id = id;
+    auto* first = t.world.createObject("a", parent)->addComponent<SwitchesOthers>();
+    first->id = "a";
+    first->other = otherRoot;
+    for (const char* id : {"b", "c", "d"}) t.world.createObject(id, parent)->addComponent<Recorder>()->id = id;
+    t.frames(1);
+    g_log.clear();
+    parent->setActive(false);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"a:OnDisable", "q1:OnDisable", "q2:OnDisable", "q3:OnDisable",
+                                               "b:OnDisable", "c:OnDisable", "d:OnDisable"}));
+    EXPECT_EQ(parent->transform().childCount(), 5u);
+}
