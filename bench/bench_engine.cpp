@@ -48,15 +48,15 @@ struct Scene {
             t->transform().setPosition(
                 Vec3(static_cast<float>(k % 50) * 4.0f + 2.0f, 0, static_cast<float>(k / 50) * 4.0f));
             auto* c = t->addComponent<BoxCollider>();
-            c->isTrigger = true;
-            c->size = Vec3(0.5f, 1, 1);
+            c->setTrigger(true);
+            c->setSize(Vec3(0.5f, 1, 1));
             t->addComponent<Counter>();
         }
         for (int m = 0; m < movers; ++m) {
             GameObject* o = world.createObject("mover");
             // The same 20 lanes, one mover every 4 units: each passes its lane's volumes in turn.
             o->transform().setPosition(Vec3(static_cast<float>(m % 50) * 4.0f, 0, static_cast<float>(m / 50) * 4.0f));
-            o->addComponent<BoxCollider>()->size = Vec3(1, 1, 2);
+            o->addComponent<BoxCollider>()->setSize(Vec3(1, 1, 2));
             o->addComponent<Rigidbody>();
             o->addComponent<Mover>();
         }

@@ -83,12 +83,12 @@ void linhasDeParada(city::SceneContext& ctx) {
             zonas.push_back(o);
     for (GameObject* zona : zonas) {
         const auto* box = zona->getComponent<BoxCollider>();
-        const Vec3 centro = zona->transform().transformPoint(box->center);
+        const Vec3 centro = zona->transform().transformPoint(box->center());
         Vec3 sentido;
         if (!sentidoNaZona(ctx, centro, sentido)) continue;
         // The zone's extent along and across the street, from its own axes.
         const Vec3 eixoX = zona->transform().right(), eixoZ = zona->transform().forward();
-        const Vec3 s = box->size * zona->transform().lossyScale();
+        const Vec3 s = box->size() * zona->transform().lossyScale();
         const float ao = std::fabs(glm::dot(sentido, eixoX)), az = std::fabs(glm::dot(sentido, eixoZ));
         const float comprimento = ao * s.x + az * s.z;
         const float largura = az * s.x + ao * s.z;
@@ -132,8 +132,8 @@ void cruzamentosLivres(World& w, float chao) {
     const SpriteRef marca = marcaDeCaixa();
     for (GameObject* area : areas) {
         auto* box = area->getComponent<BoxCollider>();
-        const Vec3 centro = box ? area->transform().transformPoint(box->center) : area->transform().position();
-        const Vec3 s = box ? box->size * area->transform().lossyScale() : Vec3(1.0f);
+        const Vec3 centro = box ? area->transform().transformPoint(box->center()) : area->transform().position();
+        const Vec3 s = box ? box->size() * area->transform().lossyScale() : Vec3(1.0f);
         GameObject* m = w.createObject("MarcaCaixa" + area->name(), o);
         m->transform().setPosition(Vec3(centro.x, chao, centro.z));
         m->transform().setRotation(gwmath::angleAxis(90.0f, Vec3(1, 0, 0)));

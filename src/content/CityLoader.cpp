@@ -288,9 +288,9 @@ GameObject* addVolume(World& w, GameObject* parent, const std::string& name, con
     o->transform().setPosition(b.center);
     o->transform().setRotation(gwmath::yaw(b.yaw));
     auto* box = o->addComponent<BoxCollider>();
-    box->isTrigger = true;
-    box->size = b.size;
-    box->layer = vehicles::kLayerVolumesDeRua;
+    box->setTrigger(true);
+    box->setSize(b.size);
+    box->setLayer(vehicles::kLayerVolumesDeRua);
     return o;
 }
 
@@ -374,8 +374,8 @@ GameObject* buildTrafficLight(World& w, const TrafficLight& t) {
     GameObject* button = w.createObject(t.button);
     button->transform().setPosition(t.buttonPosition);
     auto* tapBox = button->addComponent<BoxCollider>();
-    tapBox->size = Vec3(3.0f, 2.0f, 3.0f);  // generous: a fingertip on a phone
-    tapBox->layer = vehicles::kLayerVolumesDeRua;
+    tapBox->setSize(Vec3(3.0f, 2.0f, 3.0f));  // generous: a fingertip on a phone
+    tapBox->setLayer(vehicles::kLayerVolumesDeRua);
     proc::MeshBuilder base(1);
     base.cylinder(0, Vec3(0, -0.3f, 0), 1.3f, 0.6f, 24);
     proc::addMesh(button, base.build(), {Color(0.2f, 0.2f, 0.22f)});
@@ -394,8 +394,8 @@ GameObject* buildTrafficLight(World& w, const TrafficLight& t) {
     zone->transform().setPosition(t.stopZone.center);
     zone->transform().setRotation(gwmath::yaw(t.stopZone.yaw));
     auto* zbox = zone->addComponent<BoxCollider>();
-    zbox->isTrigger = true;
-    zbox->size = t.stopZone.size;
+    zbox->setTrigger(true);
+    zbox->setSize(t.stopZone.size);
     zone->addComponent<sc_Bloqueio>();
     addPatienceMeter(w, button, zone, 2.6f);
 

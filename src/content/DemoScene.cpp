@@ -22,7 +22,7 @@ void registerDemoScene(World& w) {
     w.registerTemplate("Shuttle", [](World& world) {
         GameObject* o = world.createObject("Shuttle");
         o->setTag("Shuttle");
-        o->addComponent<BoxCollider>()->size = Vec3(1.0f, 1.0f, 2.0f);
+        o->addComponent<BoxCollider>()->setSize(Vec3(1.0f, 1.0f, 2.0f));
         o->addComponent<Rigidbody>();
         o->addComponent<PathAnimator>()->wrapMode = PathAnimator::WrapMode::Loop;
         return o;
@@ -41,8 +41,8 @@ void registerDemoScene(World& w) {
         GameObject* gate = world.createObject("Gate");
         gate->transform().setPosition(Vec3(10, 0, 0));
         auto* box = gate->addComponent<BoxCollider>();
-        box->isTrigger = true;
-        box->size = Vec3(4, 4, 1);
+        box->setTrigger(true);
+        box->setSize(Vec3(4, 4, 1));
         gate->addComponent<DemoGate>();
 
         for (int i = 0; i < 4; ++i) {

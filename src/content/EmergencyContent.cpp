@@ -213,8 +213,8 @@ void addBarAndBonus(World& w, GameObject* body, float height) {
     bsp->billboard = true;
     // The tap target: a trigger, so that it never pushes or stops anything.
     auto* col = bt->addComponent<SphereCollider>();
-    col->isTrigger = true;
-    col->radius = 1.1f;
+    col->setTrigger(true);
+    col->setRadius(1.1f);
     proc::addSound(bt, "accept");
     bt->addComponent<sc_BonusAdd>();
 }
@@ -273,11 +273,11 @@ sc_PiscaCruzEmergency* addCruz(World& w, const std::string& name, const Vec3& sp
     o->setTag("CruzEmergencia");
     o->transform().setRotation(gwmath::fromEuler(Vec3(0, yawDegrees, 0)));
     auto* box = o->addComponent<BoxCollider>();
-    box->isTrigger = true;
-    box->size = triggerSize;
+    box->setTrigger(true);
+    box->setSize(triggerSize);
     // The sprite sits where the player looks (by the junction), the trigger where the vehicles pass.
     o->transform().setPosition(spritePos);
-    box->center = o->transform().inverseTransformPoint(triggerPos);
+    box->setCenter(o->transform().inverseTransformPoint(triggerPos));
     auto* sp = o->addComponent<SpriteRenderer>();
     sp->sprite = proc::warningCrossSprite();
     sp->size = Vec2(3.5f, 3.5f);

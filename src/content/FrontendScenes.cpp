@@ -107,7 +107,7 @@ Script* placa(World& w, const std::string& nome, GameObject* pai, const Vec3& po
     mb.box(0, Vec3(0.0f), dim);
     mb.box(1, Vec3(0, 0, 0.02f), Vec3(tamanho.x + 0.12f, tamanho.y + 0.12f, 0.1f));
     proc::addMesh(o, mb.build(), {cor, kBorda});
-    o->addComponent<BoxCollider>()->size = dim;
+    o->addComponent<BoxCollider>()->setSize(dim);
     GameObject* texto = w.createObject("Texto", o);
     texto->transform().setLocalPosition(Vec3(0, 0, -0.08f));
     auto* tm = texto->addComponent<TextMesh>();
@@ -355,7 +355,7 @@ void buildMenu01(World& w) {
         b.box(0, Vec3(0.0f), Vec3(2.8f, 1.9f, 0.12f));
         b.box(1, Vec3(0, 0, 0.02f), Vec3(2.92f, 2.02f, 0.1f));
         proc::addMesh(recorde, b.build(), {Color{0.15f, 0.15f, 0.18f}, kPlacaAmarela});
-        recorde->addComponent<BoxCollider>()->size = Vec3(2.8f, 1.9f, 0.12f);
+        recorde->addComponent<BoxCollider>()->setSize(Vec3(2.8f, 1.9f, 0.12f));
     }
     auto* hs = recorde->addComponent<sc_PlacaHiScore>();
     {
@@ -421,7 +421,7 @@ void registerFarol(World& w) {
         GameObject* o = world.createObject("Farol");
         auto* sr = o->addComponent<SpriteRenderer>();
         sr->size = Vec2(1.4f, 1.4f);
-        o->addComponent<BoxCollider>()->size = Vec3(1.4f, 1.4f, 0.2f);
+        o->addComponent<BoxCollider>()->setSize(Vec3(1.4f, 1.4f, 0.2f));
         o->addComponent<AudioSource>();
         GameObject* numero = world.createObject("Numero", o);
         numero->transform().setLocalPosition(Vec3(0, 0, -0.05f));
@@ -443,7 +443,7 @@ void registerFarol(World& w) {
         auto* vr = ver->addComponent<SpriteRenderer>();
         vr->size = Vec2(0.5f, 0.5f);
         vr->sprite = iconeAssistir();
-        ver->addComponent<BoxCollider>()->size = Vec3(0.5f, 0.5f, 0.1f);
+        ver->addComponent<BoxCollider>()->setSize(Vec3(0.5f, 0.5f, 0.1f));
         auto* assiste = ver->addComponent<sc_PlacaWatch>();
         assiste->nivel = true;
         assiste->click = proc::addSound(ver, "click");

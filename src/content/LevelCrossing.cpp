@@ -86,7 +86,7 @@ sc_TremCtrl* buildRailway(World& w) {
     trem->transform().setRotation(gwmath::angleAxis(90.0f, Vec3(1, 0, 0)));  // local -y along world -z
     proc::addMesh(trem, trainMesh(), {kLocomotiva, kVagao, kEscuro});
     auto* box = trem->addComponent<BoxCollider>();
-    box->size = Vec3(kTremLargura, kTremComprimento, 2 * kTremAltura - 0.2f);
+    box->setSize(Vec3(kTremLargura, kTremComprimento, 2 * kTremAltura - 0.2f));
     trem->addComponent<Rigidbody>()->isKinematic = true;
 
     auto* ctrl = trem->addComponent<sc_TremCtrl>();
@@ -149,8 +149,8 @@ Barrier buildBarrier(World& w, const BarrierLayout& l) {
         proc::addMesh(b.botao, m.build(), {kCinza});
     }
     auto* toque = b.botao->addComponent<BoxCollider>();  // taps land here
-    toque->size = Vec3(2.6f, 2.0f, 2.6f);
-    toque->center = Vec3(0, 0.8f, 0);
+    toque->setSize(Vec3(2.6f, 2.0f, 2.6f));
+    toque->setCenter(Vec3(0, 0.8f, 0));
     GameObject* farol = w.createObject("Farol", b.botao);
     farol->transform().setLocalPosition(Vec3(0, 1.1f, 0));
     {
@@ -168,8 +168,8 @@ Barrier buildBarrier(World& w, const BarrierLayout& l) {
     GameObject* zona = w.createObject("Bloqueio", b.botao);
     zona->transform().setPositionAndRotation(l.bloqueioCentro, gwmath::yaw(l.bloqueioYaw));
     auto* gatilho = zona->addComponent<BoxCollider>();
-    gatilho->isTrigger = true;
-    gatilho->size = l.bloqueioTamanho;
+    gatilho->setTrigger(true);
+    gatilho->setSize(l.bloqueioTamanho);
     zona->addComponent<sc_Bloqueio>();
     addPatienceMeter(w, b.botao, zona, 3.4f);
 

@@ -93,8 +93,8 @@ GameObject* buildVehicleBody(World& w, const BodySpec& spec) {
     GameObject* body = w.createObject(spec.name);
     body->setTag("Veiculo");
     auto* box = body->addComponent<BoxCollider>();
-    box->size = spec.size;
-    box->center = Vec3(0, spec.size.y * 0.5f, 0);
+    box->setSize(spec.size);
+    box->setCenter(Vec3(0, spec.size.y * 0.5f, 0));
     box->setEnabled(false);  // the spawner switches it on once the body sits in its holder
     body->addComponent<Rigidbody>()->isKinematic = true;
     body->addComponent<sc_ChecaColisao>();
@@ -118,18 +118,18 @@ GameObject* buildVehicleBody(World& w, const BodySpec& spec) {
     GameObject* frente = w.createObject("SensorCarroFrente", body);
     frente->transform().setLocalPosition(Vec3(0, midY, half - 0.3f));
     auto* fbox = frente->addComponent<BoxCollider>();
-    fbox->isTrigger = true;
-    fbox->size = Vec3(spec.size.x, spec.size.y * 0.8f, kSensorReach + 0.3f);
-    fbox->center = Vec3(0, 0, (kSensorReach + 0.3f) * 0.5f);
-    fbox->layer = kLayerSensores;
+    fbox->setTrigger(true);
+    fbox->setSize(Vec3(spec.size.x, spec.size.y * 0.8f, kSensorReach + 0.3f));
+    fbox->setCenter(Vec3(0, 0, (kSensorReach + 0.3f) * 0.5f));
+    fbox->setLayer(kLayerSensores);
     frente->addComponent<sc_ChecaCarroFrente>();
 
     GameObject* sinal = w.createObject("SensorSinal", body);
     sinal->transform().setLocalPosition(Vec3(0, midY, half - kSignalSensorLength * 0.5f));
     auto* sbox = sinal->addComponent<BoxCollider>();
-    sbox->isTrigger = true;
-    sbox->size = Vec3(0.6f, spec.size.y * 0.6f, kSignalSensorLength);
-    sbox->layer = kLayerSensores;
+    sbox->setTrigger(true);
+    sbox->setSize(Vec3(0.6f, spec.size.y * 0.6f, kSignalSensorLength));
+    sbox->setLayer(kLayerSensores);
     sinal->addComponent<sc_ChecaSinal>();
     return body;
 }

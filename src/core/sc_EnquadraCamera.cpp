@@ -16,9 +16,9 @@ bool aceitaToques(World& w, GameObject& o) {
 }
 
 void cantos(const BoxCollider& box, float folga, std::vector<Vec3>& out) {
-    const Vec3 h = box.size * 0.5f + Vec3(folga, 0.0f, folga);
+    const Vec3 h = box.size() * 0.5f + Vec3(folga, 0.0f, folga);
     for (int i = 0; i < 8; ++i)
-        out.push_back(box.transform().transformPoint(box.center +
+        out.push_back(box.transform().transformPoint(box.center() +
                                                      Vec3(i & 1 ? h.x : -h.x, i & 2 ? h.y : -h.y, i & 4 ? h.z : -h.z)));
 }
 

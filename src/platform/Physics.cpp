@@ -115,8 +115,8 @@ struct Dispatcher : btCollisionDispatcher {
         auto* o1 = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
         auto* c0 = static_cast<Collider*>(o0->getUserPointer());
         auto* c1 = static_cast<Collider*>(o1->getUserPointer());
-        const bool triggerBoxes = c0 && c1 && (c0->isTrigger || c1->isTrigger) && c0->shape() == Collider::Shape::Box &&
-                                  c1->shape() == Collider::Shape::Box;
+        const bool triggerBoxes = c0 && c1 && (c0->isTrigger() || c1->isTrigger()) &&
+                                  c0->shape() == Collider::Shape::Box && c1->shape() == Collider::Shape::Box;
         if (triggerBoxes && !pair.m_algorithm) {
             const auto kept = reinterpret_cast<uintptr_t>(pair.m_internalInfo1);
             const auto at = static_cast<int>(kept >> 1);
@@ -504,7 +504,7 @@ struct PhysicsWorld::Native {
 
     void enter(Collider* c) {
         PairGrid::Slot& s = grid.slot(c->slot_);
-        s.trigger = c->isTrigger;
+        s.trigger = c->isTrigger();
         s.mask = maskFor(s.group);
         grid.enter(c->slot_, step);
         if (s.body >= 0) grid.moved(c->slot_, step);
@@ -608,13 +608,15 @@ void Collider::onDetached() { world().physics().remove(this); }
 void Collider::onActivityChanged(bool) {
     if (physics_) physics_->queue(this);
 }
+void Collider::fieldsChanged() {
+    if (physics_) physics_->queue(this);
+}
 
 const Collider::Placement& Collider::placement() const {
     const Transform& t = transform();
-    if (placementAt_ != t.changeStamp() || !(placementCenter_ == center)) {
-        placement_ = Placement{t.transformPoint(center), t.rotation(), glm::abs(t.lossyScale())};
+    if (placementAt_ != t.changeStamp()) {
+        placement_ = Placement{t.transformPoint(center_), t.rotation(), glm::abs(t.lossyScale())};
         placementAt_ = t.changeStamp();
-        placementCenter_ = center;
     }
     return placement_;
 }
@@ -627,14 +629,14 @@ const Frame& frameOf(const Collider& c) { return c.placement(); }
 
 float BoxCollider::boundingRadius() const {
     const Frame f = frameOf(*this);
-    return glm::length(size * f.scale) * 0.5f;
+    return glm::length(size_ * f.scale) * 0.5f;
 }
 
 bool BoxCollider::containsPoint(const Vec3& p) const { return distanceSquared(p) == 0.0f; }
 
 float BoxCollider::distanceSquared(const Vec3& p) const {
     const Frame f = frameOf(*this);
-    const Vec3 half = size * f.scale * 0.5f;
+    const Vec3 half = size_ * f.scale * 0.5f;
     const Vec3 local = glm::inverse(f.rot) * (p - f.origin);
     const Vec3 closest = glm::clamp(local, -half, half);
     const Vec3 d = local - closest;
@@ -643,7 +645,7 @@ float BoxCollider::distanceSquared(const Vec3& p) const {
 
 std::optional<float> BoxCollider::raycast(const Vec3& origin, const Vec3& dir) const {
     const Frame f = frameOf(*this);
-    const Vec3 half = size * f.scale * 0.5f;
+    const Vec3 half = size_ * f.scale * 0.5f;
     const Quat inv = glm::inverse(f.rot);
     const Vec3 o = inv * (origin - f.origin);
     const Vec3 d = inv * dir;
@@ -665,7 +667,7 @@ std::optional<float> BoxCollider::raycast(const Vec3& origin, const Vec3& dir) c
 
 float SphereCollider::boundingRadius() const {
     const Frame f = frameOf(*this);
-    return radius * std::max({f.scale.x, f.scale.y, f.scale.z});
+    return radius_ * std::max({f.scale.x, f.scale.y, f.scale.z});
 }
 
 bool SphereCollider::containsPoint(const Vec3& p) const { return distanceSquared(p) == 0.0f; }
@@ -887,8 +889,8 @@ bool PhysicsWorld::follow(Collider* c) {
     PairGrid::Slot& s = native_->grid.slot(c->slot_);
     const Transform& t = c->transform();
     auto* box = c->shape() == Collider::Shape::Box ? static_cast<BoxCollider*>(c) : nullptr;
-    const Vec3 size = box ? box->size : Vec3(static_cast<SphereCollider*>(c)->radius);
-    const bool moved = t.changeStamp() != s.lastStamp || c->center != s.lastCenter || size != s.lastSize;
+    const Vec3 size = box ? box->size() : Vec3(static_cast<SphereCollider*>(c)->radius());
+    const bool moved = t.changeStamp() != s.lastStamp || c->center_ != s.lastCenter || size != s.lastSize;
     if (moved) {
         // The collider's kept world frame: queries made since the move have worked it out already.
         const Collider::Placement& frame = c->placement();
@@ -897,7 +899,7 @@ bool PhysicsWorld::follow(Collider* c) {
         const Vec3 scale = frame.scale;
         btVector3 scaling;
         if (box) {
-            scaling = bt(glm::max(box->size * scale, Vec3(1e-4f)));
+            scaling = bt(glm::max(box->size() * scale, Vec3(1e-4f)));
         } else {
             const float r = std::max(1e-4f, static_cast<SphereCollider*>(c)->boundingRadius());
             scaling = btVector3(r, r, r);
@@ -906,7 +908,7 @@ bool PhysicsWorld::follow(Collider* c) {
         if (native_->check) native_->placeReference(c, scaling);
         s.movedAt = native_->step;
         s.lastStamp = t.changeStamp();
-        s.lastCenter = c->center;
+        s.lastCenter = c->center_;
         s.lastSize = size;
     }
     return moved;
@@ -919,11 +921,6 @@ void PhysicsWorld::sync(Collider* c, bool full) {
         if (follow(c)) native_->moved(c);
         return;
     }
-    c->syncedCenter_ = c->center;
-    c->syncedSize_ = c->shape() == Collider::Shape::Box ? static_cast<BoxCollider*>(c)->size
-                                                        : Vec3(static_cast<SphereCollider*>(c)->radius);
-    c->syncedTrigger_ = c->isTrigger;
-    c->syncedLayer_ = c->layer;
     const bool live = c->isActiveAndEnabled() && !c->gameObject()->destroyPending();
     if (!live) {
         if (s.live) {
@@ -937,15 +934,15 @@ void PhysicsWorld::sync(Collider* c, bool full) {
     Rigidbody* rb = c->attachedRigidbody();
     int group;
     if (!rb) {
-        group = c->isTrigger ? StaticTrigger : StaticSolid;
-    } else if (c->isTrigger) {
+        group = c->isTrigger_ ? StaticTrigger : StaticSolid;
+    } else if (c->isTrigger_) {
         group = BodyTrigger;
     } else {
         group = rb->isKinematic ? BodySolid : DynamicSolid;
     }
     const bool moved = follow(c);
     const int bodyId = rb ? static_cast<int>(rb->gameObject()->handle().index) : -1;
-    const int layer = c->layer & 31;
+    const int layer = c->layer_ & 31;
     if (s.live && (s.group != group || s.body != bodyId || s.layer != layer)) native_->exit(c);
     if (!s.live) {
         s.group = group;
@@ -997,8 +994,8 @@ void PhysicsWorld::step(float dt) {
     ++native_->step;
     integrateFreeBodies(dt);
 
-    // Follow what changed since the last step: moved transforms come through the moved list;
-    // the plain fields (centre, size, trigger, layer) are compared here.
+    // Follow what changed since the last step: moved transforms and changed fields come through
+    // the moved list.
     if (world_.structureVersion() != syncedStructure_) {
         syncedStructure_ = world_.structureVersion();
         syncAll_ = true;  // a body added or a parent changed: any collider may belong elsewhere
@@ -1011,14 +1008,6 @@ void PhysicsWorld::step(float dt) {
         moved_.clear();
         for (Collider* c : colliders_) sync(c, true);
     } else {
-        for (Collider* c : colliders_) {
-            if (c->queuedFull_) continue;
-            const Vec3 size = c->shape() == Collider::Shape::Box ? static_cast<BoxCollider*>(c)->size
-                                                                 : Vec3(static_cast<SphereCollider*>(c)->radius);
-            if (c->isTrigger != c->syncedTrigger_ || c->layer != c->syncedLayer_ || !(c->center == c->syncedCenter_) ||
-                !(size == c->syncedSize_))
-                queue(c);
-        }
         for (Collider* c : moved_) {
             const bool full = c->queuedFull_;
             c->queued_ = c->queuedFull_ = false;
@@ -1033,7 +1022,7 @@ void PhysicsWorld::step(float dt) {
     now.clear();
     native_->grid.touching(native_->step, native_->info, [&](Collider* a, Collider* b) {
         if (a->id_ > b->id_) std::swap(a, b);
-        now.push_back(PairState{{a->id_, b->id_}, a, b, a->isTrigger || b->isTrigger});
+        now.push_back(PairState{{a->id_, b->id_}, a, b, a->isTrigger_ || b->isTrigger_});
     });
     world_.profilePhase(FrameProfile::Events);
     std::sort(now.begin(), now.end(), [](const PairState& x, const PairState& y) { return x.key < y.key; });

@@ -17,11 +17,31 @@ class PhysicsWorld;
 
 class Collider : public Component {
 public:
-    bool isTrigger = false;
+    bool isTrigger() const { return isTrigger_; }
+    void setTrigger(bool on) {
+        if (on != isTrigger_) {
+            isTrigger_ = on;
+            fieldsChanged();
+        }
+    }
     // 0..31. Pairs of layers told apart by PhysicsWorld::ignoreLayerCollision never meet: no
     // events, and no cost in the collision step.
-    int layer = 0;
-    Vec3 center{0.0f};  // in the object's own space
+    int layer() const { return layer_; }
+    void setLayer(int l) {
+        if (l != layer_) {
+            layer_ = l;
+            fieldsChanged();
+        }
+    }
+    const Vec3& center() const { return center_; }  // in the object's own space
+    void setCenter(const Vec3& c) {
+        const bool same = c == center_;
+        center_ = c;
+        if (!same) {
+            placementAt_ = 0;
+            fieldsChanged();
+        }
+    }
 
     // The rigid body of this object or of its nearest ancestor that has one.
     Rigidbody* attachedRigidbody() const;
@@ -41,6 +61,8 @@ public:
 
 protected:
     explicit Collider(Shape s) : shape_(s) {}
+    // A field the collision world reads changed: the collider is looked at again at the next step.
+    void fieldsChanged();
     void onAttached() override;
     void onDetached() override;
     void onActivityChanged(bool nowActive) override;
@@ -57,19 +79,15 @@ public:
 
 private:
     friend class PhysicsWorld;
-    // What the collision world last took from the plain fields (a change puts the collider on
-    // the moved list at the next step), next to them so that the check reads one object.
-    Vec3 syncedCenter_{std::numeric_limits<float>::quiet_NaN()};
-    Vec3 syncedSize_{std::numeric_limits<float>::quiet_NaN()};  // box size, or the radius
-    int syncedLayer_ = -1;
-    bool syncedTrigger_ = false;
+    bool isTrigger_ = false;
+    int layer_ = 0;
+    Vec3 center_{0.0f};
     bool queued_ = false;  // on the moved list
     bool queuedFull_ = false;
     PhysicsWorld* physics_ = nullptr;
     Collider* nextOnObject_ = nullptr;  // the chain of the object's colliders (Transform::colliders_)
     mutable Placement placement_{};
-    mutable uint64_t placementAt_ = 0;  // the transform stamp it was worked out at
-    mutable Vec3 placementCenter_{0.0f};
+    mutable uint64_t placementAt_ = 0;  // the transform stamp it was worked out at (0: never)
     Shape shape_;
     uint64_t id_ = 0;
     void* native_ = nullptr;  // owned by PhysicsWorld
@@ -85,21 +103,37 @@ private:
 class BoxCollider : public Collider {
 public:
     BoxCollider() : Collider(Shape::Box) {}
-    Vec3 size{1.0f};
+    const Vec3& size() const { return size_; }
+    void setSize(const Vec3& s) {
+        const bool same = s == size_;
+        size_ = s;
+        if (!same) fieldsChanged();
+    }
     float boundingRadius() const override;
     bool containsPoint(const Vec3& worldPoint) const override;
     float distanceSquared(const Vec3& worldPoint) const override;
     std::optional<float> raycast(const Vec3& origin, const Vec3& dir) const override;
+
+private:
+    Vec3 size_{1.0f};
 };
 
 class SphereCollider : public Collider {
 public:
     SphereCollider() : Collider(Shape::Sphere) {}
-    float radius = 0.5f;
+    float radius() const { return radius_; }
+    void setRadius(float r) {
+        const bool same = r == radius_;
+        radius_ = r;
+        if (!same) fieldsChanged();
+    }
     float boundingRadius() const override;
     bool containsPoint(const Vec3& worldPoint) const override;
     float distanceSquared(const Vec3& worldPoint) const override;
     std::optional<float> raycast(const Vec3& origin, const Vec3& dir) const override;
+
+private:
+    float radius_ = 0.5f;
 };
 
 class Rigidbody : public Component {

@@ -50,10 +50,10 @@ bool addProjected(Bounds& b, const Camera& cam, const Vec3& p, Resolution view) 
 void addColliderBounds(Bounds& b, const Camera& cam, const Collider& c, Resolution view) {
     const Transform& t = c.transform();
     if (const auto* box = dynamic_cast<const BoxCollider*>(&c)) {
-        const Vec3 h = box->size * 0.5f;
+        const Vec3 h = box->size() * 0.5f;
         for (int i = 0; i < 8; ++i) {
             const Vec3 corner(i & 1 ? h.x : -h.x, i & 2 ? h.y : -h.y, i & 4 ? h.z : -h.z);
-            addProjected(b, cam, t.transformPoint(c.center + corner), view);
+            addProjected(b, cam, t.transformPoint(c.center() + corner), view);
         }
     } else {
         const Vec3 centre = c.worldCenter();

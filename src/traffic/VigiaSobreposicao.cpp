@@ -28,7 +28,7 @@ Caixa caixaDe(const BoxCollider& c) {
     k.eixo[0] = r * Vec3(1, 0, 0);
     k.eixo[1] = r * Vec3(0, 1, 0);
     k.eixo[2] = r * Vec3(0, 0, 1);
-    k.meia = c.size * p.scale * 0.5f;
+    k.meia = c.size() * p.scale * 0.5f;
     return k;
 }
 
@@ -43,7 +43,7 @@ const BoxCollider* caixaDoCorpo(const sc_CarroCTRL& c, int tagVeiculo) {
     for (size_t i = 0; i < t.childCount(); ++i) {
         GameObject* filho = t.child(i);
         if (filho->tagNumber() != tagVeiculo) continue;
-        if (auto* box = filho->getComponent<BoxCollider>(); box && box->enabled() && !box->isTrigger) return box;
+        if (auto* box = filho->getComponent<BoxCollider>(); box && box->enabled() && !box->isTrigger()) return box;
     }
     return nullptr;
 }

@@ -25,7 +25,7 @@ const BoxCollider* caixaDoCorpo(const sc_CarroCTRL& c, float* lado) {
     for (size_t i = 0; i < t.childCount(); ++i) {
         GameObject* filho = t.child(i);
         if (!filho->compareTag("Veiculo")) continue;
-        if (auto* box = filho->getComponent<BoxCollider>(); box && box->enabled() && !box->isTrigger) {
+        if (auto* box = filho->getComponent<BoxCollider>(); box && box->enabled() && !box->isTrigger()) {
             if (lado) *lado = filho->transform().localPosition().x;
             return box;
         }
@@ -37,7 +37,7 @@ const BoxCollider* caixaDoCorpo(const sc_CarroCTRL& c, float* lado) {
 
 void sc_CruzamentoLivre::Start() {
     for (GameObject* o : world().findAllWithTag("AreaDeColisao"))
-        if (auto* b = o->getComponent<BoxCollider>(); b && b->isTrigger) areas_.emplace_back(b);
+        if (auto* b = o->getComponent<BoxCollider>(); b && b->isTrigger()) areas_.emplace_back(b);
 }
 
 const std::vector<sc_CruzamentoLivre::Trecho>& sc_CruzamentoLivre::trechos(const Path& p, float lado) {
@@ -97,7 +97,7 @@ void sc_CruzamentoLivre::Update() {
             if (c.areaDeColisao || !p || !a || p->length() <= 0) continue;
             const float lado = v.lado;
             const float comprimento = p->length();
-            const float meio = v.caixa->size.z * 0.5f;
+            const float meio = v.caixa->size().z * 0.5f;
             // The next junction the front has not reached, and how far the front is from it.
             const Trecho* proximo = nullptr;
             float ateEntrada = 0;

@@ -81,7 +81,7 @@ TEST(Levantamento, NamesEachButtonAsATapFindsIt) {
         GameObject* o = t.world.createObject(nome);
         o->addComponent<BoxCollider>();
         GameObject* zona = t.world.createObject("Bloqueio", o);
-        zona->addComponent<BoxCollider>()->isTrigger = true;
+        zona->addComponent<BoxCollider>()->setTrigger(true);
         o->setActive(ativo);
         return o;
     };

@@ -52,13 +52,13 @@ TEST(Tabuleiro, EveryCityFramesItsJunctionsAndButtonsWithVehiclesAGlanceCanRead)
             if (!v->activeInHierarchy()) continue;
             const auto* box = v->getComponent<BoxCollider>();
             if (!box) continue;
-            const Vec3 c = v->transform().transformPoint(box->center);
-            const Vec3 half = v->transform().forward() * (box->size.z * 0.5f);
+            const Vec3 c = v->transform().transformPoint(box->center());
+            const Vec3 half = v->transform().forward() * (box->size().z * 0.5f);
             const Vec2 a = naTela(w, c - half), b = naTela(w, c + half);
             if (!sobOPainel(naTela(w, c))) continue;
             // Seen from above at a slant, the length that reads is the longer of the body's two
             // sides on the screen.
-            const Vec3 side = v->transform().right() * (box->size.x * 0.5f);
+            const Vec3 side = v->transform().right() * (box->size().x * 0.5f);
             const float across = glm::length(naTela(w, c - side) - naTela(w, c + side));
             lengths.push_back(std::max(glm::length(b - a), across));
         }

@@ -42,7 +42,7 @@ std::vector<std::string> cityScenes() {
 std::vector<BoxCollider*> volumesTagged(World& w, const std::string& tag) {
     std::vector<BoxCollider*> out;
     for (GameObject* o : w.findAllWithTag(tag))
-        if (auto* b = o->getComponent<BoxCollider>(); b && b->isTrigger) out.push_back(b);
+        if (auto* b = o->getComponent<BoxCollider>(); b && b->isTrigger()) out.push_back(b);
     return out;
 }
 
@@ -65,7 +65,7 @@ float signalSensorLength(World& w) {
         World::BuildScope b(w);
         GameObject* body = w.instantiate(t);
         GameObject* s = body->transform().find("SensorSinal");
-        if (s) len = std::max(len, s->getComponent<BoxCollider>()->size.z);
+        if (s) len = std::max(len, s->getComponent<BoxCollider>()->size().z);
         w.destroy(body);
     }
     return len;
@@ -159,7 +159,7 @@ TEST(CityContent, EveryPathKeepsTheStreetContract) {
             if (o->name() != "Bloqueio") continue;
             auto* zone = o->getComponent<BoxCollider>();
             ASSERT_NE(zone, nullptr);
-            ASSERT_TRUE(zone->isTrigger);
+            ASSERT_TRUE(zone->isTrigger());
             int crossing = 0;
             for (const CityPath& cp : paths) {
                 int inside = 0;
@@ -188,7 +188,7 @@ TEST(CityContent, NoTurnCutsAcrossTheOtherLaneOfItsStreet) {
             for (const Template& tpl : t.world.loadAll(pasta)) {
                 World::BuildScope b(t.world);
                 GameObject* corpo = t.world.instantiate(tpl);
-                largura = std::max(largura, corpo->getComponent<BoxCollider>()->size.x);
+                largura = std::max(largura, corpo->getComponent<BoxCollider>()->size().x);
                 t.world.destroy(corpo);
             }
         ASSERT_GT(largura, 0.0f);
@@ -337,7 +337,7 @@ TEST(CityContent, CarBodiesAreLaidOutForTheSensors) {
         EXPECT_EQ(b->tag(), "Veiculo");
         auto* box = b->getComponent<BoxCollider>();
         ASSERT_NE(box, nullptr);
-        shapes.insert({box->size.x, box->size.y, box->size.z});
+        shapes.insert({box->size().x, box->size().y, box->size().z});
         auto* rb = b->getComponent<Rigidbody>();
         ASSERT_NE(rb, nullptr);
         EXPECT_TRUE(rb->isKinematic);
@@ -349,14 +349,14 @@ TEST(CityContent, CarBodiesAreLaidOutForTheSensors) {
         ASSERT_NE(ahead, nullptr);
         EXPECT_NE(ahead->getComponent<sc_ChecaCarroFrente>(), nullptr);
         auto* abox = ahead->getComponent<BoxCollider>();
-        EXPECT_TRUE(abox->isTrigger);
-        const Vec3 reach = ahead->transform().transformPoint(abox->center + Vec3(0, 0, abox->size.z * 0.5f));
+        EXPECT_TRUE(abox->isTrigger());
+        const Vec3 reach = ahead->transform().transformPoint(abox->center() + Vec3(0, 0, abox->size().z * 0.5f));
         EXPECT_GT(reach.z - front->transform().position().z, 5.0f) << "reaches past the free gap";
-        EXPECT_LT(abox->size.x, 2.0f) << "narrower than the distance between lanes";
+        EXPECT_LT(abox->size().x, 2.0f) << "narrower than the distance between lanes";
         GameObject* sinal = b->transform().find("SensorSinal");
         ASSERT_NE(sinal, nullptr);
         EXPECT_NE(sinal->getComponent<sc_ChecaSinal>(), nullptr);
-        EXPECT_TRUE(sinal->getComponent<BoxCollider>()->isTrigger);
+        EXPECT_TRUE(sinal->getComponent<BoxCollider>()->isTrigger());
         EXPECT_GE(b->getComponent<MeshRenderer>()->materials.size(), static_cast<size_t>(vehicles::kPaintSlot + 1));
     }
     EXPECT_EQ(shapes.size(), bodies.size()) << "each body has its own shape";

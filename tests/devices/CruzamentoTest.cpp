@@ -73,8 +73,8 @@ TEST(CruzamentoCena, TheSceneCarriesTheCrossingPieces) {
     // The stop zone ends well before the track, and is long enough for a car at top speed 7 to
     // stop with its signal sensor still inside: 7^2 / (2 x 17) = 1.44 units, plus the sensor.
     auto* box = t.zona->getComponent<BoxCollider>();
-    const float x0 = t.zona->transform().position().x - box->size.x * 0.5f;
-    const float x1 = t.zona->transform().position().x + box->size.x * 0.5f;
+    const float x0 = t.zona->transform().position().x - box->size().x * 0.5f;
+    const float x1 = t.zona->transform().position().x + box->size().x * 0.5f;
     EXPECT_LT(x1 + 1.0f, kTrilhoMin);
     EXPECT_GE(x1 - x0, 7.0f * 7.0f / (2.0f * 17.0f) + vehicles::kSignalSensorLength + 0.5f);
 }

@@ -43,7 +43,7 @@ TEST(LevelCrossingLayout, GoodSectionBuildsTheRailwayAndEveryBarrier) {
         GameObject* zona = b.botao->transform().find("Bloqueio");
         ASSERT_NE(zona, nullptr);
         EXPECT_NE(zona->getComponent<sc_Bloqueio>(), nullptr);
-        EXPECT_TRUE(zona->getComponent<BoxCollider>()->isTrigger);
+        EXPECT_TRUE(zona->getComponent<BoxCollider>()->isTrigger());
         EXPECT_NE(b.botao->transform().find("Farol"), nullptr);
         EXPECT_EQ(b.ctrl->cancela.get(), b.braco);
         EXPECT_EQ(b.ctrl->bloqueio.get(), zona->getComponent<sc_Bloqueio>());

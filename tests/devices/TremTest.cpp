@@ -58,7 +58,7 @@ TEST(Trem, CreationSetsItsFieldsWhateverTheSceneHeld) {
     EXPECT_LE(trem->tremDelay, 35.0f);
     EXPECT_EQ(trem->gameObject()->tag(), "Trem");
     EXPECT_NE(trem->getComponent<BoxCollider>(), nullptr);
-    EXPECT_FALSE(trem->getComponent<BoxCollider>()->isTrigger);
+    EXPECT_FALSE(trem->getComponent<BoxCollider>()->isTrigger());
     ASSERT_NE(trem->getComponent<Rigidbody>(), nullptr);
     EXPECT_TRUE(trem->getComponent<Rigidbody>()->isKinematic);
     // Its own -y runs along world -z.

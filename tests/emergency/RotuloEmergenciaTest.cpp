@@ -102,7 +102,7 @@ TEST_F(TagFixture, ABonusButtonOverALightsButtonFadesAndLeavesItTheTap) {
     GlobalVar::timerOn = true;
     sc_GameCtrl::timeBonus = 30;
     GameObject* luz = t.world.createObject("BotaoSemaforo01");
-    luz->addComponent<BoxCollider>()->size = Vec3(3, 2, 3);
+    luz->addComponent<BoxCollider>()->setSize(Vec3(3, 2, 3));
     luz->addComponent<Tally>();
     GameObject* body = t.world.instantiate(Template{emergency::kAmbulancia}, Vec3(0), Quat(1, 0, 0, 0));
     GameObject* bt = body->transform().find("BtBonus");

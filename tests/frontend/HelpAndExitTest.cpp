@@ -268,7 +268,7 @@ TEST(Help, TheTextsTheBackSignAndTheCityPictureDoNotCoverOneAnother) {
     // The back sign's board as the camera draws it.
     Camera* cam = t.comp<Camera>("Main Camera");
     GameObject* placa = t.obj("PlacaHelpBack");
-    const Vec3 meia = placa->getComponent<BoxCollider>()->size * 0.5f;
+    const Vec3 meia = placa->getComponent<BoxCollider>()->size() * 0.5f;
     const Vec3 a = cam->worldToScreenPoint(placa->transform().transformPoint(Vec3(-meia.x, meia.y, 0)));
     const Vec3 b = cam->worldToScreenPoint(placa->transform().transformPoint(Vec3(meia.x, -meia.y, 0)));
     const Rect voltar{std::min(a.x, b.x), sz.height - std::max(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y)};

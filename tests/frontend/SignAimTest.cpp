@@ -17,7 +17,7 @@ std::vector<Vec2> pontosDaPlaca(FrontendWorld& t, const std::string& nome) {
         if (g->tag() == "MainCamera") cam = g->getComponent<Camera>();
     std::vector<Vec2> out;
     if (!o || !cam) return out;
-    const Vec3 meia = o->getComponent<BoxCollider>()->size * 0.5f * 0.8f;
+    const Vec3 meia = o->getComponent<BoxCollider>()->size() * 0.5f * 0.8f;
     const float h = static_cast<float>(t.world.screenSize().height);
     for (const Vec2& f : {Vec2(0, 0), Vec2(-1, -1), Vec2(1, -1), Vec2(-1, 1), Vec2(1, 1)}) {
         const Vec3 p = o->transform().transformPoint(Vec3(meia.x * f.x, meia.y * f.y, 0));

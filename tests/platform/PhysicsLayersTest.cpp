@@ -20,14 +20,14 @@ struct Pair : TestWorld {
     Pair(Vec3 p, float yaw, Vec3 size = Vec3(1.0f)) {
         GameObject* v = world.createObject("v");
         auto* box = v->addComponent<BoxCollider>();
-        box->isTrigger = true;
-        box->size = Vec3(2.0f);
+        box->setTrigger(true);
+        box->setSize(Vec3(2.0f));
         volume = v->addComponent<Count>();
         mover = world.createObject("m");
         mover->transform().setPosition(p);
         mover->transform().setRotation(gwmath::angleAxis(yaw, Vec3(0, 1, 0)));
         moverBox = mover->addComponent<BoxCollider>();
-        moverBox->size = size;
+        moverBox->setSize(size);
         mover->addComponent<Rigidbody>();
     }
 };
@@ -62,15 +62,15 @@ TEST(PhysicsTriggers, IgnoredLayersNeverPairAndCanPairAgain) {
     Pair p(Vec3(0.5f, 0, 0), 0);
     p.world.physics().ignoreLayerCollision(3, 4);
     EXPECT_FALSE(p.world.physics().layersCollide(4, 3));
-    p.volume->gameObject()->getComponent<BoxCollider>()->layer = 3;
-    p.moverBox->layer = 4;
+    p.volume->gameObject()->getComponent<BoxCollider>()->setLayer(3);
+    p.moverBox->setLayer(4);
     p.frames(3);
     EXPECT_EQ(p.volume->enters, 0);
-    p.moverBox->layer = 5;  // another layer pairs as usual
+    p.moverBox->setLayer(5);  // another layer pairs as usual
     p.frames(2);
     EXPECT_EQ(p.volume->enters, 1);
     EXPECT_EQ(p.volume->stays, 1);
-    p.moverBox->layer = 4;  // back among the ignored: the pair ends
+    p.moverBox->setLayer(4);  // back among the ignored: the pair ends
     p.frames(1);
     EXPECT_EQ(p.volume->exits, 1);
     p.world.physics().ignoreLayerCollision(3, 4, false);

@@ -43,8 +43,8 @@ GameObject* box(TestWorld& t, const std::string& name, Vec3 pos, Vec3 size, bool
     GameObject* o = t.world.createObject(name);
     o->transform().setPosition(pos);
     auto* c = o->addComponent<BoxCollider>();
-    c->size = size;
-    c->isTrigger = trigger;
+    c->setSize(size);
+    c->setTrigger(trigger);
     if (body) o->addComponent<Rigidbody>();
     if (log) o->addComponent<EventRecorder>()->log = log;
     return o;
@@ -106,8 +106,8 @@ TEST(Physics, CollidersOfOneBodyNeverPairAndTimeScaleZeroStopsEvents) {
     GameObject* body = box(t, "body", Vec3(0), Vec3(1), false, true, &log);
     GameObject* sensor = t.world.createObject("sensor", body);
     auto* sc = sensor->addComponent<BoxCollider>();
-    sc->isTrigger = true;
-    sc->size = Vec3(3);
+    sc->setTrigger(true);
+    sc->setSize(Vec3(3));
     sensor->addComponent<EventRecorder>()->log = &log;
     t.frames(2);
     EXPECT_TRUE(log.lines.empty());
@@ -196,9 +196,10 @@ TEST(Physics, AStandingTriggerPairSeesEveryChangeThatEndsOrBeginsATouch) {
          "enter"},
         {"moves out", true, [](GameObject& car, BoxCollider&) { car.transform().translate(Vec3(0, 0, -0.05f)); },
          "exit"},
-        {"grows", false, [](GameObject&, BoxCollider& box) { box.size.z += 0.1f; }, "enter"},
-        {"shrinks", true, [](GameObject&, BoxCollider& box) { box.size.z -= 0.1f; }, "exit"},
-        {"re-centred", true, [](GameObject&, BoxCollider& box) { box.center.z -= 0.1f; }, "exit"},
+        {"grows", false, [](GameObject&, BoxCollider& box) { box.setSize(box.size() + Vec3(0, 0, 0.1f)); }, "enter"},
+        {"shrinks", true, [](GameObject&, BoxCollider& box) { box.setSize(box.size() - Vec3(0, 0, 0.1f)); }, "exit"},
+        {"re-centred", true, [](GameObject&, BoxCollider& box) { box.setCenter(box.center() - Vec3(0, 0, 0.1f)); },
+         "exit"},
         {"turns away", true, [](GameObject& car, BoxCollider&) { car.transform().rotate(Vec3(0, 90, 0)); }, "exit"},
         {"its parent moves it out", true,
          [](GameObject& car, BoxCollider&) { car.transform().parent()->transform().translate(Vec3(0, 0, -0.05f)); },
@@ -259,14 +260,14 @@ TEST(Physics, AStandingPairSeesChangesBesideItsTransform) {
          {"gate enter car", "car enter gate"},
          1},
         {"the gate no longer a trigger", true,
-         [](TestWorld&, GameObject& gate, GameObject&) { gate.getComponent<BoxCollider>()->isTrigger = false; }, exits,
+         [](TestWorld&, GameObject& gate, GameObject&) { gate.getComponent<BoxCollider>()->setTrigger(false); }, exits,
          0},
         {"the car moved to a layer the gate's does not meet", true,
-         [](TestWorld&, GameObject&, GameObject& car) { car.getComponent<BoxCollider>()->layer = 5; }, exits, 0},
+         [](TestWorld&, GameObject&, GameObject& car) { car.getComponent<BoxCollider>()->setLayer(5); }, exits, 0},
         {"the car moved a little and to such a layer", true,
          [](TestWorld&, GameObject&, GameObject& car) {
              car.transform().translate(Vec3(0, 0, 0.01f));
-             car.getComponent<BoxCollider>()->layer = 5;
+             car.getComponent<BoxCollider>()->setLayer(5);
          },
          exits, 0},
         {"the car's body turned free, weightless (a free body meets a solid)",
@@ -427,15 +428,15 @@ TEST(Physics, TouchAnswersAreBulletsAtTheBoundaries) {
         Collider* c;
         if (s.shape.sphere) {
             auto* sp = o->addComponent<SphereCollider>();
-            sp->radius = s.shape.size.x;
+            sp->setRadius(s.shape.size.x);
             c = sp;
         } else {
             auto* b = o->addComponent<BoxCollider>();
-            b->size = s.shape.size;
+            b->setSize(s.shape.size);
             c = b;
         }
-        c->isTrigger = s.trigger;
-        c->layer = s.layer;
+        c->setTrigger(s.trigger);
+        c->setLayer(s.layer);
         if (s.body) o->addComponent<Rigidbody>();
         o->addComponent<EventRecorder>()->log = &log;
     };
@@ -504,7 +505,7 @@ TEST(Physics, ColliderQueriesFollowEveryChangeOfPlace) {
          true},
         {"parent moved", [](GameObject& p, GameObject&, BoxCollider&) { p.transform().setPosition(Vec3(0, 0, 2.8f)); },
          true},
-        {"centre changed", [](GameObject&, GameObject&, BoxCollider& b) { b.center = Vec3(0, 0, 3); }, true},
+        {"centre changed", [](GameObject&, GameObject&, BoxCollider& b) { b.setCenter(Vec3(0, 0, 3)); }, true},
         {"parent scaled", [](GameObject& p, GameObject&, BoxCollider&) { p.transform().setLocalScale(Vec3(1, 1, 7)); },
          true},
         {"object scaled then turned",

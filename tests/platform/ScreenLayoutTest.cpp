@@ -39,7 +39,7 @@ struct LayoutFixture : ::testing::Test {
     T* tappable(const std::string& name, const Vec3& at, float size = 0.4f) {
         GameObject* o = t.world.createObject(name);
         o->transform().setPosition(at);
-        o->addComponent<BoxCollider>()->size = Vec3(size);
+        o->addComponent<BoxCollider>()->setSize(Vec3(size));
         return o->addComponent<T>();
     }
     std::vector<std::string> listed() {

@@ -32,8 +32,8 @@ struct Cruzamento {
         area->setTag("AreaDeColisao");
         area->transform().setPosition(centroArea);
         auto* box = area->addComponent<BoxCollider>();
-        box->isTrigger = true;
-        box->size = tamanhoArea;
+        box->setTrigger(true);
+        box->setSize(tamanhoArea);
         aviso = t.world.createObject("AvisoColisao")->addComponent<sc_AvisoColisao>();
     }
     Path* caminho(const std::string& nome, const Vec3& de, const Vec3& ate) {

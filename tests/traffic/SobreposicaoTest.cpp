@@ -36,7 +36,7 @@ TEST(VigiaSobreposicao, HowFarTwoBoxesOverlap) {
             o->transform().setPosition(p);
             o->transform().setRotation(glm::angleAxis(graus * kGrau, Vec3(0, 1, 0)));
             auto* box = o->addComponent<BoxCollider>();
-            box->size = Vec3(1.2f, 1.4f, 2.8f);
+            box->setSize(Vec3(1.2f, 1.4f, 2.8f));
             return box;
         };
         const BoxCollider* a = caixa(Vec3(0), 0);

@@ -177,7 +177,7 @@ TEST(StreetTriggers, TouchingTheTrainIsACrashAnywhere) {
     GameObject* trem = d.world.createObject("Trem");
     trem->setTag("Trem");
     trem->transform().setPosition(Vec3(0, 0, 10));
-    trem->addComponent<BoxCollider>()->size = Vec3(3, 3, 3);
+    trem->addComponent<BoxCollider>()->setSize(Vec3(3, 3, 3));
     auto* rb = trem->addComponent<Rigidbody>();
     d.run(2.0);
     EXPECT_TRUE(d.car->colisao);

@@ -36,8 +36,8 @@ struct TrafficFixture : TestWorld {
         o->setTag(tag);
         o->transform().setPosition(center);
         auto* box = o->addComponent<BoxCollider>();
-        box->isTrigger = true;
-        box->size = size;
+        box->setTrigger(true);
+        box->setSize(size);
         return o;
     }
 

@@ -82,7 +82,7 @@ protected:
         cam->transform().setPosition(Vec3(0, 0, -10));
         GameObject* box = world->createObject("Box");
         proc::addMesh(box, proc::MeshBuilder().box(0, Vec3(0), Vec3(2)).build(), {Color(1, 0, 0)});
-        box->addComponent<BoxCollider>()->size = Vec3(2);
+        box->addComponent<BoxCollider>()->setSize(Vec3(2));
         tapped = box->addComponent<Tapped>();
         GameObject* lamp = world->createObject("Lamp");
         lamp->transform().setPosition(Vec3(5, 0, 0));
