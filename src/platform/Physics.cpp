@@ -174,34 +174,53 @@ uint32_t reuseOrAppend(std::vector<uint32_t>& freed, std::vector<T>& items) {
 
 class PairGrid {
 public:
-    struct Slot {
-        Collider* collider = nullptr;
-        NativeCollider* native = nullptr;
+    // What the pair test reads first comes first (exact bounds, place, half extents).
+    struct alignas(64) Slot {
+        btVector3 lo{0, 0, 0}, hi{0, 0, 0};  // exact bounds
         // The place and shape as Bullet's object and shape would hold them: the box's half
         // extents follow every rescale the way btBoxShape::setLocalScaling works them out.
         btTransform t = btTransform::getIdentity();
         btVector3 dims{0, 0, 0}, scaling{1, 1, 1};
-        bool nativeStale = true;  // Bullet's object and shape not brought up to date yet
-        uint64_t lastStamp = 0;   // transform stamp last synced
+        float fx0 = 0, fz0 = 0, fx1 = 0, fz1 = 0;  // stretched bounds on the ground
+        uint64_t lastStamp = 0;                    // transform stamp last synced
         Vec3 lastCenter{std::numeric_limits<float>::quiet_NaN()};
         Vec3 lastSize{std::numeric_limits<float>::quiet_NaN()};
-        btVector3 lo{0, 0, 0}, hi{0, 0, 0};        // exact bounds
-        float fx0 = 0, fz0 = 0, fx1 = 0, fz1 = 0;  // stretched bounds on the ground
-        int cx0 = 0, cz0 = 0, cx1 = -1, cz1 = -1;  // cells filed in
-        bool big = false;                          // too many cells: in the list of big ones
+        bool nativeStale = true;  // Bullet's object and shape not brought up to date yet
+        bool big = false;         // too many cells: in the list of big ones
         bool box = true;
         bool trigger = false;
         bool live = false;
+        int cx0 = 0, cz0 = 0, cx1 = -1, cz1 = -1;  // cells filed in
         int group = 0, mask = 0, layer = 0, body = -1;
-        int movedAt = 0;     // step it last moved or entered at
+        Collider* collider = nullptr;
+        NativeCollider* native = nullptr;
+        uint64_t id = 0;  // the collider's
+        ObjectHandle object;
         uint64_t order = 0;  // entry number: a pair's two sides are taken in this order
         std::vector<uint32_t> pairs;
+    };
+    // The little of each collider that every step reads, packed apart from its record.
+    struct Hot {
+        int movedAt = 0;  // step it last moved or entered at
+        uint8_t hooks = 0;
+        uint64_t hooksAt = 0;  // the structure version `hooks` was worked out at (0: never)
+    };
+    // A touching pair as the step hands it on: sides by collider id, with what the events need.
+    struct Touch {
+        uint64_t ida = 0, idb = 0;
+        Collider* a = nullptr;
+        Collider* b = nullptr;
+        uint32_t sa = 0, sb = 0;  // slots
+        ObjectHandle ha, hb;
+        bool trigger = false;
     };
     struct Pair {
         uint32_t a = kNone, b = kNone;  // a entered first
         int memoAt = 0;                 // trigger boxes: step the answer below was worked out at
         bool memoTouch = false;
+        bool triggerBoxes = false;
         btCollisionAlgorithm* algorithm = nullptr;
+        Touch touch;
     };
     static constexpr uint32_t kNone = ~0u;
     static constexpr float kCell = 8.0f;
@@ -227,8 +246,12 @@ public:
         s.pairs = std::move(pairs);
         s.collider = c;
         s.native = n;
+        s.id = c->id();
+        s.object = c->gameObject()->handle();
         s.box = c->shape() == Collider::Shape::Box;
         s.dims = s.box ? boxDims_ : btVector3(1, 0, 0);
+        if (hot_.size() < slots_.size()) hot_.resize(slots_.size());
+        hot_[i] = Hot{};
         return i;
     }
     void freeSlot(uint32_t i) {
@@ -238,6 +261,7 @@ public:
         freeSlots_.push_back(i);
     }
     Slot& slot(uint32_t i) { return slots_[i]; }
+    Hot& hot(uint32_t i) { return hot_[i]; }
 
     // A new place and scale (Bullet's local scaling: a box's size times the object's scale, a
     // sphere's radius).
@@ -275,14 +299,14 @@ public:
         Slot& s = slots_[i];
         s.live = true;
         s.order = ++entries_;
-        s.movedAt = step;
+        hot_[i].movedAt = step;
         bounds(s);
         file(i);
     }
     // Moved: bounds with the contact margin, filed again when they leave the stretched ones.
     void moved(uint32_t i, int step) {
         Slot& s = slots_[i];
-        s.movedAt = step;
+        hot_[i].movedAt = step;
         bounds(s);
         const btVector3 m(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
         s.lo -= m;
@@ -300,19 +324,18 @@ public:
         s.live = false;
     }
 
-    // Every touching pair, each once, its sides in entry order.
+    // Every touching pair, each once.
     template <class F>
     void touching(int step, btDispatcherInfo& info, F&& out) {
         for (Pair& p : pairs_) {
             if (p.a == kNone) continue;
+            if (p.triggerBoxes && p.memoAt > 0 && hot_[p.a].movedAt <= p.memoAt && hot_[p.b].movedAt <= p.memoAt) {
+                if (p.memoTouch) out(p.touch);
+                continue;
+            }
             Slot& A = slots_[p.a];
             Slot& B = slots_[p.b];
-            const bool triggerBoxes = (A.trigger || B.trigger) && A.box && B.box;
-            if (triggerBoxes) {
-                if (p.memoAt > 0 && A.movedAt <= p.memoAt && B.movedAt <= p.memoAt) {
-                    if (p.memoTouch) out(A.collider, B.collider);
-                    continue;
-                }
+            if (p.triggerBoxes) {
                 bool touch = TestAabbAgainstAabb2(A.lo, A.hi, B.lo, B.hi);
                 if (touch) {
                     // The half extents with the margin, which boxes keep at 0.
@@ -321,7 +344,7 @@ public:
                 }
                 p.memoAt = step;
                 p.memoTouch = touch;
-                if (touch) out(A.collider, B.collider);
+                if (touch) out(p.touch);
                 continue;
             }
             if (!TestAabbAgainstAabb2(A.lo, A.hi, B.lo, B.hi)) continue;
@@ -344,12 +367,13 @@ public:
             for (int k = 0; k < manifolds_.size() && !touch; ++k)
                 for (int c = 0; c < manifolds_[k]->getNumContacts() && !touch; ++c)
                     touch = manifolds_[k]->getContactPoint(c).getDistance() <= 0.0f;
-            if (touch) out(A.collider, B.collider);
+            if (touch) out(p.touch);
         }
     }
 
 private:
     std::vector<Slot> slots_;
+    std::vector<Hot> hot_;
     std::vector<uint32_t> freeSlots_;
     std::vector<Pair> pairs_;
     std::vector<uint32_t> freePairs_;
@@ -462,6 +486,12 @@ private:
         p = Pair{};
         p.a = a.order < b.order ? i : j;
         p.b = a.order < b.order ? j : i;
+        p.triggerBoxes = (a.trigger || b.trigger) && a.box && b.box;
+        const bool aFirst = a.id < b.id;
+        const Slot& lo = aFirst ? a : b;
+        const Slot& hi = aFirst ? b : a;
+        p.touch = Touch{lo.id,          hi.id,     lo.collider, hi.collider,           aFirst ? i : j,
+                        aFirst ? j : i, lo.object, hi.object,   a.trigger || b.trigger};
         a.pairs.push_back(k);
         b.pairs.push_back(k);
     }
@@ -527,7 +557,7 @@ struct PhysicsWorld::Native {
         r.setUserPointer(c);
         r.setUserIndex(s.layer);
         r.setUserIndex2(s.body);
-        r.setUserIndex3(s.movedAt);
+        r.setUserIndex3(grid.hot(c->slot_).movedAt);
         r.setCollisionFlags(n->object.getCollisionFlags());
         r.setWorldTransform(s.t);
         world.addCollisionObject(&r, s.group, maskFor(s.group));
@@ -553,7 +583,7 @@ struct PhysicsWorld::Native {
         if (check) {
             NativeCollider* n = static_cast<NativeCollider*>(c->native_);
             n->reference->setWorldTransform(grid.slot(c->slot_).t);
-            n->reference->setUserIndex3(grid.slot(c->slot_).movedAt);
+            n->reference->setUserIndex3(grid.hot(c->slot_).movedAt);
             world.updateSingleAabb(n->reference.get());
         }
     }
@@ -906,7 +936,7 @@ bool PhysicsWorld::follow(Collider* c) {
         }
         native_->grid.place(c->slot_, btTransform(bt(rot), bt(pos)), scaling);
         if (native_->check) native_->placeReference(c, scaling);
-        s.movedAt = native_->step;
+        native_->grid.hot(c->slot_).movedAt = native_->step;
         s.lastStamp = t.changeStamp();
         s.lastCenter = c->center_;
         s.lastSize = size;
@@ -948,7 +978,7 @@ void PhysicsWorld::sync(Collider* c, bool full) {
         s.group = group;
         s.body = bodyId;
         s.layer = layer;
-        s.movedAt = native_->step;
+        native_->grid.hot(c->slot_).movedAt = native_->step;
         entering_.push_back(c);
     } else if (moved) {
         native_->moved(c);
@@ -973,9 +1003,10 @@ void PhysicsWorld::enterWorld() {
     entering_.clear();
 }
 
-uint8_t PhysicsWorld::hooksOf(Collider* c) {
+uint8_t PhysicsWorld::hooksOf(Collider* c, uint32_t slot) {
+    PairGrid::Hot& h = native_->grid.hot(slot);
     const uint64_t v = world_.structureVersion();
-    if (c->hooksAt_ != v) {
+    if (h.hooksAt != v) {
         uint8_t mask = 0;
         world_.forEachBehaviour(*c->gameObject(), [&](Behaviour& b) {
             mask |= (b.hasTriggerEnter_ ? 1u << static_cast<int>(PairEvent::Enter) : 0u) |
@@ -983,10 +1014,10 @@ uint8_t PhysicsWorld::hooksOf(Collider* c) {
                     (b.hasTriggerExit_ ? 1u << static_cast<int>(PairEvent::Exit) : 0u) |
                     (b.hasCollisionEnter_ ? 1u << static_cast<int>(PairEvent::Collide) : 0u);
         });
-        c->hooks_ = mask;
-        c->hooksAt_ = v;
+        h.hooks = mask;
+        h.hooksAt = v;
     }
-    return c->hooks_;
+    return h.hooks;
 }
 
 void PhysicsWorld::step(float dt) {
@@ -1020,9 +1051,8 @@ void PhysicsWorld::step(float dt) {
     world_.profilePhase(FrameProfile::Collision);
     std::vector<PairState>& now = touchingNow_;
     now.clear();
-    native_->grid.touching(native_->step, native_->info, [&](Collider* a, Collider* b) {
-        if (a->id_ > b->id_) std::swap(a, b);
-        now.push_back(PairState{{a->id_, b->id_}, a, b, a->isTrigger_ || b->isTrigger_});
+    native_->grid.touching(native_->step, native_->info, [&](const PairGrid::Touch& t) {
+        now.push_back(PairState{{t.ida, t.idb}, t.a, t.b, t.sa, t.sb, t.ha, t.hb, t.trigger});
     });
     world_.profilePhase(FrameProfile::Events);
     std::sort(now.begin(), now.end(), [](const PairState& x, const PairState& y) { return x.key < y.key; });
@@ -1066,9 +1096,7 @@ void PhysicsWorld::step(float dt) {
     std::vector<PendingEvent>& events = events_;
     events.clear();
     size_t i = 0, j = 0;
-    auto push = [&](Ev e, const PairState& p) {
-        events.push_back({e, p.a, p.b, p.a->gameObject()->handle(), p.b->gameObject()->handle()});
-    };
+    auto push = [&](Ev e, const PairState& p) { events.push_back({e, p.a, p.b, p.sa, p.sb, p.ha, p.hb}); };
     while (i < pairs_.size() || j < now.size()) {
         if (j == now.size() || (i < pairs_.size() && pairs_[i].key < now[j].key)) {
             if (pairs_[i].trigger) push(Ev::Exit, pairs_[i]);
@@ -1093,7 +1121,7 @@ void PhysicsWorld::step(float dt) {
             const ObjectHandle ho = side == 0 ? e.hb : e.ha;
             // Colliders go only with their objects, and destruction waits for the end of the frame,
             // so both colliders of a live pair still exist here.
-            if (!(hooksOf(self) & (1u << static_cast<int>(e.ev)))) continue;  // nobody listens
+            if (!(hooksOf(self, side == 0 ? e.sa : e.sb) & (1u << static_cast<int>(e.ev)))) continue;  // nobody listens
             if (!world_.isAlive(hs) || !world_.isAlive(ho)) continue;
             std::vector<Behaviour*>& targets = targets_;
             targets.clear();

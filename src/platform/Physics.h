@@ -94,10 +94,6 @@ private:
     uint32_t slot_ = 0;       // its record in the physics world's pair finder
     mutable Rigidbody* cachedRb_ = nullptr;
     mutable uint64_t rbVersion_ = 0;
-    // Which contact hooks the object's scripts override (bits by PairEvent), and the structure
-    // version that was worked out at.
-    uint64_t hooksAt_ = 0;
-    uint8_t hooks_ = 0;
 };
 
 class BoxCollider : public Collider {
@@ -227,7 +223,9 @@ private:
     }
     void sync(Collider* c, bool full);
     bool follow(Collider* c);
-    uint8_t hooksOf(Collider* c);
+    // Which contact hooks the object's scripts override (bits by PairEvent), kept by the
+    // collider's slot until the structure changes.
+    uint8_t hooksOf(Collider* c, uint32_t slot);
     void enterWorld();
     std::vector<Collider*> entering_;  // colliders (re-)entering the collision world this step
     // The step's moved list: colliders whose transform (or a parent's), fields, activity or
@@ -259,6 +257,8 @@ private:
         PairKey key;
         Collider* a;
         Collider* b;
+        uint32_t sa, sb;  // their slots in the pair finder
+        ObjectHandle ha, hb;
         bool trigger;
     };
     std::vector<PairState> pairs_;  // touching after the last step, sorted by key
@@ -268,6 +268,7 @@ private:
         PairEvent ev;
         Collider* a;
         Collider* b;
+        uint32_t sa, sb;
         ObjectHandle ha, hb;
     };
     std::vector<PairState> touchingNow_;
