@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <string_view>
 
@@ -174,6 +175,18 @@ uint32_t reuseOrAppend(std::vector<uint32_t>& freed, std::vector<T>& items) {
 
 class PairGrid {
 public:
+    // A margin-less box's half extents rescaled the way btBoxShape::setLocalScaling does it:
+    // through the unscaled size, so that they drift by rounding from rescale to rescale exactly as
+    // Bullet's own shape would.
+    static btVector3 rescaled(const btVector3& dims, const btVector3& oldScaling, const btVector3& newScaling) {
+        const btVector3 margin(0, 0, 0);
+        const btVector3 unscaled = (dims + margin) / oldScaling;
+        return unscaled * newScaling - margin;
+    }
+    // A margin-less box's bounds, as btBoxShape::getAabb works them out.
+    static void boxBounds(const btVector3& dims, const btTransform& t, btVector3& lo, btVector3& hi) {
+        btTransformAabb(dims, 0.0f, t, lo, hi);
+    }
     // What the pair test reads first comes first (exact bounds, place, half extents).
     struct alignas(64) Slot {
         btVector3 lo{0, 0, 0}, hi{0, 0, 0};  // exact bounds
@@ -267,16 +280,9 @@ public:
     // sphere's radius).
     void place(uint32_t i, const btTransform& t, const btVector3& scaling) {
         Slot& s = slots_[i];
-        if (s.box) {
-            scratchBox_.setImplicitShapeDimensions(s.dims);
-            scratchBox_.btConvexInternalShape::setLocalScaling(s.scaling);
-            scratchBox_.setLocalScaling(scaling);
-            s.dims = scratchBox_.getImplicitShapeDimensions();
-            s.scaling = scratchBox_.getLocalScaling();
-        } else {
-            scratchSphere_.btConvexInternalShape::setLocalScaling(scaling);
-            s.scaling = scratchSphere_.getLocalScaling();
-        }
+        const btVector3 newScaling = scaling.absolute();  // as btConvexInternalShape keeps it
+        if (s.box) s.dims = rescaled(s.dims, s.scaling, newScaling);
+        s.scaling = newScaling;
         s.t = t;
         s.nativeStale = true;
     }
@@ -393,8 +399,7 @@ private:
 
     void bounds(Slot& s) {
         if (s.box) {
-            scratchBox_.setImplicitShapeDimensions(s.dims);
-            scratchBox_.getAabb(s.t, s.lo, s.hi);
+            boxBounds(s.dims, s.t, s.lo, s.hi);
         } else {
             scratchSphere_.btConvexInternalShape::setLocalScaling(s.scaling);
             scratchSphere_.getAabb(s.t, s.lo, s.hi);
@@ -523,7 +528,19 @@ struct PhysicsWorld::Native {
     PairGrid grid;
     int step = 0;  // the physics step being run, from 1
     std::vector<std::pair<Collider*, Collider*>> touches;
+    // The rotation matrix last worked out, and its quaternion bit for bit: the colliders of one
+    // vehicle come one after another on the moved list and mostly share their rotation.
+    Quat basisRot{std::numeric_limits<float>::quiet_NaN(), 0, 0, 0};
+    btMatrix3x3 basis;
+    const btMatrix3x3& basisOf(const Quat& q) {
+        if (std::memcmp(&q, &basisRot, sizeof q) != 0) {
+            basis.setRotation(bt(q));
+            basisRot = q;
+        }
+        return basis;
+    }
     Native() {
+        basis.setRotation(bt(basisRot));
         grid.layerMask = filter.layerMask;
         grid.dispatcher = &dispatcher;
         world.getPairCache()->setOverlapFilterCallback(&filter);
@@ -934,7 +951,7 @@ bool PhysicsWorld::follow(Collider* c) {
             const float r = std::max(1e-4f, static_cast<SphereCollider*>(c)->boundingRadius());
             scaling = btVector3(r, r, r);
         }
-        native_->grid.place(c->slot_, btTransform(bt(rot), bt(pos)), scaling);
+        native_->grid.place(c->slot_, btTransform(native_->basisOf(rot), bt(pos)), scaling);
         if (native_->check) native_->placeReference(c, scaling);
         native_->grid.hot(c->slot_).movedAt = native_->step;
         s.lastStamp = t.changeStamp();
