@@ -153,16 +153,19 @@ void sc_AvisoColisao::Update() {
     } else {
         std::vector<sc_CarroCTRL*>& carros = carros_;
         carros.clear();
-        std::vector<Vec3>& lugares = posicoes_;
-        lugares.clear();
+        xs_.clear();
+        zs_.clear();
         ruas_.clear();
         for (GameObject* o : world().objectsWith<sc_CarroCTRL>())
             if (!o->transform().parent() && o->activeInHierarchy() && !o->destroyPending())
                 if (auto* c = o->getComponent<sc_CarroCTRL>(); c && !c->colisao) {
                     carros.push_back(c);
-                    lugares.push_back(o->transform().position());
+                    const Vec3 lugar = o->transform().position();
+                    xs_.push_back(lugar.x);
+                    zs_.push_back(lugar.z);
                     ruas_.push_back(c->numRuaCriado);
                 }
+        candidatos_.resize(carros.size());
         if (previsoes_.size() < carros.size()) previsoes_.resize(carros.size());
         if (caixas_.size() < carros.size()) caixas_.resize(carros.size());
         if (alcances_.size() < carros.size()) alcances_.resize(carros.size());
@@ -191,11 +194,27 @@ void sc_AvisoColisao::Update() {
         };
         // Quick rejection: two vehicles farther apart than they can close in the look ahead.
         const float maximo = 2.0f * 8.0f * horizonte + distanciaEncontro;
-        for (size_t i = 0; i < carros.size(); ++i)
-            for (size_t j = i + 1; j < carros.size(); ++j) {
-                if (ruas_[i] == ruas_[j]) continue;
-                const Vec3 d = lugares[i] - lugares[j];
-                if (d.x * d.x + d.z * d.z > maximo * maximo) continue;
+        const float limite = maximo * maximo;
+        const size_t n = carros.size();
+        for (size_t i = 0; i < n; ++i) {
+            // The row's pairs of different streets within reach, marked in one branch-free pass
+            // over the flat lists (the same float operations as one pair at a time).
+            const float* __restrict xs = xs_.data();
+            const float* __restrict zs = zs_.data();
+            const int* __restrict ruas = ruas_.data();
+            int* __restrict marcas = candidatos_.data();
+            const float xi = xs[i], zi = zs[i];
+            const int ri = ruas[i];
+            int algum = 0;
+            for (size_t j = i + 1; j < n; ++j) {
+                const float dx = xi - xs[j], dz = zi - zs[j];
+                const int sim = static_cast<int>(ruas[j] != ri) & static_cast<int>(!(dx * dx + dz * dz > limite));
+                marcas[j] = sim;
+                algum |= sim;
+            }
+            if (!algum) continue;
+            for (size_t j = i + 1; j < n; ++j) {
+                if (!candidatos_[j]) continue;
                 // Neither able to reach an area, or too far apart to meet: no look ahead needed.
                 const Alcance& ai = alcance(i);
                 if (!ai.podeEncontrar) break;  // nor with any later vehicle
@@ -223,6 +242,7 @@ void sc_AvisoColisao::Update() {
                                   {{"em", std::round(quando * 100.0) / 100.0},
                                    {"pos", {std::round(onde.x * 10.0) / 10.0, std::round(onde.z * 10.0) / 10.0}}});
             }
+        }
         std::erase_if(pares_, [&](const Par& p) {
             return !p.a || !p.b || p.a->colisao || p.b->colisao || agora - p.visto > espera;
         });

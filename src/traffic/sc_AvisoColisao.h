@@ -49,8 +49,10 @@ private:
     // This frame's vehicles and, worked out when first needed, where each will be at every look:
     // each vehicle's look ahead serves all its pairs.
     std::vector<sc_CarroCTRL*> carros_;
-    std::vector<Vec3> posicoes_;
-    std::vector<int> ruas_;  // each vehicle's street, beside its place: the pair loop reads only these
+    // Each vehicle's place (x, z) and street side by side: the pair loop reads only these.
+    std::vector<float> xs_, zs_;
+    std::vector<int> ruas_;
+    std::vector<int> candidatos_;  // per vehicle of a row: a pair worth a closer look (1) or not (0)
     std::vector<std::vector<Vec3>> previsoes_;
     std::vector<char> previsto_;
     // The ground box (x, z) round a vehicle's looks; not valid when a look is not a finite number.

@@ -70,6 +70,24 @@ const std::vector<sc_CruzamentoLivre::Trecho>& sc_CruzamentoLivre::trechos(const
     return g.trechos;
 }
 
+sc_CruzamentoLivre::EsferaDaCaixa::EsferaDaCaixa(const BoxCollider& caixa) {
+    const Collider::Placement& f = caixa.placement();
+    const Vec3 meia = caixa.size() * f.scale * 0.5f;  // as distanceSquared has it
+    centro = glm::dvec3(f.origin);
+    raio = glm::length(glm::dvec3(meia));
+    tamanho = std::fabs(centro.x) + std::fabs(centro.y) + std::fabs(centro.z) + raio;
+}
+
+bool sc_CruzamentoLivre::EsferaDaCaixa::longe(const Vec3& ponto) const {
+    // The box lies within its half diagonal of its centre; distanceSquared's float rounding is a
+    // few parts in ten million of the terms it works with, far inside the margin. A comparison
+    // with anything not finite fails.
+    const glm::dvec3 d = glm::dvec3(ponto) - centro;
+    const double folga = 1e-3 + 1e-5 * (std::fabs(ponto.x) + std::fabs(ponto.y) + std::fabs(ponto.z) + tamanho);
+    const double alcance = raio + 0.5 + folga;
+    return d.x * d.x + d.y * d.y + d.z * d.z > alcance * alcance;
+}
+
 sc_CarroCTRL* sc_CruzamentoLivre::esperaPor(const sc_CarroCTRL& c) { return c.esperaCruzamento.get(); }
 
 void sc_CruzamentoLivre::Update() {
@@ -86,7 +104,7 @@ void sc_CruzamentoLivre::Update() {
             auto* c = o->getComponent<sc_CarroCTRL>();
             if (!c || c->colisao) continue;
             float lado = 0;
-            if (const BoxCollider* b = caixaDoCorpo(*c, &lado)) veiculos.push_back({c, b, lado});
+            if (const BoxCollider* b = caixaDoCorpo(*c, &lado)) veiculos.push_back(Veiculo{c, b, lado, false, {}});
         }
         if (lembrados_.size() < veiculos.size()) lembrados_.resize(veiculos.size());
         for (size_t k = 0; k < veiculos.size(); ++k) {
@@ -126,11 +144,17 @@ void sc_CruzamentoLivre::Update() {
                 const float t = proximo->sai + alem * static_cast<float>(i) / static_cast<float>(n);
                 if (t > 1.0f) break;
                 const Vec3 ponto = pontoAoLado(*p, t, lado, hint) + Vec3(0, 0.5f, 0);
-                for (const Veiculo& w : veiculos)
-                    if (w.ctrl != &c && w.ctrl->baseSpeed < kLento && w.caixa->distanceSquared(ponto) < 0.25f) {
+                for (Veiculo& w : veiculos) {
+                    if (w.ctrl == &c || !(w.ctrl->baseSpeed < kLento)) continue;
+                    if (!w.medida) {
+                        w.esfera = EsferaDaCaixa(*w.caixa);
+                        w.medida = true;
+                    }
+                    if (!w.esfera.longe(ponto) && w.caixa->distanceSquared(ponto) < 0.25f) {
                         bloqueia = w.ctrl;
                         break;
                     }
+                }
             }
             if (!bloqueia) continue;
             if (!jaRetido && world().tracing()) {

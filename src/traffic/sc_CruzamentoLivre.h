@@ -36,6 +36,18 @@ public:
     // The standing vehicle beyond the junction that `c` waits for room behind, or none.
     static sc_CarroCTRL* esperaPor(const sc_CarroCTRL& c);
 
+    // A box's bounding sphere, to rule out quickly the points it cannot be near.
+    struct EsferaDaCaixa {
+        EsferaDaCaixa() = default;
+        explicit EsferaDaCaixa(const BoxCollider& caixa);
+        // No point of the box is within 0.5 of `ponto`: its distanceSquared(ponto) is at least
+        // 0.25, as the box works it out. Never true when anything is not a finite number.
+        bool longe(const Vec3& ponto) const;
+        glm::dvec3 centro{0.0};
+        double raio = 0;     // half diagonal
+        double tamanho = 0;  // size of the terms, for the rounding
+    };
+
 private:
     struct Trecho {
         float entra, sai;  // path parameter where the body's middle enters and leaves the area
@@ -59,7 +71,9 @@ private:
     struct Veiculo {
         sc_CarroCTRL* ctrl;
         const BoxCollider* caixa;
-        float lado;  // the body's offset to the side of the path
+        float lado;           // the body's offset to the side of the path
+        bool medida = false;  // its box's sphere is worked out when first needed in the frame
+        EsferaDaCaixa esfera;
     };
     std::vector<Veiculo> veiculos_;
     struct Lembrado {

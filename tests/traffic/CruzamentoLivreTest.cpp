@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "core/sc_GameCtrl.h"
 #include "platform/Path.h"
+#include "platform/Random.h"
 #include "platform/Render.h"
 #include "traffic/TrafficFixture.h"
 #include "traffic/sc_ChecaTravamento.h"
@@ -92,6 +95,65 @@ TEST(CruzamentoLivre, APathLaidAgainIsReadAgain) {
     c.seconds(8);
     EXPECT_EQ(c.vem->esperaCruzamento.get(), nullptr);
     EXPECT_GT(c.frenteZ(), 45.0f);
+}
+
+TEST(CruzamentoLivre, ABoxsSphereRulesOutOnlyPointsTheBoxIsNotNear) {
+    // The quick test must never rule out a point the box's own distanceSquared puts within 0.5,
+    // wherever the box stands, however it is turned and scaled; and it must rule out what is
+    // plainly far.
+    struct Caso {
+        const char* what;
+        Vec3 lugar, giro, escala, tamanho;
+    };
+    const Caso casos[] = {
+        {"a body at the origin", Vec3(0), Vec3(0), Vec3(1), Vec3(1.1f, 1.0f, 2.6f)},
+        {"turned about two axes", Vec3(12, 0.5f, -7), Vec3(10, 37, 0), Vec3(1), Vec3(1.15f, 1.4f, 2.8f)},
+        {"far out and scaled by its parent", Vec3(5000, 3, -8000), Vec3(0, 123, 0), Vec3(2, 1, 0.5f),
+         Vec3(1.05f, 1.05f, 2.2f)},
+    };
+    for (const Caso& k : casos) {
+        TestWorld t;
+        GameObject* pai = t.world.createObject("Pai");
+        pai->transform().setLocalScale(k.escala);
+        GameObject* o = t.world.createObject("Corpo", pai);
+        o->transform().setPosition(k.lugar);
+        o->transform().setRotation(gwmath::fromEuler(k.giro));
+        auto* box = o->addComponent<BoxCollider>();
+        box->setSize(k.tamanho);
+        box->setCenter(Vec3(0, k.tamanho.y * 0.5f, 0));
+        const sc_CruzamentoLivre::EsferaDaCaixa e(*box);
+        const Vec3 c = box->placement().origin;
+        const auto raio = static_cast<float>(e.raio);
+        Random r(3);
+        for (int i = 0; i < 4000; ++i) {
+            // Round the box at its half diagonal and just past it (the closest a point ruled out
+            // can be to a corner), and out to a few units.
+            const Vec3 dir = glm::normalize(Vec3(r.range(-1.0f, 1.0f), r.range(-1.0f, 1.0f), r.range(-1.0f, 1.0f)));
+            const float a = i % 2 ? r.range(0.0f, 3.0f) : 0.5f + r.range(0.0f, 0.005f);
+            const Vec3 p = c + dir * (raio + a);
+            if (e.longe(p)) {
+                EXPECT_GE(box->distanceSquared(p), 0.25f) << k.what << " at " << a;
+            }
+            if (a > 1.0f) {
+                EXPECT_TRUE(e.longe(p)) << k.what << " at " << a;
+            }
+        }
+        // Along the diagonals, where the box comes nearest to the sphere.
+        const Collider::Placement& f = box->placement();
+        for (float sx : {-1.0f, 1.0f})
+            for (float sy : {-1.0f, 1.0f})
+                for (float sz : {-1.0f, 1.0f})
+                    for (float a : {0.3f, 0.5f, 0.5005f, 0.501f, 0.51f}) {
+                        const Vec3 canto = f.rot * (k.tamanho * f.scale * 0.5f * Vec3(sx, sy, sz));
+                        const Vec3 p = c + glm::normalize(canto) * (raio + a);
+                        if (e.longe(p)) {
+                            EXPECT_GE(box->distanceSquared(p), 0.25f) << k.what << " corner at " << a;
+                        }
+                    }
+        const float nan = std::numeric_limits<float>::quiet_NaN();
+        EXPECT_FALSE(e.longe(Vec3(nan, 0, 0)));
+        EXPECT_FALSE(e.longe(Vec3(0, std::numeric_limits<float>::infinity(), 0)));
+    }
 }
 
 TEST(CruzamentoLivre, TwoJunctionsWaitingForEachOtherAreAGridlock) {
