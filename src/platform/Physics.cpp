@@ -520,8 +520,20 @@ private:
     }
 };
 
+namespace {
+// Bullet's contact path takes only the few pairs the pair finder hands it (one or two at a time
+// in a busy city): small pools, not its default of 4,096 manifolds and algorithms (4.3 MB, all
+// written when the pools are made). Past a pool's end Bullet takes memory from the heap.
+btDefaultCollisionConstructionInfo smallPools() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 128;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 128;
+    return info;
+}
+}  // namespace
+
 struct PhysicsWorld::Native {
-    btDefaultCollisionConfiguration config;
+    btDefaultCollisionConfiguration config{smallPools()};
     btCollisionDispatcher dispatcher{&config};
     btDispatcherInfo info;
     BodyFilter filter;  // its layer table serves the pair finder too
