@@ -33,6 +33,7 @@
 #include "platform/Platform.h"
 #include "platform/Prefs.h"
 #include "platform/Render.h"
+#include "platform/SaveFolder.h"
 #include "platform/World.h"
 #include "platform/sdl/SdlHost.h"
 #include "traffic/sc_CarroCTRL.h"
@@ -228,6 +229,9 @@ int main(int argc, char** argv) {
     cfg.clips = proc::allClips();
     cfg.synthesize = proc::synthesizeClip;
     cfg.language = "English";
+    // As the game does: programs kept in the user's cache folder between runs.
+    if (const std::string cache = resolveCacheFolder(currentSaveEnvironment()); !cache.empty())
+        cfg.programCacheDir = cache + "/programs";
     std::string error;
     auto host = SdlHost::create(cfg, error);
     const auto tWindow = Clock::now();

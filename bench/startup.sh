@@ -2,7 +2,8 @@
 # Start-up of the windowed game as a player meets it: from the launch of the program to its
 # first frame in the window (the first SDL_GL_SwapWindow has returned), on the start-up screen
 # or on what the game flags open. RUNS runs with Mesa's shader cache as earlier runs left it
-# ("warm") and RUNS with the cache switched off ("cold": a first launch after an install),
+# and the game's compiled programs as earlier runs left them ("warm"), and RUNS with Mesa's cache
+# switched off and an empty cache folder for the game ("cold": a first launch after an install),
 # alternated, then the medians. Needs a display (an X server, e.g. under xvfb-run).
 #
 #   xvfb-run -a -s "-screen 0 1280x720x24" bench/startup.sh [RUNS] [GAME FLAGS...]
@@ -30,6 +31,7 @@ export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}" LC_ALL=C
 # One launch; prints its milliseconds. A fresh save file each time: a first-time player's start.
 once() {
   rm -f "$work/prefs.txt"
+  rm -rf "$work/cache"
   local out
   out="$(env "$@" GW_FIRST_FRAME_T0="$EPOCHREALTIME" LD_PRELOAD="$shim" "$game" --prefs "$work/prefs.txt" \
     "${flags[@]}" 2>&1 >/dev/null || true)"
@@ -48,8 +50,8 @@ once MESA_SHADER_CACHE_DISABLE=false >/dev/null  # fills the shader cache for th
 warm=() cold=()
 for _ in $(seq "$runs"); do
   warm+=("$(once MESA_SHADER_CACHE_DISABLE=false)")
-  cold+=("$(once MESA_SHADER_CACHE_DISABLE=true)")
+  cold+=("$(once MESA_SHADER_CACHE_DISABLE=true XDG_CACHE_HOME="$work/cache")")
 done
-echo "warm (shader cache kept): ${warm[*]} ms; median $(printf '%s\n' "${warm[@]}" | median) ms"
-echo "cold (no shader cache):   ${cold[*]} ms; median $(printf '%s\n' "${cold[@]}" | median) ms"
+echo "warm (shader caches kept): ${warm[*]} ms; median $(printf '%s\n' "${warm[@]}" | median) ms"
+echo "cold (no shader caches):  ${cold[*]} ms; median $(printf '%s\n' "${cold[@]}" | median) ms"
 echo "load: $(uptime | sed 's/.*load average: //')"

@@ -296,6 +296,8 @@ int openWindow(const RunOptions& opt, const GameHooks& hooks, const std::string&
     cfg.screenshotAt = opt.screenshotFile.empty() ? -1 : opt.screenshotAt.value_or(1.0);
     cfg.clips = hooks.soundClips;
     cfg.synthesize = hooks.synthesizeClip;
+    if (const std::string cache = resolveCacheFolder(currentSaveEnvironment()); !cache.empty())
+        cfg.programCacheDir = cache + "/programs";
     std::string error;
     host.sdl = SdlHost::create(cfg, error);
     if (!host.sdl) {
@@ -663,10 +665,13 @@ std::string runnerManPage() {
          ".TP\n.B GREENWAVE_CONTENT\nthe content folder, when \\fB\\-\\-content\\fR is not given.\n"
          ".TP\n.B XDG_DATA_HOME\nthe saved progress goes to \\fI$XDG_DATA_HOME/greenwave/prefs.txt\\fR "
          "(an absolute path only).\n"
+         ".TP\n.B XDG_CACHE_HOME\ncompiled shaders are kept in \\fI$XDG_CACHE_HOME/greenwave/programs/\\fR "
+         "(an absolute path only), else in \\fI~/.cache/greenwave/programs/\\fR.\n"
          ".TP\n.B LANGUAGE, LC_ALL, LC_MESSAGES, LANG\nthe language of the texts (Portuguese or English), "
          "unless \\fB\\-\\-lang\\fR or the settings page says otherwise.\n";
     m += ".SH FILES\n"
          ".TP\n.I ~/.local/share/greenwave/prefs.txt\nthe saved progress and settings.\n"
+         ".TP\n.I ~/.cache/greenwave/\nwhat the game can make again (compiled shaders); safe to delete.\n"
          ".TP\n.I /usr/share/greenwave/\nthe cities and the font.\n";
     m += ".SH EXIT STATUS\n0 when the game ends normally, 1 when it cannot start (no display, missing "
          "content), 2 for a bad option or input file.\n";

@@ -16,6 +16,7 @@ SaveEnvironment currentSaveEnvironment() {
     SaveEnvironment e;
     if (const char* v = std::getenv("XDG_DATA_HOME")) e.xdgDataHome = v;
     if (const char* v = std::getenv("HOME")) e.home = v;
+    if (const char* v = std::getenv("XDG_CACHE_HOME")) e.xdgCacheHome = v;
     long size = sysconf(_SC_GETPW_R_SIZE_MAX);
     std::vector<char> buf(static_cast<size_t>(size > 0 ? size : 16384));
     passwd pw{};
@@ -50,4 +51,11 @@ SaveFolder resolveSaveFolder(const SaveEnvironment& e) {
     }
     f.note = why + " and the account has no home folder; progress is kept only until the game closes";
     return f;
+}
+
+std::string resolveCacheFolder(const SaveEnvironment& e) {
+    if (absolute(e.xdgCacheHome)) return e.xdgCacheHome + "/greenwave";
+    if (absolute(e.home)) return e.home + "/.cache/greenwave";
+    if (absolute(e.accountHome) && e.accountHome != "/") return e.accountHome + "/.cache/greenwave";
+    return {};
 }

@@ -7,9 +7,10 @@
 #include <string>
 
 struct SaveEnvironment {
-    std::string xdgDataHome;  // $XDG_DATA_HOME, empty when unset
-    std::string home;         // $HOME, empty when unset
-    std::string accountHome;  // the password database's home of this user, empty when unknown
+    std::string xdgDataHome;   // $XDG_DATA_HOME, empty when unset
+    std::string home;          // $HOME, empty when unset
+    std::string accountHome;   // the password database's home of this user, empty when unknown
+    std::string xdgCacheHome;  // $XDG_CACHE_HOME, empty when unset
 };
 
 struct SaveFolder {
@@ -21,3 +22,6 @@ struct SaveFolder {
 // The environment of this process (getenv and getpwuid_r).
 SaveEnvironment currentSaveEnvironment();
 SaveFolder resolveSaveFolder(const SaveEnvironment& env);
+// The game's cache folder (what can be made again, such as compiled shaders): $XDG_CACHE_HOME/greenwave,
+// else ~/.cache/greenwave, by the same rules as the save folder; empty when there is no home.
+std::string resolveCacheFolder(const SaveEnvironment& env);

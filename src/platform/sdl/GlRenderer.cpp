@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <iostream>
 
 #include "platform/Physics.h"
 #include "platform/Render.h"
@@ -195,7 +196,8 @@ GLuint compile(GLenum type, const std::string& src, std::string& error) {
     return s;
 }
 
-GLuint link(const std::string& header, const char* vs, const char* fs, std::string& error) {
+// `keep`: the program's binary will be read back for the program cache.
+GLuint link(const std::string& header, const char* vs, const char* fs, bool keep, std::string& error) {
     GLuint v = compile(GL_VERTEX_SHADER, header + vs, error);
     if (!v) return 0;
     GLuint f = compile(GL_FRAGMENT_SHADER, header + fs, error);
@@ -203,6 +205,7 @@ GLuint link(const std::string& header, const char* vs, const char* fs, std::stri
     GLuint p = glCreateProgram();
     glAttachShader(p, v);
     glAttachShader(p, f);
+    if (keep) glProgramParameteri(p, GL_PROGRAM_BINARY_RETRIEVABLE_HINT, GL_TRUE);
     glLinkProgram(p);
     glDeleteShader(v);
     glDeleteShader(f);
@@ -290,24 +293,73 @@ GlRenderer::~GlRenderer() {
     glDeleteProgram(spriteProgram_);
 }
 
-bool GlRenderer::init(const std::string& fontPath, bool es, std::string& error) {
+GLuint GlRenderer::program(const std::string& header, const char* vs, const char* fs, std::string& error) {
+    const bool cached = programs_.on() && !binaryFormats_.empty();
+    uint64_t key = 0;
+    if (cached) {
+        key = ProgramCache::keyOf(driver_, header + '\0' + vs + '\0' + fs);
+        uint32_t format = 0;
+        std::vector<unsigned char> binary;
+        if (programs_.load(key, format, binary) && std::find(binaryFormats_.begin(), binaryFormats_.end(),
+                                                             static_cast<GLint>(format)) != binaryFormats_.end()) {
+            GLuint p = glCreateProgram();
+            glProgramBinary(p, format, binary.data(), static_cast<GLsizei>(binary.size()));
+            GLint ok = 0;
+            glGetProgramiv(p, GL_LINK_STATUS, &ok);
+            if (ok) {
+                ++programsFromCache_;
+                return p;
+            }
+            glDeleteProgram(p);  // another driver's, or damaged: made again below
+        }
+    }
+    const GLuint p = link(header, vs, fs, cached, error);
+    if (!p || !cached) return p;
+    GLint length = 0;
+    glGetProgramiv(p, GL_PROGRAM_BINARY_LENGTH, &length);
+    std::vector<unsigned char> binary(static_cast<size_t>(std::max(0, length)));
+    GLsizei written = 0;
+    GLenum format = 0;
+    if (length > 0) glGetProgramBinary(p, length, &written, &format, binary.data());
+    binary.resize(static_cast<size_t>(std::max(0, written)));
+    std::string why;
+    if (!programs_.store(key, format, binary, why) && !cacheWarned_) {
+        cacheWarned_ = true;
+        std::cerr << "greenwave: compiled shaders are not kept (" << why << "); they are compiled at each start\n";
+    }
+    return p;
+}
+
+bool GlRenderer::init(const std::string& fontPath, bool es, std::string& error, const std::string& programCacheDir) {
     es_ = es;
     if (!font_.load(fontPath, error)) return false;
+    programs_ = ProgramCache(programCacheDir);
+    if (programs_.on()) {
+        GLint n = 0;
+        glGetIntegerv(GL_NUM_PROGRAM_BINARY_FORMATS, &n);
+        binaryFormats_.assign(static_cast<size_t>(std::max(0, n)), 0);
+        if (n > 0) glGetIntegerv(GL_PROGRAM_BINARY_FORMATS, binaryFormats_.data());
+        for (GLenum e : {GL_VENDOR, GL_RENDERER, GL_VERSION, GL_SHADING_LANGUAGE_VERSION}) {
+            const auto* v = reinterpret_cast<const char*>(glGetString(e));
+            driver_ += v ? v : "?";
+            driver_ += '\n';
+        }
+    }
     const std::string header =
         es ? "#version 300 es\nprecision highp float;\nprecision highp sampler2DShadow;\n" : "#version 330 core\n";
     // Without shadows the shader skips the lookup altogether.
     for (int sh = 0; sh < 2; ++sh) {
         meshPrograms_[sh] =
-            link(header + "#define SHADOWS " + std::to_string(sh) + "\n#define KEPT 0\n", kMeshVs, kMeshFs, error);
+            program(header + "#define SHADOWS " + std::to_string(sh) + "\n#define KEPT 0\n", kMeshVs, kMeshFs, error);
         if (!meshPrograms_[sh]) return false;
     }
-    keptProgram_ = link(header + "#define SHADOWS 1\n#define KEPT 1\n", kMeshVs, kMeshFs, error);
+    keptProgram_ = program(header + "#define SHADOWS 1\n#define KEPT 1\n", kMeshVs, kMeshFs, error);
     if (!keptProgram_) return false;
-    retouchProgram_ = link(header, kRetouchVs, kRetouchFs, error);
+    retouchProgram_ = program(header, kRetouchVs, kRetouchFs, error);
     if (!retouchProgram_) return false;
-    shadowProgram_ = link(header, kShadowVs, kShadowFs, error);
+    shadowProgram_ = program(header, kShadowVs, kShadowFs, error);
     if (!shadowProgram_) return false;
-    spriteProgram_ = link(header, kSpriteVs, kSpriteFs, error);
+    spriteProgram_ = program(header, kSpriteVs, kSpriteFs, error);
     if (!spriteProgram_) return false;
 
     glGenBuffers(1, &instanceVbo_);

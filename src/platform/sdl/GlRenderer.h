@@ -13,6 +13,7 @@
 #include "platform/World.h"
 #include "platform/sdl/FontAtlas.h"
 #include "platform/sdl/Gl.h"
+#include "platform/sdl/ProgramCache.h"
 
 class GlRenderer {
 public:
@@ -21,8 +22,11 @@ public:
     GlRenderer(const GlRenderer&) = delete;
     GlRenderer& operator=(const GlRenderer&) = delete;
 
-    // `es`: the context is OpenGL ES 3.0 (shaders get the ES header).
-    bool init(const std::string& fontPath, bool es, std::string& error);
+    // `es`: the context is OpenGL ES 3.0 (shaders get the ES header). `programCacheDir`: where
+    // linked programs are kept between runs (empty: compiled at every start).
+    bool init(const std::string& fontPath, bool es, std::string& error, const std::string& programCacheDir = {});
+    // How many of the programs init made came from the program cache.
+    int programsFromCache() const { return programsFromCache_; }
     void applyQuality(const QualitySettings& q);
     // Draws the frame into the view target (width x height pixels). `direct`: straight into the
     // window's back buffer, which then is exactly the view (no bars, no scaling, no multisampling).
@@ -85,6 +89,9 @@ private:
         GLuint id = 0;
     };
 
+    // A linked program: from the program cache when it holds one the driver takes, else
+    // compiled (and then kept in the cache).
+    GLuint program(const std::string& header, const char* vs, const char* fs, std::string& error);
     GpuMesh* meshFor(const std::shared_ptr<const Mesh>& m);
     GLuint textureFor(const SpriteRef& s);
     void ensureTargets(int w, int h);
@@ -114,6 +121,11 @@ private:
     void purgeCaches();
 
     bool es_ = false;
+    ProgramCache programs_;
+    std::string driver_;                // the driver's vendor, renderer and version: part of each program's key
+    std::vector<GLint> binaryFormats_;  // the program binary formats the driver takes
+    int programsFromCache_ = 0;
+    bool cacheWarned_ = false;
     static constexpr int kPointLights = 16;  // the nearest point lights of the frame
     GLuint meshPrograms_[2] = {};            // without, with shadows
     GLuint keptProgram_ = 0;                 // with shadows, also writes the sun's share of each pixel

@@ -107,7 +107,7 @@ public:
         renderer_ = std::make_unique<GlRenderer>();
         std::string fontPath = cfg.fontPath;
         if (fontPath.empty()) fontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-        if (!renderer_->init(fontPath, es, error)) return false;
+        if (!renderer_->init(fontPath, es, error, cfg.programCacheDir)) return false;
         renderer_->applyQuality(quality_);
         if (es) {
             const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
@@ -230,6 +230,7 @@ public:
     }
 
     int lastDrawCalls() const override { return renderer_->stats().drawCalls; }
+    int programsFromCache() const override { return renderer_->programsFromCache(); }
     void setKeepStill(bool on) override { renderer_->setKeepStill(on); }
     bool lastFrameOverKept() const override { return renderer_->stats().overKept; }
 

@@ -21,6 +21,9 @@ struct SdlConfig {
     double screenshotAt = -1;
     bool hiddenWindow = false;
     bool gles = false;  // OpenGL ES 3.0 only (the phones' path), no desktop OpenGL     // for tests: no visible window
+    // Where linked GL programs are kept between runs (the game's cache folder + "/programs");
+    // empty: every start compiles them.
+    std::string programCacheDir;
     // The game's sound clips, synthesised once at start-up (mono samples in -1..1).
     std::vector<AudioClip> clips;
     std::function<std::vector<float>(const AudioClip&, int sampleRate)> synthesize;
@@ -65,6 +68,8 @@ public:
     virtual std::vector<unsigned char> framePixels(int& width, int& height) const = 0;
     // Draw calls and mesh instances of the last frame.
     virtual int lastDrawCalls() const = 0;
+    // How many of the renderer's programs came from the program cache at start-up.
+    virtual int programsFromCache() const = 0;
     // Off: every frame draws every mesh anew (what a frame over the kept picture of what stands
     // still must look like); the kept picture waits, unchanged, until this is on again.
     virtual void setKeepStill(bool on) = 0;

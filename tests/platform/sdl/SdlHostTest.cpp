@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -366,6 +367,110 @@ TEST_F(SdlHostTest, AFrameOverTheKeptPictureLooksLikeOneDrawnAfresh) {
             }
         }
     }
+}
+
+// Programs read back from the program cache draw what freshly compiled ones draw; an entry the
+// driver cannot take (damaged, cut short) is compiled again and written over.
+TEST_F(SdlHostTest, ProgramsFromTheCacheDrawWhatCompiledOnesDraw) {
+    world.reset();
+    host.reset();
+    const std::string dir = testing::TempDir() + "/gw-host-programs-" + std::to_string(getpid());
+    std::filesystem::remove_all(dir);
+    struct Run {
+        bool opened = false;
+        int fromCache = 0;
+        std::vector<unsigned char> px;
+    };
+    // A pillar and a moving car under a slanting sun (kept picture, shadows and their retouch), a
+    // sprite and a text over them.
+    auto run = [this](const std::string& cacheDir) {
+        Run r;
+        SdlConfig cfg;
+        cfg.hiddenWindow = true;
+        cfg.fontPath = std::string(GW_SOURCE_DIR) + "/content/fonts/DejaVuSans.ttf";
+        cfg.programCacheDir = cacheDir;
+        std::string error;
+        host = SdlHost::create(cfg, error);
+        if (!host) return r;
+        world = std::make_unique<World>(host->platform(), prefs, 1);
+        world->setRenderer(host.get());
+        world->registerScene("Programs", [](World& w) {
+            sunlitGround(w);
+            GameObject* pillar = w.createObject("Pillar");
+            pillar->transform().setPosition(Vec3(-6, 3, -3));
+            proc::addMesh(pillar, proc::MeshBuilder().box(0, Vec3(0), Vec3(1, 6, 1)).build(),
+                          {Color(0.8f, 0.8f, 0.8f)});
+            GameObject* car = w.createObject("Car");
+            car->transform().setPosition(Vec3(-5, 1.25f, 2));
+            proc::addMesh(car, proc::MeshBuilder().box(0, Vec3(0), Vec3(2, 2.4f, 3)).build(),
+                          {Color(0.2f, 0.4f, 0.9f)});
+            car->addComponent<Mover>();
+            GameObject* sign = w.createObject("Sign");
+            sign->transform().setPosition(Vec3(5, 2, 0));
+            auto* sr = sign->addComponent<SpriteRenderer>();
+            sr->sprite = proc::solidSprite("white", 8, 8, Color::white());
+            sr->color = Color(1, 1, 0, 1);
+            sr->size = Vec2(3);
+            sr->billboard = true;
+            GameObject* label = w.createObject("Label");
+            auto* rect = label->addComponent<UiRect>();
+            rect->anchor = Vec2(0, 0);
+            rect->offset = Vec2(150, 40);
+            rect->size = Vec2(300, 80);
+            auto* t = label->addComponent<UiText>();
+            t->text = "Atenção";
+            t->fontSize = 40;
+            t->material.color = Color(0, 0, 0);
+        });
+        world->loadSceneNow("Programs");
+        for (int i = 0; i < 6; ++i) world->step(1.0f / 60.0f);
+        int w = 0, h = 0;
+        r.px = host->framePixels(w, h);
+        r.fromCache = host->programsFromCache();
+        r.opened = true;
+        world.reset();
+        host.reset();
+        return r;
+    };
+    auto entries = [&dir] {
+        std::vector<std::filesystem::path> out;
+        for (const auto& e : std::filesystem::directory_iterator(dir)) out.push_back(e.path());
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    auto differing = [](const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
+        if (a.size() != b.size()) return -1;
+        int n = 0;
+        for (size_t i = 0; i < a.size(); i += 4) n += std::memcmp(&a[i], &b[i], 4) != 0;
+        return n;
+    };
+
+    const Run compiled = run("");
+    if (!compiled.opened) GTEST_SKIP() << "no window here";
+    EXPECT_EQ(compiled.fromCache, 0);
+    const Run first = run(dir);
+    ASSERT_TRUE(first.opened);
+    EXPECT_EQ(first.fromCache, 0) << "an empty cache gives nothing";
+    if (!std::filesystem::exists(dir)) GTEST_SKIP() << "this driver gives no program binaries";
+    const auto files = entries();
+    ASSERT_GE(files.size(), 2u);
+    EXPECT_EQ(differing(first.px, compiled.px), 0);
+
+    const Run cached = run(dir);
+    EXPECT_EQ(cached.fromCache, static_cast<int>(files.size())) << "every program from the cache";
+    EXPECT_EQ(differing(cached.px, compiled.px), 0) << "the same picture";
+
+    // One entry overwritten with other bytes, one cut short: both are compiled and written again.
+    const auto size = std::filesystem::file_size(files[0]);
+    std::ofstream(files[0], std::ios::binary | std::ios::trunc) << std::string(size, 'x');
+    std::filesystem::resize_file(files[1], std::filesystem::file_size(files[1]) / 2);
+    const Run mended = run(dir);
+    EXPECT_EQ(mended.fromCache, static_cast<int>(files.size()) - 2);
+    EXPECT_EQ(differing(mended.px, compiled.px), 0);
+    const Run again = run(dir);
+    EXPECT_EQ(again.fromCache, static_cast<int>(files.size())) << "the damaged entries were written again";
+    EXPECT_EQ(entries(), files) << "no other files left in the folder";
+    std::filesystem::remove_all(dir);
 }
 
 TEST_F(SdlHostTest, ClickOnAColliderIsATapAndEscapeIsTheBackKey) {
