@@ -1,5 +1,6 @@
 #include "traffic/sc_PiscaSetas.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/Path.h"
@@ -93,7 +94,12 @@ void sc_PiscaSetas::Update() {
         if (const int lado = ladoEm(*l.curvas, *p, a->passedTime, c->baseSpeed)) sinalizando_.emplace_back(o, lado);
     }
     const bool aceso = std::fmod(static_cast<float>(world().time()) * frequencia, 1.0f) < 0.5f;
-    for (size_t i = 0; i < lampadas.size(); ++i) {
+    if (lampadasVistas_ != lampadas.size()) acesas_ = SIZE_MAX;
+    const size_t agora = aceso ? 2 * sinalizando_.size() : 0;  // the lamps that may be lit now
+    const size_t olhar = std::min(lampadas.size(), std::max(acesas_, agora));
+    acesas_ = agora;
+    lampadasVistas_ = lampadas.size();
+    for (size_t i = 0; i < olhar; ++i) {
         SpriteRenderer* sp = lampadas[i].get();
         if (!sp) continue;
         const size_t v = i / 2;

@@ -4,6 +4,7 @@
 // vehicles themselves carry nothing more.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <vector>
@@ -56,5 +57,9 @@ private:
         const std::vector<Curva>* curvas = nullptr;
     };
     std::vector<Lembrada> lembradas_;
+    // The lamps are this script's own (made off): those from `acesas_` on were left off by an
+    // earlier frame and need no look. Everything is looked at while the set is new or has grown.
+    size_t acesas_ = SIZE_MAX;
+    size_t lampadasVistas_ = 0;
     int ladoEm(const std::vector<Curva>& lista, const Path& p, float parametro, float velocidade) const;
 };

@@ -7,6 +7,7 @@
 #include "core/GlobalVar.h"
 #include "core/LevelCatalogue.h"
 #include "platform/Path.h"
+#include "platform/Render.h"
 #include "support/CityGame.h"
 #include "support/TestWorld.h"
 #include "traffic/TrafficFixture.h"
@@ -98,6 +99,40 @@ TEST(PiscaSetas, APathLaidAgainSignalsItsNewTurn) {
     EXPECT_EQ(lado(), 1);
     dobra(-20);
     EXPECT_EQ(lado(), -1);
+}
+
+TEST(PiscaSetas, TheLampsLightForTheVehiclesSignallingAndGoOutAfterThem) {
+    TrafficFixture t;
+    auto* setas = t.world.createObject("PiscaSetas")->addComponent<sc_PiscaSetas>();
+    setas->frequencia = 0;  // lit all the time
+    std::vector<SpriteRenderer*> lampadas;
+    auto novaLampada = [&](bool acesa) {
+        auto* sp = t.world.createObject("Seta")->addComponent<SpriteRenderer>();
+        sp->setEnabled(acesa);
+        setas->lampadas.emplace_back(sp);
+        lampadas.push_back(sp);
+    };
+    for (int i = 0; i < 6; ++i) novaLampada(false);
+    auto* p = t.world.createObject("P")->addComponent<Path>();
+    p->setPoints({Vec3(0, 0, 0), Vec3(0, 0, 40), Vec3(20, 0, 60), Vec3(20, 0, 100)});
+    sc_CarroCTRL* a = t.vehicle(p, 0, 0, 0.3f);
+    sc_CarroCTRL* b = t.vehicle(p, 1, 0, 0.32f);
+    auto acesas = [&] {
+        std::string s;
+        for (SpriteRenderer* sp : lampadas) s += sp->enabled() ? '1' : '0';
+        return s;
+    };
+    t.frames(2);
+    EXPECT_EQ(acesas(), "111100") << "two lamps per vehicle signalling";
+    t.world.destroy(a->gameObject());
+    t.frames(1);
+    EXPECT_EQ(acesas(), "110000");
+    novaLampada(true);  // a lamp added to the set, lit: the set is looked at whole again
+    t.frames(1);
+    EXPECT_EQ(acesas(), "1100000");
+    b->spAnim->passedTime = 0.95f;  // past its turn
+    t.frames(1);
+    EXPECT_EQ(acesas(), "0000000");
 }
 
 }  // namespace
