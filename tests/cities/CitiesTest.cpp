@@ -170,8 +170,10 @@ TEST(Cidades, AnUntouchedCityDoesNotCrashWithinEightSecondsOfItsFirstVehicle) {
             GlobalVar::gameMode = 1;
             GlobalVar::numCidadeAtual = c.numero;
             t.world.loadSceneNow(c.cena);
+            // Played until the crash, or until 8 s after the first vehicle (a crash after that
+            // is in time), or 40 s without a vehicle.
             double primeiro = -1;
-            while (!sc_GameCtrl::gameOver && t.world.time() < 40) {
+            while (!sc_GameCtrl::gameOver && t.world.time() < 40 && (primeiro < 0 || t.world.time() - primeiro < 8.0)) {
                 t.frames(1);
                 if (primeiro < 0 && sc_CarroCTRL::vehiclesCreated > 0) primeiro = t.world.time();
             }

@@ -137,10 +137,21 @@ TEST(CityContent, EveryPathKeepsTheStreetContract) {
         // Wherever vehicles of different streets can meet, a collision area must be there, unless
         // both already count on one street (a turn that has joined the other street's road).
         constexpr float kMeet = 2.0f;
+        // Each path's samples lie in a box; a point farther than kMeet outside b's box along one
+        // axis has no sample of b within kMeet, and is passed over without the search.
+        auto caixa = [](const CityPath& cp) {
+            std::pair<Vec3, Vec3> c(cp.samples.front(), cp.samples.front());
+            for (const Vec3& s : cp.samples) c = {glm::min(c.first, s), glm::max(c.second, s)};
+            return c;
+        };
         for (const CityPath& a : paths)
             for (const CityPath& b : paths) {
                 if (a.street == b.street) continue;
+                const auto [menor, maior] = caixa(b);
+                const Vec3 folga(kMeet + 0.01f);
                 for (const Vec3& p : a.samples) {
+                    if (glm::any(glm::lessThan(p, menor - folga)) || glm::any(glm::greaterThan(p, maior + folga)))
+                        continue;
                     const auto q = std::min_element(
                         b.samples.begin(), b.samples.end(),
                         [&](const Vec3& x, const Vec3& y) { return glm::length(x - p) < glm::length(y - p); });

@@ -44,8 +44,10 @@ TEST(EfeitoBatida, ACrashFlashesSmokesAndShakesTheCameraBackToItsPlace) {
 }
 
 TEST(EfeitoBatida, AVehicleHitByTheTrainIsThrownClearOfTheTrack) {
+    // The bot survives the train in most games: seed 6 is the first seed whose game it ends
+    // today (about 290 s in), and the loop goes on to the next ones if the game changes that.
     int trens = 0;
-    for (uint64_t seed = 1; seed <= 12 && trens == 0; ++seed) {
+    for (uint64_t seed = 6; seed < 6 + 12 && trens == 0; ++seed) {
         TestWorld t(seed);
         enterSurvival(t, 5);
         auto bot = iniciaAutoplay(t.world);
