@@ -175,7 +175,11 @@ void Levantamento::ve(World& w, GameObject* o, double agora, float dt, bool entr
     const Vec3 pos = plano(o->transform().position());
     const uint64_t id = chave(*o);
     std::vector<Veiculo>& vs = quadro.veiculos;
-    auto it = std::lower_bound(vs.begin(), vs.end(), id, [](const Veiculo& v, uint64_t k) { return v.id < k; });
+    // The world lists the bodies in the order they were made, mostly: the next one seen is the
+    // one after the last, else it is searched for.
+    auto it = dica_ < vs.size() && vs[dica_].id == id
+                  ? vs.begin() + static_cast<std::ptrdiff_t>(dica_)
+                  : std::lower_bound(vs.begin(), vs.end(), id, [](const Veiculo& v, uint64_t k) { return v.id < k; });
     const size_t i = static_cast<size_t>(it - vs.begin());
     if (it == vs.end() || it->id != id) {
         if (!entra) {
@@ -204,9 +208,10 @@ void Levantamento::ve(World& w, GameObject* o, double agora, float dt, bool entr
         const Vec3 passo = pos - v.pos;
         const float l = comprimento(passo);
         v.velocidade = l / dt;
-        if (l > 1e-3f) v.rumo = unitario(passo);
+        if (l > 1e-3f) v.rumo = Vec3(passo.x / l, 0, passo.z / l);  // unitario(passo), its length known
         v.pos = pos;
     }
+    dica_ = i + 1;
     Veiculo& v = vs[i];
     Corpo& c = corpos[i];
     c.objeto = o;
@@ -222,6 +227,7 @@ void Levantamento::atualizaVeiculos(World& w) {
     const float dt = w.deltaTime();
     chegados_.reserve(16);
     chegados_.clear();
+    dica_ = 0;
     for (GameObject* o : w.objectsTagged("Veiculo"))
         if (!o->destroyPending() && o->activeInHierarchy()) ve(w, o, agora, dt, false);
 
@@ -241,6 +247,7 @@ void Levantamento::atualizaVeiculos(World& w) {
     }
     vs.resize(n);
     corpos.resize(n);
+    dica_ = 0;
     for (GameObject* o : chegados_) ve(w, o, agora, dt, true);
 
     // How far each junction's box is: the policy's measure of "in" and "near". Not measured for a
@@ -252,14 +259,34 @@ void Levantamento::atualizaVeiculos(World& w) {
         longe2_[k] = r * r;
     }
     caixas_.resize(areas_.size());
-    for (size_t k = 0; k < areas_.size(); ++k) caixas_[k] = areas_[k]->placement().origin;
+    medidas_.resize(areas_.size());
+    for (size_t k = 0; k < areas_.size(); ++k) {
+        const Collider::Placement& f = areas_[k]->placement();
+        caixas_[k] = f.origin;
+        Caixa& m = medidas_[k];
+        m.caixa = areas_[k]->shape() == Collider::Shape::Box;
+        if (m.caixa) {
+            m.origem = f.origin;
+            m.inversa = glm::inverse(f.rot);
+            m.meia = static_cast<const BoxCollider*>(areas_[k])->size() * f.scale * 0.5f;
+        }
+    }
     for (Veiculo& v : vs) {
         v.distancia2.resize(areas_.size());
         for (size_t k = 0; k < areas_.size(); ++k) {
             const float dx = v.pos.x - caixas_[k].x, dz = v.pos.z - caixas_[k].z;
             const bool foraDeAlcance =
                 dx * dx + dz * dz >= longe2_[k] && !vemPara(v.pos, v.rumo, quadro.cruzamentos[k].centro);
-            v.distancia2[k] = foraDeAlcance ? kSaida * kSaida : areas_[k]->distanceSquared(v.pos);
+            if (foraDeAlcance) {
+                v.distancia2[k] = kSaida * kSaida;
+            } else if (const Caixa& m = medidas_[k]; m.caixa) {
+                // BoxCollider::distanceSquared, step by step.
+                const Vec3 local = m.inversa * (v.pos - m.origem);
+                const Vec3 d = local - glm::clamp(local, -m.meia, m.meia);
+                v.distancia2[k] = glm::dot(d, d);
+            } else {
+                v.distancia2[k] = areas_[k]->distanceSquared(v.pos);
+            }
         }
     }
 }

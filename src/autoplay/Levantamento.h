@@ -76,4 +76,14 @@ private:
     std::vector<GameObject*> chegados_;                    // bodies seen for the first time this frame
     std::vector<float> longe2_;                            // per junction: beyond this, a box is too far
     std::vector<Vec3> caixas_;                             // per junction: its box's centre this frame
+    // Per junction this frame, what BoxCollider::distanceSquared works out of its box before it
+    // looks at the point: worked out once for every vehicle.
+    struct Caixa {
+        bool caixa = false;  // a box (else the collider measures itself)
+        Vec3 origem{0.0f};
+        Quat inversa{1.0f, 0.0f, 0.0f, 0.0f};
+        Vec3 meia{0.0f};
+    };
+    std::vector<Caixa> medidas_;
+    size_t dica_ = 0;  // where the next body seen is likely to be in quadro.veiculos
 };

@@ -43,7 +43,7 @@ void decideCruzamento(Quadro& q, int jIndex, double agora, Visao& visao) {
         const bool vindo = !dentro && vemPara(v.pos, v.rumo, j.centro);
         if (dentro) {
             auto g = v.grupo.find(jIndex);
-            const int grupo = g != v.grupo.end() ? g->second : kGrupoLivre - setor(v.rumo);
+            const int grupo = g != v.grupo.end() ? g->second : kGrupoLivre - setorDe(v);
             v.grupo[jIndex] = grupo;
             comprometido[grupo] = true;
             continue;
@@ -56,7 +56,7 @@ void decideCruzamento(Quadro& q, int jIndex, double agora, Visao& visao) {
                 comprometido[g->second] = true;
             continue;
         }
-        int grupo = kGrupoLivre - setor(v.rumo);
+        int grupo = kGrupoLivre - setorDe(v);
         bool podeParar = false;
         float urgencia = 1000;
         for (const Luz& d : q.luzes) {
@@ -84,7 +84,7 @@ void decideCruzamento(Quadro& q, int jIndex, double agora, Visao& visao) {
                 comprometido[g->second] = true;
                 continue;
             }
-            const float a = static_cast<float>(setor(v.rumo)) * (3.14159265f / 4.0f);
+            const float a = static_cast<float>(setorDe(v)) * (3.14159265f / 4.0f);
             if (produto(v.rumo, Vec3(std::cos(a), 0, std::sin(a))) < 0.985f) continue;
         }
         v.grupo[jIndex] = grupo;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
@@ -149,7 +150,22 @@ struct Veiculo {
     // a box is counts for nothing.
     std::vector<float> distancia2;
     Mapa<int, int> grupo;  // junction -> the approach group it came in by (the policy writes it)
+    // setor(rumo), kept for the heading it was worked out for (the policy asks it of every
+    // junction the vehicle is near; the bits of the heading tell whether it still holds).
+    uint32_t setorDeX = 0, setorDeZ = 0;
+    int setorGuardado = -1;
 };
+
+// setor(v.rumo), worked out once per heading.
+inline int setorDe(Veiculo& v) {
+    const uint32_t x = std::bit_cast<uint32_t>(v.rumo.x), z = std::bit_cast<uint32_t>(v.rumo.z);
+    if (v.setorGuardado < 0 || x != v.setorDeX || z != v.setorDeZ) {
+        v.setorGuardado = setor(v.rumo);
+        v.setorDeX = x;
+        v.setorDeZ = z;
+    }
+    return v.setorGuardado;
+}
 
 // A junction and its phase, which the policy keeps from one frame to the next.
 struct Cruzamento {

@@ -149,3 +149,19 @@ TEST(PoliticaCruzamento, AVehicleInsideTheJunctionKeepsTheGroupItCameInBy) {
     EXPECT_TRUE(v.comprometido.count(kOeste));
     EXPECT_NE(q.cruzamentos[0].verde, kSul);
 }
+
+namespace {
+
+// The sector a vehicle keeps is its heading's, after any turn: east, a turn north, the signed
+// zeros of a heading along an axis (atan2 tells them apart), and back to a heading seen before.
+TEST(PoliticaCruzamento, AVehiclesSectorFollowsItsHeading) {
+    Veiculo v;
+    for (const Vec3& rumo : {Vec3(1, 0, 0), Vec3(0, 0, 1), Vec3(-1, 0, 0.0f), Vec3(-1, 0, -0.0f), Vec3(0.0f, 0, -1),
+                             Vec3(-0.0f, 0, -1), Vec3(0.7071f, 0, -0.7071f), Vec3(1, 0, 0)}) {
+        v.rumo = rumo;
+        EXPECT_EQ(setorDe(v), setor(rumo)) << rumo.x << ", " << rumo.z;
+        EXPECT_EQ(setorDe(v), setor(rumo)) << "asked again: " << rumo.x << ", " << rumo.z;
+    }
+}
+
+}  // namespace
