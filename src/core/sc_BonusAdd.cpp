@@ -50,7 +50,9 @@ void sc_BonusAdd::Update() {
     // rest of a headless game).
     if (!procurouFixos_) {
         procurouFixos_ = true;
-        for (const ScreenTappable& t : tappables(world(), tela)) {
+        static std::vector<ScreenTappable> todos;  // kept: every emergency vehicle looks once
+        tappables(world(), tela, todos);
+        for (const ScreenTappable& t : todos) {
             if (t.onScreenButton) continue;
             bool anda = false;
             world().forEachBehaviour(*t.object, [&](Behaviour& b) { anda = anda || b.yieldsTapArea(); });

@@ -20,5 +20,6 @@ public:
 private:
     uint64_t proximaOlhada_ = 0;  // frame of the next look at the tap areas
     bool procurouFixos_ = false;
-    std::vector<Ref<GameObject>> fixos_;  // the board's standing tappables, found at the first look
+    // The board's standing tappables, found at the first look (kept memory, as the vehicle's own).
+    std::vector<Ref<GameObject>, PoolAllocator<Ref<GameObject>>> fixos_;
 };

@@ -196,10 +196,21 @@ std::vector<ScreenText> visibleTexts(World& w, Resolution view) {
 
 std::vector<ScreenTappable> tappables(World& w, Resolution view) {
     std::vector<ScreenTappable> out;
+    tappables(w, view, out);
+    return out;
+}
+
+void tappables(World& w, Resolution view, std::vector<ScreenTappable>& out) {
+    out.clear();
+    // Working lists kept from call to call (nothing this calls comes back here).
+    thread_local std::vector<Rect> panels, taken;
+    thread_local std::vector<ScreenTappable> riders;
+    panels.clear();
+    taken.clear();
+    riders.clear();
     const float minSide = kMinTapSize * viewScale(view);
     // Interface elements are drawn in creation order: a panel covers the buttons made before it,
     // but not its own.
-    std::vector<Rect> panels;
     for (GameObject* o : w.objects()) {
         if (o->destroyPending() || !o->activeInHierarchy()) continue;
         auto* r = o->getComponent<UiRect>();
@@ -214,10 +225,9 @@ std::vector<ScreenTappable> tappables(World& w, Resolution view) {
         if (b && b->enabled()) out.push_back(ScreenTappable{o, true, growToMinimum(shown, minSide), 0.0f});
     }
     Camera* cam = w.mainCamera();
-    if (!cam) return out;
+    if (!cam) return;
     // Standing objects first; then the ones riding over the board, each only where its area is
     // free of every area already taken (a light's button always wins over a passing vehicle's).
-    std::vector<ScreenTappable> riders;
     for (GameObject* o : w.objects()) {
         bool yields = false;
         if (o->destroyPending() || !o->activeInHierarchy() || !takesTaps(w, *o, yields)) continue;
@@ -227,14 +237,12 @@ std::vector<ScreenTappable> tappables(World& w, Resolution view) {
         if (!areaInView(*cam, *o, view, minSide, rect, depth) || meetsAny(rect, panels)) continue;
         (yields ? riders : out).push_back(ScreenTappable{o, false, rect, depth});
     }
-    std::vector<Rect> taken;
     for (const ScreenTappable& t : out) taken.push_back(t.rect);
     for (const ScreenTappable& t : riders) {
         if (meetsAny(t.rect, taken)) continue;
         taken.push_back(t.rect);
         out.push_back(t);
     }
-    return out;
 }
 
 std::optional<Rect> tapAreaOf(World& w, GameObject& o, Resolution view) {

@@ -48,6 +48,8 @@ std::vector<ScreenText> visibleTexts(World& w, Resolution view);
 // blocking panel covers: the standing ones, then those riding over the board whose areas are
 // free of every area listed before them (so a rider never takes a press from a standing one).
 std::vector<ScreenTappable> tappables(World& w, Resolution view);
+// The same into `out` (cleared first): no allocation once `out` has grown to the count.
+void tappables(World& w, Resolution view, std::vector<ScreenTappable>& out);
 
 // One object's own tap area as the main camera sees it, whatever stands around it: empty when it
 // takes no taps, is out of view, behind the camera or shrunk to nothing.

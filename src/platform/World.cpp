@@ -558,12 +558,16 @@ std::optional<Rect> World::focusRect(Resolution view) { return focus_.rect(*this
 
 void World::deliverTap(GameObject& o) {
     if (!o.activeInHierarchy() || o.destroyPending_) return;
-    std::vector<Behaviour*> targets;
+    // The object's scripts as they are now, on a kept buffer (a tap handler that taps again puts
+    // its own above these and takes them off again).
+    const size_t from = tapTargets_.size();
     forEachBehaviour(o, [&](Behaviour& b) {
-        if (b.isActiveAndEnabled()) targets.push_back(&b);
+        if (b.isActiveAndEnabled()) tapTargets_.push_back(&b);
     });
-    for (Behaviour* b : targets)
-        if (!b->dead_) b->OnMouseDown();
+    const size_t to = tapTargets_.size();
+    for (size_t i = from; i < to; ++i)
+        if (!tapTargets_[i]->dead_) tapTargets_[i]->OnMouseDown();
+    tapTargets_.resize(from);
 }
 
 GameObject* World::pressUiButton(const Vec2& pt) {

@@ -361,6 +361,7 @@ private:
     std::vector<GameObject*> destroyQueue_;
     std::vector<GameObject*> destroyNow_, destroyAll_, destroyStack_;  // buffers kept between frames
     std::vector<GameObject*> activityChildren_;                        // activityChanged's children, nested calls above
+    std::vector<Behaviour*> tapTargets_;                               // deliverTap's scripts, nested taps above
     std::string cloneName_;                                            // instantiate's "<template>(Clone)"
     struct NameHash {
         using is_transparent = void;

@@ -103,41 +103,66 @@ void VigiaSobreposicao::olha(const World& w) {
                 veiculos.push_back({c, box, box->placement().origin, box->boundingRadius()});
         }
         const auto* cc = criador->getComponent<sc_CarCreator>();
-        for (size_t i = 0; i < veiculos.size(); ++i)
-            for (size_t j = i + 1; j < veiculos.size(); ++j) {
-                const Veiculo &va = veiculos[i], &vb = veiculos[j];
+        // Only vehicles whose reach along x meets can touch: a sweep over them in order of their
+        // reach's start finds every pair the test of the two reaches lets through (the sweep's
+        // reach is a little wider, for the rounding), and the pairs that overlap are then taken in
+        // the order of the vehicles' list, as a look at every pair would take them.
+        constexpr float kFolga = 0.01f;
+        std::vector<uint32_t>& ordem = aoLongoDeX_;
+        ordem.resize(veiculos.size());
+        for (uint32_t i = 0; i < ordem.size(); ++i) ordem[i] = i;
+        std::sort(ordem.begin(), ordem.end(), [&](uint32_t a, uint32_t b) {
+            const float ia = veiculos[a].centro.x - veiculos[a].raio, ib = veiculos[b].centro.x - veiculos[b].raio;
+            return ia != ib ? ia < ib : a < b;
+        });
+        toques_.clear();
+        for (size_t n = 0; n < ordem.size(); ++n) {
+            const Veiculo& va = veiculos[ordem[n]];
+            const float fim = va.centro.x + va.raio + kFolga;
+            for (size_t m = n + 1; m < ordem.size(); ++m) {
+                const Veiculo& vb = veiculos[ordem[m]];
+                if (vb.centro.x - vb.raio - kFolga > fim) break;
                 const float alcance = va.raio + vb.raio;
                 const Vec3 d = vb.centro - va.centro;
                 if (glm::dot(d, d) > alcance * alcance) continue;
-                const float p = sobreposicao(*va.caixa, *vb.caixa);
-                if (p <= kTolerancia) continue;
-                const ObjectHandle ha = va.ctrl->gameObject()->handle(), hb = vb.ctrl->gameObject()->handle();
-                auto it = std::find_if(abertos_.begin(), abertos_.end(),
-                                       [&](const Aberto& a) { return a.a == ha && a.b == hb; });
-                if (it == abertos_.end() || it->ultimoQuadro + 1 != quadro) {
-                    if (it != abertos_.end()) abertos_.erase(it);
-                    Caso k;
-                    k.desde = w.time();
-                    k.cena = w.sceneName();
-                    const sc_CarroCTRL* par[2] = {va.ctrl, vb.ctrl};
-                    for (int n = 0; n < 2; ++n) {
-                        k.corpos[n] = (n == 0 ? va : vb).caixa->gameObject()->name();
-                        k.rua[n] = par[n]->numRuaCriado;
-                        k.faixa[n] = par[n]->numFaixa;
-                        k.caminho[n] = caminhoNaRua(*par[n], cc);
-                        k.ruaAtual[n] = par[n]->numRuaAtual;
-                        k.status[n] = par[n]->status;
-                    }
-                    k.onde = (va.centro + vb.centro) * 0.5f;
-                    casos_.push_back(k);
-                    abertos_.push_back({ha, hb, va.ctrl, vb.ctrl, casos_.size() - 1, quadro});
-                    it = abertos_.end() - 1;
-                }
-                it->ultimoQuadro = quadro;
-                Caso& k = casos_[it->caso];
-                ++k.quadros;
-                k.maior = std::max(k.maior, p);
+                const uint32_t i = std::min(ordem[n], ordem[m]), j = std::max(ordem[n], ordem[m]);
+                // The same pair, the same way round, as the look at every pair tested.
+                const float p = sobreposicao(*veiculos[i].caixa, *veiculos[j].caixa);
+                if (p > kTolerancia) toques_.push_back({i, j, p});
             }
+        }
+        std::sort(toques_.begin(), toques_.end(),
+                  [](const Toque& a, const Toque& b) { return a.i != b.i ? a.i < b.i : a.j < b.j; });
+        for (const Toque& t : toques_) {
+            const Veiculo &va = veiculos[t.i], &vb = veiculos[t.j];
+            const float p = t.p;
+            const ObjectHandle ha = va.ctrl->gameObject()->handle(), hb = vb.ctrl->gameObject()->handle();
+            auto it =
+                std::find_if(abertos_.begin(), abertos_.end(), [&](const Aberto& a) { return a.a == ha && a.b == hb; });
+            if (it == abertos_.end() || it->ultimoQuadro + 1 != quadro) {
+                if (it != abertos_.end()) abertos_.erase(it);
+                Caso k;
+                k.desde = w.time();
+                k.cena = w.sceneName();
+                const sc_CarroCTRL* par[2] = {va.ctrl, vb.ctrl};
+                for (int n = 0; n < 2; ++n) {
+                    k.corpos[n] = (n == 0 ? va : vb).caixa->gameObject()->name();
+                    k.rua[n] = par[n]->numRuaCriado;
+                    k.faixa[n] = par[n]->numFaixa;
+                    k.caminho[n] = caminhoNaRua(*par[n], cc);
+                    k.ruaAtual[n] = par[n]->numRuaAtual;
+                    k.status[n] = par[n]->status;
+                }
+                k.onde = (va.centro + vb.centro) * 0.5f;
+                casos_.push_back(k);
+                abertos_.push_back({ha, hb, va.ctrl, vb.ctrl, casos_.size() - 1, quadro});
+                it = abertos_.end() - 1;
+            }
+            it->ultimoQuadro = quadro;
+            Caso& k = casos_[it->caso];
+            ++k.quadros;
+            k.maior = std::max(k.maior, p);
+        }
     }
     // A pair not seen this frame has parted.
     std::erase_if(abertos_, [&](const Aberto& a) { return a.ultimoQuadro != quadro; });

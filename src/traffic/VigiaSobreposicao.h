@@ -60,5 +60,13 @@ private:
     };
     std::vector<Caso> casos_;
     std::vector<Aberto> abertos_;
-    std::vector<Veiculo> veiculos_;  // this frame's vehicles (the buffer is kept between frames)
+    // Two vehicles whose bodies overlap this frame (indices into veiculos_, i < j).
+    struct Toque {
+        uint32_t i, j;
+        float p;
+    };
+    // This frame's vehicles, their order along x, and the pairs that overlap (buffers kept between frames).
+    std::vector<Veiculo> veiculos_;
+    std::vector<uint32_t> aoLongoDeX_;
+    std::vector<Toque> toques_;
 };

@@ -105,4 +105,41 @@ TEST(VigiaSobreposicao, LeavesOutWhatIsNoDriveThrough) {
     }
 }
 
+// Standing vehicles in clusters along x, made in an order unlike their order along x: every pair
+// that overlaps is a case, in the order a look at each pair in turn (in the vehicles' order) finds
+// them, each pair the same way round.
+TEST(VigiaSobreposicao, FindsEveryOverlappingPairInTheOrderOfTheVehicles) {
+    struct Lugar {
+        float x, z;
+    };
+    const Lugar lugares[] = {{6.0f, 0},     {0.0f, 0},  {6.6f, 1.0f},  {0.5f, 10}, {-3.0f, 0},     {0.4f, 0.5f},
+                             {0.9f, 10.5f}, {6.3f, -1}, {-2.5f, 2.0f}, {20, 0},    {-2.9f, -1.5f}, {6.0f, 0.6f}};
+    TrafficFixture t;
+    std::vector<sc_CarroCTRL*> carros;
+    for (size_t k = 0; k < std::size(lugares); ++k) {
+        const Vec3 de(lugares[k].x, 0, lugares[k].z);
+        carros.push_back(t.vehicle(t.path("P" + std::to_string(k), de, de + Vec3(0, 0, 40)), static_cast<int>(k)));
+    }
+    t.frames(1);
+    for (sc_CarroCTRL* c : carros) {
+        c->status = sc_CarroCTRL::Parado;
+        c->baseSpeed = 0;
+    }
+    t.frames(1);
+    VigiaSobreposicao vigia;
+    vigia.olha(t.world);
+    std::vector<std::pair<int, int>> quer;
+    for (size_t i = 0; i < carros.size(); ++i)
+        for (size_t j = i + 1; j < carros.size(); ++j) {
+            const auto* a = TrafficFixture::body(carros[i])->getComponent<BoxCollider>();
+            const auto* b = TrafficFixture::body(carros[j])->getComponent<BoxCollider>();
+            if (VigiaSobreposicao::sobreposicao(*a, *b) > VigiaSobreposicao::kTolerancia)
+                quer.emplace_back(static_cast<int>(i), static_cast<int>(j));
+        }
+    std::vector<std::pair<int, int>> achou;
+    for (const VigiaSobreposicao::Caso& k : vigia.casos()) achou.emplace_back(k.rua[0], k.rua[1]);
+    EXPECT_GE(quer.size(), 8u) << "the clusters overlap";
+    EXPECT_EQ(achou, quer);
+}
+
 }  // namespace
