@@ -87,7 +87,7 @@ sc_TremCtrl* buildRailway(World& w) {
     proc::addMesh(trem, trainMesh(), {kLocomotiva, kVagao, kEscuro});
     auto* box = trem->addComponent<BoxCollider>();
     box->setSize(Vec3(kTremLargura, kTremComprimento, 2 * kTremAltura - 0.2f));
-    trem->addComponent<Rigidbody>()->isKinematic = true;
+    trem->addComponent<Rigidbody>()->setKinematic(true);
 
     auto* ctrl = trem->addComponent<sc_TremCtrl>();
     ctrl->audioTrem = proc::addSound(trem, "train", true, 0.8f);

@@ -96,7 +96,7 @@ GameObject* buildVehicleBody(World& w, const BodySpec& spec) {
     box->setSize(spec.size);
     box->setCenter(Vec3(0, spec.size.y * 0.5f, 0));
     box->setEnabled(false);  // the spawner switches it on once the body sits in its holder
-    body->addComponent<Rigidbody>()->isKinematic = true;
+    body->addComponent<Rigidbody>()->setKinematic(true);
     body->addComponent<sc_ChecaColisao>();
 
     if (!spec.model) {

@@ -47,7 +47,7 @@ void sc_EfeitoBatida::inicia() {
                     lado = glm::length(fora) > 1e-3f ? glm::normalize(fora)
                                                      : glm::normalize(glm::cross(rumo, Vec3(0, 1, 0)));
                 }
-                rb->isKinematic = false;
+                rb->setKinematic(false);
                 rb->velocity = lado * 7.0f + Vec3(0, 5.0f, 0);
                 rb->angularVelocity = Vec3(0, 6.0f, 3.0f);
             }

@@ -751,14 +751,38 @@ std::optional<float> SphereCollider::raycast(const Vec3& origin, const Vec3& dir
 
 // ---- Rigidbody ----------------------------------------------------------------------------
 
-void Rigidbody::onAttached() { world().physics().bodies_.push_back(this); }
+void Rigidbody::onAttached() {
+    order_ = ++world().physics().bodiesAttached_;
+    attached_ = true;
+    if (!isKinematic_) {  // made free before it was attached
+        isKinematic_ = true;
+        setKinematic(false);
+    }
+}
 void Rigidbody::onDetached() {
-    auto& b = world().physics().bodies_;
+    auto& b = world().physics().freeBodies_;
     b.erase(std::remove(b.begin(), b.end(), this), b.end());
+    attached_ = false;
+}
+
+void Rigidbody::setKinematic(bool on) {
+    if (on == isKinematic_) return;
+    isKinematic_ = on;
+    if (!attached_) return;
+    PhysicsWorld& p = world().physics();
+    p.syncAll_ = true;  // its colliders change kind
+    auto& b = p.freeBodies_;
+    if (on) {
+        b.erase(std::remove(b.begin(), b.end(), this), b.end());
+    } else {
+        b.insert(std::upper_bound(b.begin(), b.end(), this,
+                                  [](const Rigidbody* x, const Rigidbody* y) { return x->order_ < y->order_; }),
+                 this);
+    }
 }
 
 void Rigidbody::addExplosionForce(float force, const Vec3& center, float radius, float upwardsModifier) {
-    if (isKinematic || radius <= 0) return;
+    if (isKinematic_ || radius <= 0) return;
     const Vec3 pos = position();
     const float dist = glm::length(pos - center);
     if (dist > radius) return;
@@ -769,11 +793,11 @@ void Rigidbody::addExplosionForce(float force, const Vec3& center, float radius,
 }
 
 void Rigidbody::addForce(const Vec3& f) {
-    if (!isKinematic) pendingForce_ += f;
+    if (!isKinematic_) pendingForce_ += f;
 }
 
 void Rigidbody::addImpulse(const Vec3& impulse) {
-    if (!isKinematic && mass > 0) velocity += impulse / mass;
+    if (!isKinematic_ && mass > 0) velocity += impulse / mass;
 }
 
 // ---- PhysicsWorld -------------------------------------------------------------------------
@@ -916,12 +940,8 @@ Collider* PhysicsWorld::raycast(const Vec3& origin, const Vec3& dir, float maxDi
 }
 
 void PhysicsWorld::integrateFreeBodies(float dt) {
-    for (Rigidbody* rb : bodies_) {
-        if (rb->isKinematic != rb->syncedKinematic_) {
-            rb->syncedKinematic_ = rb->isKinematic;
-            syncAll_ = true;  // its colliders change kind
-        }
-        if (rb->isKinematic || !rb->isActiveAndEnabled()) continue;
+    for (Rigidbody* rb : freeBodies_) {
+        if (!rb->isActiveAndEnabled()) continue;
         const float m = rb->mass > 0 ? rb->mass : 1.0f;
         Vec3 acc = rb->pendingForce_ / m;
         if (rb->useGravity) acc += gravity;
@@ -997,7 +1017,7 @@ void PhysicsWorld::sync(Collider* c, bool full) {
     } else if (c->isTrigger_) {
         group = BodyTrigger;
     } else {
-        group = rb->isKinematic ? BodySolid : DynamicSolid;
+        group = rb->isKinematic_ ? BodySolid : DynamicSolid;
     }
     const bool moved = follow(c);
     const int bodyId = rb ? static_cast<int>(rb->gameObject()->handle().index) : -1;

@@ -135,7 +135,10 @@ private:
 class Rigidbody : public Component {
 public:
     float mass = 1.0f;
-    bool isKinematic = true;  // true: moved by its transform only
+    // True: moved by its transform only. False: it flies freely (gravity, pushes, the ground
+    // plane) from the next step on.
+    bool isKinematic() const { return isKinematic_; }
+    void setKinematic(bool on);
     bool useGravity = true;
     Vec3 velocity{0.0f};
     Vec3 angularVelocity{0.0f};  // radians per second, world axes
@@ -155,7 +158,9 @@ protected:
 private:
     friend class PhysicsWorld;
     Vec3 pendingForce_{0.0f};
-    bool syncedKinematic_ = true;  // isKinematic as the collision world last saw it
+    bool isKinematic_ = true;
+    bool attached_ = false;
+    uint64_t order_ = 0;  // attach number: free bodies fly in this order
 };
 
 struct Collision {
@@ -240,7 +245,8 @@ private:
 #else
     bool checkAborts_ = false;
 #endif
-    std::vector<Rigidbody*> bodies_;
+    std::vector<Rigidbody*> freeBodies_;  // the bodies that are not kinematic, by attach number
+    uint64_t bodiesAttached_ = 0;
     void integrateFreeBodies(float dt);
 
     struct Native;

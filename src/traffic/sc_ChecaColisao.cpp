@@ -98,7 +98,7 @@ void sc_ChecaColisao::Explosao() {
         if (!rb) continue;
         // Vehicles ride their paths on kinematic bodies; a crash sets the pushed vehicles free so
         // that the push shows. Anything else (the train) keeps its own motion.
-        if (rb->gameObject()->compareTag("Veiculo")) rb->isKinematic = false;
+        if (rb->gameObject()->compareTag("Veiculo")) rb->setKinematic(false);
         rb->addExplosionForce(forca, centro, 1.0f, 3.0f);
     }
 }

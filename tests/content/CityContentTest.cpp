@@ -351,7 +351,7 @@ TEST(CityContent, CarBodiesAreLaidOutForTheSensors) {
         shapes.insert({box->size().x, box->size().y, box->size().z});
         auto* rb = b->getComponent<Rigidbody>();
         ASSERT_NE(rb, nullptr);
-        EXPECT_TRUE(rb->isKinematic);
+        EXPECT_TRUE(rb->isKinematic());
         EXPECT_NE(b->getComponent<sc_ChecaColisao>(), nullptr);
         GameObject* front = b->transform().find("PontoFrente");
         ASSERT_NE(front, nullptr);

@@ -60,7 +60,7 @@ TEST(Trem, CreationSetsItsFieldsWhateverTheSceneHeld) {
     EXPECT_NE(trem->getComponent<BoxCollider>(), nullptr);
     EXPECT_FALSE(trem->getComponent<BoxCollider>()->isTrigger());
     ASSERT_NE(trem->getComponent<Rigidbody>(), nullptr);
-    EXPECT_TRUE(trem->getComponent<Rigidbody>()->isKinematic);
+    EXPECT_TRUE(trem->getComponent<Rigidbody>()->isKinematic());
     // Its own -y runs along world -z.
     const Vec3 baixo = trem->transform().transformDirection(Vec3(0, -1, 0));
     EXPECT_NEAR(baixo.z, -1.0f, 1e-5f);

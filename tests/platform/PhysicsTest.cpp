@@ -167,7 +167,7 @@ TEST(Physics, OverlapSphereAndExplosionPushAFreeBody) {
     t.frames(1);
     EXPECT_EQ(near->transform().position(), Vec3(0.5f, 0.5f, 0));
 
-    rb->isKinematic = false;
+    rb->setKinematic(false);
     rb->mass = 0.5f;
     rb->addExplosionForce(100, Vec3(0, 0.5f, 0), 1, 3);
     t.frames(1);
@@ -176,6 +176,12 @@ TEST(Physics, OverlapSphereAndExplosionPushAFreeBody) {
     EXPECT_GT(p.y, 0.5f);  // and lifted by the lowered centre
     t.frames(300);
     EXPECT_NEAR(near->transform().position().y, 0.0f, 1e-4f);  // back on the ground
+
+    // Kinematic again: it stays where its transform puts it, gravity or not.
+    rb->setKinematic(true);
+    near->transform().setPosition(Vec3(0.5f, 2.0f, 0));
+    t.frames(10);
+    EXPECT_EQ(near->transform().position(), Vec3(0.5f, 2.0f, 0));
 }
 
 // A trigger pair that has stood still keeps its answer from step to step; every change that can
@@ -275,7 +281,7 @@ TEST(Physics, AStandingPairSeesChangesBesideItsTransform) {
          [](TestWorld&, GameObject&, GameObject& car) {
              auto* rb = car.getComponent<Rigidbody>();
              rb->useGravity = false;
-             rb->isKinematic = false;
+             rb->setKinematic(false);
          },
          {"gate hit car", "car hit gate"},
          1},
@@ -284,9 +290,9 @@ TEST(Physics, AStandingPairSeesChangesBesideItsTransform) {
          [](TestWorld& t, GameObject&, GameObject& car) {
              auto* rb = car.getComponent<Rigidbody>();
              rb->useGravity = false;
-             rb->isKinematic = false;
+             rb->setKinematic(false);
              t.frames(1);
-             rb->isKinematic = true;
+             rb->setKinematic(true);
          },
          {"gate hit car", "car hit gate"},
          0},

@@ -165,8 +165,8 @@ TEST(StreetTriggers, CrashRules) {
         EXPECT_EQ(m.a->colisao, c.crash) << c.what;
         EXPECT_EQ(m.b->colisao, c.crash) << c.what;
         if (c.crash) {
-            EXPECT_FALSE(m.body(m.a)->getComponent<Rigidbody>()->isKinematic) << "the pushed bodies are set free";
-            EXPECT_FALSE(m.body(m.b)->getComponent<Rigidbody>()->isKinematic);
+            EXPECT_FALSE(m.body(m.a)->getComponent<Rigidbody>()->isKinematic()) << "the pushed bodies are set free";
+            EXPECT_FALSE(m.body(m.b)->getComponent<Rigidbody>()->isKinematic());
         }
         sc_GameCtrl::gameOver = false;
     }
@@ -182,7 +182,7 @@ TEST(StreetTriggers, TouchingTheTrainIsACrashAnywhere) {
     d.run(2.0);
     EXPECT_TRUE(d.car->colisao);
     EXPECT_TRUE(sc_GameCtrl::gameOver);
-    EXPECT_TRUE(rb->isKinematic) << "the train keeps its own motion";
+    EXPECT_TRUE(rb->isKinematic()) << "the train keeps its own motion";
 }
 
 }  // namespace
