@@ -274,6 +274,12 @@ public:
         freeSlots_.push_back(i);
     }
     Slot& slot(uint32_t i) { return slots_[i]; }
+    void prefetch(uint32_t i) const {
+        const char* s = reinterpret_cast<const char*>(&slots_[i]);
+        __builtin_prefetch(s);
+        __builtin_prefetch(s + 64);
+        __builtin_prefetch(s + 128);
+    }
     Hot& hot(uint32_t i) { return hot_[i]; }
 
     // A new place and scale (Bullet's local scaling: a box's size times the object's scale, a
@@ -330,12 +336,16 @@ public:
         s.live = false;
     }
 
+    // A trigger-box pair's kept answer holds while neither side has moved since.
+    bool memoHolds(const Pair& p) const {
+        return p.triggerBoxes && p.memoAt > 0 && hot_[p.a].movedAt <= p.memoAt && hot_[p.b].movedAt <= p.memoAt;
+    }
     // Every touching pair, each once.
     template <class F>
     void touching(int step, btDispatcherInfo& info, F&& out) {
         for (Pair& p : pairs_) {
             if (p.a == kNone) continue;
-            if (p.triggerBoxes && p.memoAt > 0 && hot_[p.a].movedAt <= p.memoAt && hot_[p.b].movedAt <= p.memoAt) {
+            if (memoHolds(p)) {
                 if (p.memoTouch) out(p.touch);
                 continue;
             }
@@ -1088,7 +1098,24 @@ void PhysicsWorld::step(float dt) {
         moved_.clear();
         for (Collider* c : colliders_) sync(c, true);
     } else {
-        for (Collider* c : moved_) {
+        // A busy street's colliders, records and transforms lie all over memory: ask for the
+        // next ones' while this one is worked out (a hint only: nothing is read ahead of time).
+        const size_t n = moved_.size();
+        for (size_t k = 0; k < n; ++k) {
+            if (k + 6 < n) {
+                const char* next = reinterpret_cast<const char*>(moved_[k + 6]);
+                __builtin_prefetch(next);
+                __builtin_prefetch(next + 64);
+                __builtin_prefetch(next + 128);
+            }
+            if (k + 3 < n) {
+                const Collider* next = moved_[k + 3];
+                native_->grid.prefetch(next->slot_);
+                const Transform& t = next->transform();
+                __builtin_prefetch(&t);
+                if (t.parent()) __builtin_prefetch(&t.parent()->transform());
+            }
+            Collider* c = moved_[k];
             const bool full = c->queuedFull_;
             c->queued_ = c->queuedFull_ = false;
             sync(c, full);
