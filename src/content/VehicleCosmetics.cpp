@@ -22,10 +22,16 @@ std::shared_ptr<const Mesh> wheelMesh(float radius) {
     for (const auto& [r, mesh] : made)
         if (r == radius) return mesh;
     const Quat side = gwmath::angleAxis(90.0f, Vec3(0, 0, 1));
-    proc::MeshBuilder m(2);
-    m.cylinder(0, Vec3(0), radius, 0.18f, 12, side);
-    m.box(1, Vec3(0), Vec3(0.2f, radius * 1.6f, radius * 0.35f));
-    made.emplace_back(radius, m.build());
+    auto build = [&](int sides) {
+        proc::MeshBuilder m(2);
+        m.cylinder(0, Vec3(0), radius, 0.18f, sides, side);
+        m.box(1, Vec3(0), Vec3(0.2f, radius * 1.6f, radius * 0.35f));
+        return m.build();
+    };
+    // Wheels are most of a busy street's faces; a far one is drawn as a six-sided one.
+    auto wheel = std::make_shared<Mesh>(*build(12));
+    wheel->coarse = build(6);
+    made.emplace_back(radius, std::move(wheel));
     return made.back().second;
 }
 

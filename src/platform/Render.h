@@ -28,6 +28,9 @@ struct Mesh {
     std::vector<Vec3> positions;
     std::vector<Vec3> normals;
     std::vector<std::vector<uint32_t>> submeshes;
+    // The same shape with fewer faces and the same submeshes, for when it shows only a few pixels
+    // (or shadow-map texels) big; the renderer may draw it instead.
+    std::shared_ptr<const Mesh> coarse;
     uint64_t id() const { return reinterpret_cast<uintptr_t>(this); }
 };
 

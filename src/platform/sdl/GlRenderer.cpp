@@ -13,7 +13,8 @@
 namespace {
 
 // Faces are flat, so the sun and the ambient light are the same over a whole face: they are
-// worked out per vertex; only the shadow lookup runs per pixel. Point lights are drawn as pools
+// worked out per vertex and not interpolated (the software rasteriser then sets up one value per
+// face instead of gradients); only the shadow lookup runs per pixel. Point lights are drawn as pools
 // of light on the ground (see drawWorldSprites): a per-pixel light loop over the whole city
 // costs the software renderer about a third of a frame.
 const char* kMeshVs = R"(
@@ -32,14 +33,14 @@ uniform vec3 uSunDir;
 uniform vec3 uSunColor;
 uniform vec3 uSky;
 uniform vec3 uGround;
-out vec3 vBase;
-out vec3 vSun;
-out float vAlpha;
+flat out vec3 vBase;
+flat out vec3 vSun;
+flat out float vAlpha;
 #if SHADOWS
 out vec3 vShadow;
 #endif
 #if KEPT
-out vec2 vParts;  // the sky's share of the ambient light, and the sun's slant (0 when it glows)
+flat out vec2 vParts;  // the sky's share of the ambient light, and the sun's slant (0 when it glows)
 #endif
 void main() {
     mat4 m = mat4(iM0, iM1, iM2, iM3);
@@ -61,9 +62,9 @@ void main() {
 )";
 
 const char* kMeshFs = R"(
-in vec3 vBase;
-in vec3 vSun;
-in float vAlpha;
+flat in vec3 vBase;
+flat in vec3 vSun;
+flat in float vAlpha;
 #if SHADOWS
 in vec3 vShadow;
 uniform sampler2DShadow uShadowMap;
@@ -73,7 +74,7 @@ layout(location = 0) out vec4 fragColor;
 // The kept picture's pixel in parts: its colour under any shadow with (in alpha) the sun's slant
 // on it; the sky's share of its ambient light goes into the picture's alpha. From these the
 // sun's light on it is found again.
-in vec2 vParts;
+flat in vec2 vParts;
 layout(location = 1) out vec4 shadedOut;
 #endif
 void main() {
@@ -784,16 +785,20 @@ void GlRenderer::gather(World& w, Camera* cam, const Mat4& viewProj) {
                         keptFloor_ = std::min(keptFloor_, blo.y);
                     }
                 }
-                auto& slots = groupIndex_[gm];
-                if (slots.size() < gm->counts.size()) {
-                    for (size_t k = slots.size(); k < gm->counts.size(); ++k) {
-                        slots.push_back(groups_.size());
-                        Group g;
-                        g.mesh = gm;
-                        g.submesh = static_cast<int>(k);
-                        groups_.push_back(std::move(g));
-                    }
+                // A small mesh far away (or small in shadow-map texels) may be drawn with fewer faces.
+                GpuMesh* coarse = nullptr;
+                bool coarseInView = false, coarseInShadow = false;
+                if (mr->mesh->coarse && !mr->mesh->coarse->submeshes.empty()) {
+                    GpuMesh* cm = meshFor(mr->mesh->coarse);
+                    if (cm->counts.size() == gm->counts.size()) coarse = cm;
                 }
+                if (coarse) {
+                    const float depth = (viewProj * Vec4(c, 1.0f)).w;
+                    coarseInView = inView && depth > r && r * pixelsPerUnit_ < kCoarsePixels * depth;
+                    coarseInShadow = casts && r < kCoarseTexels * shadowTexel_;
+                }
+                const std::vector<size_t>& slots = groupsOf(gm);
+                const std::vector<size_t>* coarseSlots = coarse ? &groupsOf(coarse) : nullptr;
                 for (size_t k = 0; k < gm->counts.size(); ++k) {
                     if (gm->counts[k] == 0) continue;
                     Material fallback;
@@ -809,13 +814,20 @@ void GlRenderer::gather(World& w, Camera* cam, const Mat4& viewProj) {
                     inst.emission[1] = mat.emission.g;
                     inst.emission[2] = mat.emission.b;
                     inst.emission[3] = 1.0f;
-                    Group& g = groups_[slots[k]];
                     if (mat.color.a <= 0.0f) continue;
-                    g.size = std::max(g.size, r);
-                    if (glm::determinant(glm::mat3(m)) < 0) g.mirrored = true;
-                    if (inView) (mat.color.a < 0.999f ? g.transparent : (kept ? g.kept : g.opaque)).push_back(inst);
+                    const bool mirrored = glm::determinant(glm::mat3(m)) < 0;
+                    auto into = [&](Group& target) -> Group& {
+                        target.size = std::max(target.size, r);
+                        if (mirrored) target.mirrored = true;
+                        return target;
+                    };
+                    Group& g = into(groups_[slots[k]]);
+                    Group* cg = coarse && coarse->counts[k] != 0 ? &groups_[(*coarseSlots)[k]] : nullptr;
+                    Group& gv = cg && coarseInView && !kept && mat.color.a >= 0.999f ? into(*cg) : g;
+                    Group& gs = cg && coarseInShadow && !still ? into(*cg) : g;
+                    if (inView) (mat.color.a < 0.999f ? g.transparent : (kept ? g.kept : gv.opaque)).push_back(inst);
                     if (casts && mat.color.a >= 0.5f) {
-                        (still ? g.staticCasters : g.casters).push_back(inst);
+                        (still ? g.staticCasters : gs.casters).push_back(inst);
                         if (!still) dynamicCasters_ = true;
                     }
                     const float glow = std::max({mat.emission.r, mat.emission.g, mat.emission.b});
@@ -864,6 +876,18 @@ void GlRenderer::gather(World& w, Camera* cam, const Mat4& viewProj) {
     }
     std::sort(lights.begin(), lights.end(), [](const Candidate& a, const Candidate& b) { return a.d < b.d; });
     for (size_t i = 0; i < lights.size() && i < static_cast<size_t>(kPointLights); ++i) points_.push_back(lights[i].l);
+}
+
+const std::vector<size_t>& GlRenderer::groupsOf(GpuMesh* gm) {
+    auto& slots = groupIndex_[gm];
+    for (size_t k = slots.size(); k < gm->counts.size(); ++k) {
+        slots.push_back(groups_.size());
+        Group g;
+        g.mesh = gm;
+        g.submesh = static_cast<int>(k);
+        groups_.push_back(std::move(g));
+    }
+    return slots;
 }
 
 bool GlRenderer::inStaticLayer(const MeshRenderer* r, const GpuMesh* mesh, uint64_t stamp, uint64_t castMask) {
@@ -953,6 +977,7 @@ void GlRenderer::render(World& w, int width, int height, bool direct) {
     }
     viewProj_ = proj * view;
     viewEye_ = cam ? cam->transform().position() : Vec3(0.0f);
+    pixelsPerUnit_ = 0.5f * static_cast<float>(height) * proj[1][1];
     const bool shadowsNow = shadows_ && cam;
     if (shadowsNow) {
         // The sun's direction is known only after gathering; use last frame's (it rarely moves).
@@ -1203,6 +1228,24 @@ void convexHull(std::vector<Vec2>& pts, std::vector<Vec2>& hull) {
         hull.pop_back();  // the last point starts the other half
     }
 }
+
+// A convex polygon cut to the view's square (-1..1 on both axes); tmp is scratch.
+void clipToView(std::vector<Vec2>& poly, std::vector<Vec2>& tmp) {
+    for (int edge = 0; edge < 4 && !poly.empty(); ++edge) {
+        const int axis = edge / 2;
+        const float sign = edge % 2 ? -1.0f : 1.0f;
+        auto inside = [&](const Vec2& p) { return 1.0f - sign * p[axis]; };  // >= 0 on the view's side
+        tmp.clear();
+        for (size_t i = 0; i < poly.size(); ++i) {
+            const Vec2& a = poly[i];
+            const Vec2& b = poly[(i + 1) % poly.size()];
+            const float da = inside(a), db = inside(b);
+            if (da >= 0.0f) tmp.push_back(a);
+            if ((da < 0.0f) != (db < 0.0f)) tmp.push_back(a + (b - a) * (da / (da - db)));
+        }
+        poly.swap(tmp);
+    }
+}
 }  // namespace
 
 void GlRenderer::retouchMovingShadows(int width, int height) {
@@ -1238,25 +1281,58 @@ void GlRenderer::retouchMovingShadows(int width, int height) {
     glEnable(GL_STENCIL_TEST);
     glStencilFunc(GL_EQUAL, 0, 0xFF);
     glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
+    std::vector<Vec4>& run = runPoints_;
     std::vector<Vec2>& pts = hullPoints_;
     std::vector<Vec2>& hull = hull_;
     auto vertex = [this](const Vec2& p) { batch_.push_back(Vtx{p.x, p.y, 0.0f, 0.0f, 0.0f, {255, 255, 255, 255}}); };
     // The parts of one vehicle come one after another and overlap: one outline for a run of
     // overlapping boxes.
-    bool whole = sd.y > -0.05f;  // a sun at the horizon: shadows without end
+    const bool whole = sd.y > -0.05f;  // a sun at the horizon: shadows without end
     Vec3 runLo(0.0f), runHi(0.0f);
+    // A run's outline on screen: nothing when all of it is off one side of the view; else the part
+    // in front of the near plane (with the points where lines between its corners cross that
+    // plane), projected, wrapped and cut to the view. Outlines that reach past the view only cost
+    // the software rasteriser, and a corner behind the eye no longer takes the whole view.
     auto emit = [&] {
-        if (whole) pts.assign({Vec2(-1, -1), Vec2(1, -1), Vec2(1, 1), Vec2(-1, 1)});
-        if (pts.empty()) return;
+        if (run.empty()) return;
+        auto allOutside = [&](auto side) {
+            return std::all_of(run.begin(), run.end(), [&](const Vec4& q) { return side(q) < 0.0f; });
+        };
+        const bool offView = allOutside([](const Vec4& q) { return q.w + q.x; }) ||
+                             allOutside([](const Vec4& q) { return q.w - q.x; }) ||
+                             allOutside([](const Vec4& q) { return q.w + q.y; }) ||
+                             allOutside([](const Vec4& q) { return q.w - q.y; }) ||
+                             allOutside([](const Vec4& q) { return q.w + q.z; }) ||
+                             allOutside([](const Vec4& q) { return q.w - q.z; });
+        pts.clear();
+        if (!offView) {
+            auto ahead = [](const Vec4& q) { return q.w + q.z; };  // >= 0: in front of the near plane
+            for (size_t i = 0; i < run.size(); ++i) {
+                const float di = ahead(run[i]);
+                if (di >= 0.0f) pts.push_back(Vec2(run[i]) / run[i].w);
+                for (size_t j = i + 1; j < run.size(); ++j) {
+                    const float dj = ahead(run[j]);
+                    if ((di < 0.0f) == (dj < 0.0f)) continue;
+                    const Vec4 c = run[i] + (run[j] - run[i]) * (di / (di - dj));
+                    pts.push_back(Vec2(c) / c.w);
+                }
+            }
+        }
+        run.clear();
+        if (pts.size() < 3) return;
         convexHull(pts, hull);
+        clipToView(hull, pts);
         for (size_t k = 1; k + 1 < hull.size(); ++k) {
             vertex(hull[0]);
             vertex(hull[k]);
             vertex(hull[k + 1]);
         }
-        pts.clear();
     };
-    pts.clear();
+    run.clear();
+    if (whole) {
+        for (float x : {-1.0f, 1.0f})
+            for (float y : {-1.0f, 1.0f}) run.push_back(Vec4(x, y, 0.0f, 1.0f));
+    }
     for (size_t bi = 0; bi < movingCasters_.size() && !whole; ++bi) {
         const Box& b = movingCasters_[bi];
         Vec3 e[3];
@@ -1278,12 +1354,7 @@ void GlRenderer::retouchMovingShadows(int width, int height) {
             Vec3 p = b.center + e[0] * (k & 1 ? 1.0f : -1.0f) + e[1] * (k & 2 ? 1.0f : -1.0f) +
                      e[2] * (k & 4 ? 1.0f : -1.0f);
             if (k & 8) p += sd * (std::max(0.0f, p.y - floor) / -sd.y);
-            const Vec4 q = viewProj_ * Vec4(p, 1.0f);
-            if (q.w < 1e-4f) {
-                whole = true;  // behind the eye: take the whole view
-                break;
-            }
-            pts.push_back(Vec2(q) / q.w);
+            run.push_back(viewProj_ * Vec4(p, 1.0f));
         }
     }
     emit();

@@ -96,6 +96,8 @@ private:
     GLuint textureFor(const SpriteRef& s);
     void ensureTargets(int w, int h);
     void gather(World& w, Camera* cam, const Mat4& viewProj);
+    // The groups (one per submesh) that draw a GPU mesh's instances, made on first use.
+    const std::vector<size_t>& groupsOf(GpuMesh* gm);
     // Whether a shadow caster's depth is in the static layer; notes a change that spoils it.
     bool inStaticLayer(const MeshRenderer* r, const GpuMesh* mesh, uint64_t stamp, uint64_t castMask);
     enum class Pass { Casters, StaticCasters, Opaque, Transparent, Kept };
@@ -168,7 +170,11 @@ private:
     Mat4 viewProj_{1.0f};
     Mat4 toMap_{1.0f};  // world to the shadow map's texture space, less the depth bias
     Vec3 viewEye_{0.0f};
-    float shadowTexel_ = 0;  // world size of a shadow-map texel
+    float shadowTexel_ = 0;    // world size of a shadow-map texel
+    float pixelsPerUnit_ = 0;  // pixels per world unit at unit depth in the view
+    // A mesh's coarse form is drawn where its bounding sphere is under this many pixels across its
+    // radius in the view, or under this many texels in the shadow map.
+    static constexpr float kCoarsePixels = 3.0f, kCoarseTexels = 1.5f;
     int targetWidth_ = 0, targetHeight_ = 0;
 
     // The kept picture: colour and depth of the opaque meshes that stand still in a settled view,
@@ -203,6 +209,7 @@ private:
     };
     std::vector<Box> movingCasters_;  // this frame's casters outside the static layer
     float keptFloor_ = 0;             // the lowest point of the kept picture's meshes
+    std::vector<Vec4> runPoints_;     // the clip-space corners of a run of overlapping boxes
     std::vector<Vec2> hullPoints_, hull_;
 
     FontAtlas font_;

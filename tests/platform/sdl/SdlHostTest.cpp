@@ -329,6 +329,17 @@ TEST_F(SdlHostTest, AFrameOverTheKeptPictureLooksLikeOneDrawnAfresh) {
         {"the pillar moves, its shadow with it", nullptr,
          [](World& w) { w.find("Pillar")->transform().setPosition(Vec3(-3, 3, -5)); }, true},
         {"the camera moves", drive, [](World& w) { w.mainCamera()->transform().setPosition(Vec3(1, 25, -15)); }, false},
+        // Out of sight below the view and up past the eye, its shadow falling ahead across the ground.
+        {"a tall mover reaching behind the eye casts into the view",
+         [](World& w) {
+             w.find("Sun")->transform().lookAt(Vec3(0.3f, -1.0f, 0.6f));
+             GameObject* mast = w.createObject("Mast");
+             mast->transform().setPosition(Vec3(-2, 16, -18));
+             proc::addMesh(mast, proc::MeshBuilder().box(0, Vec3(0), Vec3(1, 32, 1)).build(),
+                           {Color(0.3f, 0.3f, 0.3f)});
+             mast->addComponent<Mover>();
+         },
+         [](World&) {}, true},
     };
     auto differing = [](const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
         int n = 0;
