@@ -1,6 +1,7 @@
 #include "traffic/sc_AvisoColisao.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <nlohmann/json.hpp>
 
@@ -86,6 +87,24 @@ sc_AvisoColisao::Alcance sc_AvisoColisao::alcanceDe(const sc_CarroCTRL& c) const
         break;
     }
     return a;
+}
+
+const sc_AvisoColisao::Alcance& sc_AvisoColisao::alcanceGuardado(size_t k, const sc_CarroCTRL& c) {
+    AlcanceGuardado& g = guardados_[k];
+    const Path* p = c.spline.get();
+    const PathAnimator* anim = c.spAnim.get();
+    if (!p || !anim) {
+        g.valido = false;
+        g.alcance = alcanceDe(c);
+        return g.alcance;
+    }
+    const uint64_t versao = p->version();
+    const uint32_t lugar = std::bit_cast<uint32_t>(anim->passedTime);
+    const uint32_t velocidade = std::bit_cast<uint32_t>(anim->speed);
+    if (!g.valido || g.caminho != p || g.versao != versao || g.lugar != lugar || g.velocidade != velocidade) {
+        g = AlcanceGuardado{p, versao, lugar, velocidade, true, alcanceDe(c)};
+    }
+    return g.alcance;
 }
 
 bool sc_AvisoColisao::longeDemais(const Alcance& a, const Alcance& b) const {
@@ -177,9 +196,24 @@ void sc_AvisoColisao::Update() {
             }
         previsto_.assign(carros.size(), 0);
         medido_.assign(carros.size(), 0);
+        // Kept reaches hold while the areas and the settings are the same as when they were kept.
+        const uint32_t ajustes[3] = {std::bit_cast<uint32_t>(horizonte), std::bit_cast<uint32_t>(passo),
+                                     std::bit_cast<uint32_t>(distanciaEncontro)};
+        const auto mesma = [](const Esfera& x, const Esfera& y) {
+            return std::bit_cast<uint32_t>(x.x) == std::bit_cast<uint32_t>(y.x) &&
+                   std::bit_cast<uint32_t>(x.z) == std::bit_cast<uint32_t>(y.z) &&
+                   std::bit_cast<uint32_t>(x.raio) == std::bit_cast<uint32_t>(y.raio);
+        };
+        if (!std::equal(esferas_.begin(), esferas_.end(), esferasAntes_.begin(), esferasAntes_.end(), mesma) ||
+            !std::equal(std::begin(ajustes), std::end(ajustes), std::begin(ajustesAntes_))) {
+            for (AlcanceGuardado& g : guardados_) g.valido = false;
+            esferasAntes_ = esferas_;
+            std::copy(std::begin(ajustes), std::end(ajustes), std::begin(ajustesAntes_));
+        }
+        if (guardados_.size() < carros.size()) guardados_.resize(carros.size());
         auto alcance = [&](size_t k) -> const Alcance& {
             if (!medido_[k]) {
-                alcances_[k] = alcanceDe(*carros[k]);
+                alcances_[k] = alcanceGuardado(k, *carros[k]);
                 medido_[k] = 1;
             }
             return alcances_[k];

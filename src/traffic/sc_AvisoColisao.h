@@ -5,6 +5,7 @@
 // changes nothing: the traffic goes on exactly as it would without it.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "platform/Behaviour.h"
@@ -12,6 +13,7 @@
 class BoxCollider;
 class SpriteRenderer;
 class AudioSource;
+class Path;
 class sc_CarroCTRL;
 
 class sc_AvisoColisao : public Behaviour {
@@ -75,6 +77,20 @@ private:
     };
     std::vector<Esfera> esferas_;
     std::vector<char> medido_;
+    // A vehicle's reach depends on nothing but its path as laid, its place and speed on it, the
+    // look ahead's settings and the areas: kept per place in the list from frame to frame, it
+    // serves again while all of these are bit for bit the same (a vehicle standing in a queue).
+    struct AlcanceGuardado {
+        const Path* caminho = nullptr;
+        uint64_t versao = 0;
+        uint32_t lugar = 0, velocidade = 0;  // the bits of passedTime and speed
+        bool valido = false;
+        Alcance alcance;
+    };
+    std::vector<AlcanceGuardado> guardados_;
+    std::vector<Esfera> esferasAntes_;
+    uint32_t ajustesAntes_[3] = {0, 0, 0};  // horizonte, passo, distanciaEncontro
+    const Alcance& alcanceGuardado(size_t k, const sc_CarroCTRL& c);
     Alcance alcanceDe(const sc_CarroCTRL& c) const;
     bool longeDemais(const Alcance& a, const Alcance& b) const;
     static Caixa caixaDe(const std::vector<Vec3>& pontos);

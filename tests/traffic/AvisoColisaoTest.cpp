@@ -74,6 +74,24 @@ TEST(AvisoColisao, TwoVehiclesDueAtTheCrossingTogetherAreWarnedAboutFromOneAndAH
     EXPECT_TRUE(f.avisado(b));
 }
 
+TEST(AvisoColisao, AVehicleStandingAtACrossingIsLookedAtAgainWhenTheAreaMoves) {
+    // Nobody can meet inside the area while it lies away from the crossing; laid over the crossing,
+    // the vehicle standing there and the one driving at it are due to meet inside it.
+    Cruzamento f(Vec3(30, 0, 30));
+    auto& t = f.t;
+    sc_CarroCTRL* parado = f.veiculo(f.leste, 0, 0.0f);
+    sc_CarroCTRL* vem = f.veiculo(f.norte, 1, 2.0f);
+    f.emMovimento({parado, vem});
+    parado->maxSpeed = parado->baseSpeed = 0;
+    parado->status = sc_CarroCTRL::Parado;
+    t.seconds(0.3);
+    EXPECT_FALSE(f.avisado(parado) || f.avisado(vem));
+    t.world.find("AreaDeColisaoA")->transform().setPosition(Vec3(0.0f));
+    t.seconds(0.6);
+    EXPECT_TRUE(f.avisado(parado));
+    EXPECT_TRUE(f.avisado(vem));
+}
+
 // Whichever sides two vehicles come from, the warning comes; the look ahead's quick rejections
 // of far-apart pairs must not drop a pair that meets.
 TEST(AvisoColisao, VehiclesDueTogetherFromAnyTwoSidesAreWarnedAbout) {
