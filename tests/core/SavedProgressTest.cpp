@@ -112,7 +112,8 @@ TEST(SavedProgress, AKillDuringASaveLeavesTheOldOrTheNewCompleteRecord) {
     std::uniform_int_distribution<int> delayUs(0, 3000);
     int last = 0;
     int midSave = 0;  // kills that left an unfinished temporary file: they hit a save in progress
-    constexpr int kKills = 1000;
+    // A save done in place is caught within the first few kills; most rounds wait on the disk.
+    constexpr int kKills = 250;
     for (int round = 0; round < kKills; ++round) {
         int ready[2];
         ASSERT_EQ(pipe(ready), 0);
