@@ -20,14 +20,16 @@ def check(path):
     e = entries[path]
     args = e["arguments"] if "arguments" in e else shlex.split(e["command"])
     out, skip = [], False
-    for a in args:
+    for i, a in enumerate(args):
         if skip:
             skip = False
             continue
-        if a in ("-o", "-c"):
+        # The test files' precompiled header was made with the window's define: each file is
+        # read from its own includes here.
+        if a in ("-o", "-c") or (a == "-include" and args[i + 1].endswith("cmake_pch.hxx")):
             skip = True
             continue
-        if a.startswith("-DGW_HAVE_SDL"):
+        if a.startswith("-DGW_HAVE_SDL") or a == "-Winvalid-pch":
             continue
         out.append(a)
     r = subprocess.run(out + ["-fsyntax-only", str(path)], cwd=e["directory"], capture_output=True, text=True)
