@@ -681,7 +681,20 @@ GLuint GlRenderer::textureFor(const SpriteRef& s) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     if (anisotropic_ && haveAnisotropy_) glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, 4.0f);
+    const size_t texels = static_cast<size_t>(s->width) * static_cast<size_t>(s->height);
+    t.solid = true;
+    for (size_t i = 1; i < texels && t.solid; ++i) t.solid = std::memcmp(&s->rgba[i * 4], &s->rgba[0], 4) == 0;
+    t.colour = Color(s->rgba[0] / 255.0f, s->rgba[1] / 255.0f, s->rgba[2] / 255.0f, s->rgba[3] / 255.0f);
     return t.id;
+}
+
+GLuint GlRenderer::spriteTexture(const SpriteRef& s, Color& tint) {
+    const GLuint id = textureFor(s);
+    const auto it = textures_.find(s.get());
+    if (id == white_ || it == textures_.end() || !it->second.solid) return id;
+    const Color& c = it->second.colour;
+    tint = Color(tint.r * c.r, tint.g * c.g, tint.b * c.b, tint.a * c.a);
+    return white_;
 }
 
 void GlRenderer::purgeCaches() {
@@ -1535,7 +1548,9 @@ void GlRenderer::drawWorldSprites(World& w, Camera& cam, const Mat4& viewProj) {
             const Vec3 c = t.position();
             const Vec3 r = (s.billboard ? camRight : t.right()) * (s.size.x * ls.x * 0.5f);
             const Vec3 u = (s.billboard ? camUp : t.up()) * (s.size.y * ls.y * 0.5f);
-            quad(textureFor(s.sprite), c - r + u, c + r + u, c + r - u, c - r - u, Vec2(0, 0), Vec2(1, 1), s.color);
+            Color tint = s.color;
+            const GLuint tex = spriteTexture(s.sprite, tint);
+            quad(tex, c - r + u, c + r + u, c + r - u, c - r - u, Vec2(0, 0), Vec2(1, 1), tint);
         } else {
             TextMesh& tm = *it.text;
             const int px = std::clamp(tm.fontSize > 0 ? tm.fontSize : 14, 8, 128);
@@ -1619,9 +1634,10 @@ void GlRenderer::drawUiObject(GameObject& o, int width, int height) {
     if (auto* rect = o.getComponent<UiRect>(); rect && rect->enabled()) {
         const Rect r = rect->screenRect(width, height);
         if (auto* img = o.getComponent<UiImage>(); img && img->enabled() && img->color.a > 0) {
-            quad(textureFor(img->sprite), Vec3(r.x, r.y, 0), Vec3(r.x + r.width, r.y, 0),
-                 Vec3(r.x + r.width, r.y + r.height, 0), Vec3(r.x, r.y + r.height, 0), Vec2(0, 0), Vec2(1, 1),
-                 img->color);
+            Color tint = img->color;
+            const GLuint tex = spriteTexture(img->sprite, tint);
+            quad(tex, Vec3(r.x, r.y, 0), Vec3(r.x + r.width, r.y, 0), Vec3(r.x + r.width, r.y + r.height, 0),
+                 Vec3(r.x, r.y + r.height, 0), Vec2(0, 0), Vec2(1, 1), tint);
         }
         if (auto* txt = o.getComponent<UiText>(); txt && txt->enabled()) {
             const float s = std::min(static_cast<float>(width) / 1280.0f, static_cast<float>(height) / 720.0f) *

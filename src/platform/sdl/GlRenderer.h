@@ -87,6 +87,8 @@ private:
     struct Tex {
         std::weak_ptr<const Sprite> source;
         GLuint id = 0;
+        bool solid = false;  // every texel the same colour
+        Color colour;
     };
 
     // A linked program: from the program cache when it holds one the driver takes, else
@@ -94,6 +96,10 @@ private:
     GLuint program(const std::string& header, const char* vs, const char* fs, std::string& error);
     GpuMesh* meshFor(const std::shared_ptr<const Mesh>& m);
     GLuint textureFor(const SpriteRef& s);
+    // The texture to draw a sprite with, and its tint: a sprite of one colour is drawn with the
+    // white texture in that colour (the same picture), so it joins the batch of plain quads
+    // instead of switching textures, which costs the software rasteriser more than the quad.
+    GLuint spriteTexture(const SpriteRef& s, Color& tint);
     void ensureTargets(int w, int h);
     void gather(World& w, Camera* cam, const Mat4& viewProj);
     // The groups (one per submesh) that draw a GPU mesh's instances, made on first use.

@@ -253,8 +253,10 @@ public:
             glBindFramebuffer(GL_FRAMEBUFFER, 0);
             glViewport(0, 0, dw, dh);
             glDisable(GL_SCISSOR_TEST);
-            glClearColor(0, 0, 0, 1);
-            glClear(GL_COLOR_BUFFER_BIT);
+            if (v.x != 0 || v.y != 0 || v.width != dw || v.height != dh) {  // bars beside the view
+                glClearColor(0, 0, 0, 1);
+                glClear(GL_COLOR_BUFFER_BIT);
+            }
             glBindFramebuffer(GL_READ_FRAMEBUFFER, renderer_->viewFramebuffer());
             glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
             // GL's window origin is the bottom left; the letterbox is symmetric so y flips cleanly.

@@ -106,6 +106,14 @@ protected:
         t->text = "Atenção";
         t->fontSize = 40;
         t->material.color = Color(0, 0, 0);
+        GameObject* badge = world->createObject("Badge");
+        auto* br = badge->addComponent<UiRect>();
+        br->anchor = Vec2(0, 0);
+        br->offset = Vec2(1100, 100);
+        br->size = Vec2(80, 80);
+        auto* bi = badge->addComponent<UiImage>();
+        bi->sprite = proc::solidSprite("cyan", 4, 4, Color(0, 1, 1));
+        bi->color = Color(1, 0.5f, 1);
         escape = world->createObject("Esc")->addComponent<EscapeWatcher>();
     }
 
@@ -161,6 +169,12 @@ TEST_F(SdlHostTest, DrawsTheCamerasViewThenTheInterfaceOnTop) {
     for (float x = 10; x < 190; x += 2)
         if (pixel(px, w, h, x, 50)[0] < 80) ++dark;
     EXPECT_GT(dark, 5) << "the text's glyphs are drawn over the panel";
+    // A picture of one colour (cyan) tinted by its image's colour (half green): both show.
+    const unsigned char* tinted = pixel(px, w, h, 1100, 100);
+    EXPECT_LT(tinted[0], 40);
+    EXPECT_GT(tinted[1], 100);
+    EXPECT_LT(tinted[1], 160);
+    EXPECT_GT(tinted[2], 200);
 }
 
 // A picture drawn much smaller than it is shows the mean of its pixels (its smaller levels are
