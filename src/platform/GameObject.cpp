@@ -64,10 +64,14 @@ Vec3 Transform::cachedScale() const {
     return worldScale_;
 }
 
-void Transform::touch() {
-    changeStamp_ = owner_.world().nextTransformStamp();
+void Transform::touch() { restamp(owner_.world().nextTransformStamp()); }
+
+// One new stamp for the whole subtree: each transform's kept values only ask whether its stamp is
+// still the one they were worked out at.
+void Transform::restamp(uint64_t stamp) {
+    changeStamp_ = stamp;
     if (colliders_) PhysicsWorld::collidersMoved(colliders_);
-    for (GameObject* c : children_) c->transform_.touch();
+    for (GameObject* c : children_) c->transform_.restamp(stamp);
 }
 
 void Transform::setPosition(const Vec3& p) {

@@ -3,6 +3,7 @@
 // are only valid within a frame (destruction is deferred to the end of the frame).
 #pragma once
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -47,15 +48,20 @@ public:
     const Vec3& localPosition() const { return localPosition_; }
     const Quat& localRotation() const { return localRotation_; }
     const Vec3& localScale() const { return localScale_; }
+    // A value the same to the bit as the one held changes nothing: no stamp, no moved colliders.
     void setLocalPosition(const Vec3& p) {
+        if (sameBits(p, localPosition_)) return;
         localPosition_ = p;
         touch();
     }
     void setLocalRotation(const Quat& q) {
-        localRotation_ = glm::normalize(q);
+        const Quat n = glm::normalize(q);
+        if (sameBits(n, localRotation_)) return;
+        localRotation_ = n;
         touch();
     }
     void setLocalScale(const Vec3& s) {
+        if (sameBits(s, localScale_)) return;
         localScale_ = s;
         touch();
     }
@@ -104,6 +110,11 @@ private:
     friend class GameObject;
     friend class PhysicsWorld;
     void touch();
+    void restamp(uint64_t stamp);
+    template <class V>
+    static bool sameBits(const V& a, const V& b) {
+        return std::memcmp(&a, &b, sizeof(V)) == 0;
+    }
     Vec3 cachedPosition() const;
     Quat cachedRotation() const;
     Vec3 cachedScale() const;

@@ -2,6 +2,7 @@
 // hierarchy) must equal, bit for bit, what walking the parent chain gives at the moment of the read.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <random>
 #include <string>
@@ -51,7 +52,7 @@ struct ActivityProbe : Behaviour {
 }  // namespace
 
 // Random hierarchies under random changes: reparenting (keeping the world placement or the local
-// values), activation, moves, turns and scaling at every level. Values are read at random moments,
+// values), activation, moves, turns and scaling at every level, and values set again unchanged. Values are read at random moments,
 // so that some were kept over several changes and others are read right after one.
 TEST(HierarchyCache, KeptValuesEqualTheParentChainOnRandomHierarchies) {
     for (unsigned seed = 1; seed <= 6; ++seed) {
@@ -72,7 +73,7 @@ TEST(HierarchyCache, KeptValuesEqualTheParentChainOnRandomHierarchies) {
         for (int step = 0; step < 3000; ++step) {
             GameObject* o = objs[pick(objs.size())];
             Transform& tr = o->transform();
-            switch (pick(9)) {
+            switch (pick(10)) {
                 case 0: tr.setParent(pick(4) == 0 ? nullptr : objs[pick(objs.size())], pick(2) == 0); break;
                 case 1: o->setActive(!o->activeSelf()); break;
                 case 2: tr.setLocalPosition(vec(-5, 5)); break;
@@ -81,6 +82,14 @@ TEST(HierarchyCache, KeptValuesEqualTheParentChainOnRandomHierarchies) {
                 case 5: tr.setPosition(vec(-20, 20)); break;
                 case 6: tr.setPositionAndRotation(vec(-20, 20), gwmath::fromEuler(vec(-180, 180))); break;
                 case 7: tr.rotate(vec(-30, 30), pick(2) == 0 ? Space::Self : Space::World); break;
+                case 8: {
+                    // What it holds again (nothing moves), or with x a zero of the other sign.
+                    Vec3 again = tr.localPosition();
+                    if (pick(2) == 0) again.x = std::signbit(again.x) ? 0.0f : -0.0f;
+                    tr.setLocalPosition(again);
+                    ASSERT_TRUE(sameBits(tr.localPosition(), again));
+                    break;
+                }
                 default: tr.translate(vec(-1, 1), pick(2) == 0 ? Space::Self : Space::World); break;
             }
             for (GameObject* r : objs) {
