@@ -9,7 +9,9 @@
 #include <cstring>
 #include <limits>
 #include <string_view>
+#include <variant>
 
+#include "platform/Pool.h"
 #include "platform/World.h"
 
 namespace {
@@ -57,8 +59,12 @@ struct BodyFilter : btOverlapFilterCallback {
 // Bullet's objects for a collider, brought up to date only when Bullet's narrow phase (or the
 // check) needs them: the pair finder keeps the collider's place and shape in its own records.
 struct NativeCollider {
+    GW_POOLED_NEW
     btCollisionObject object;
-    std::unique_ptr<btCollisionShape> shape;
+    // The collider's own shape, held here rather than apart on the heap: a vehicle made or
+    // unmade takes nothing new from it.
+    std::variant<btBoxShape, btSphereShape> shapes{std::in_place_index<1>, 1.0f};
+    btConvexInternalShape* shape = nullptr;
     // The same collider in Bullet's own world (checks), its shape rescaled by Bullet at each move.
     std::unique_ptr<btCollisionObject> reference;
     std::unique_ptr<btCollisionShape> referenceShape;
@@ -298,7 +304,7 @@ public:
         NativeCollider* n = s.native;
         if (s.nativeStale) {
             n->object.setWorldTransform(s.t);
-            auto* shape = static_cast<btConvexInternalShape*>(n->shape.get());
+            btConvexInternalShape* shape = n->shape;
             if (s.box) shape->setImplicitShapeDimensions(s.dims);
             shape->btConvexInternalShape::setLocalScaling(s.scaling);
             s.nativeStale = false;
@@ -832,12 +838,12 @@ void PhysicsWorld::add(Collider* c) {
     c->id_ = nextId_++;
     auto* n = new NativeCollider();
     if (c->shape() == Collider::Shape::Box) {
-        n->shape = std::make_unique<btBoxShape>(btVector3(0.5f, 0.5f, 0.5f));
+        n->shape = &n->shapes.emplace<btBoxShape>(btVector3(0.5f, 0.5f, 0.5f));
         n->shape->setMargin(0.0f);
     } else {
-        n->shape = std::make_unique<btSphereShape>(1.0f);
+        n->shape = &std::get<btSphereShape>(n->shapes);
     }
-    n->object.setCollisionShape(n->shape.get());
+    n->object.setCollisionShape(n->shape);
     n->object.setUserPointer(c);
     c->native_ = n;
     c->slot_ = native_->grid.newSlot(c, n);
