@@ -112,8 +112,7 @@ uniform highp sampler2D uKeptDepth;
 uniform highp sampler2D uKeptColor;
 uniform highp sampler2D uKeptShaded;
 uniform sampler2DShadow uFullMap;
-uniform mat4 uInvViewProj;
-uniform mat4 uToMap;
+uniform mat4 uViewToMap;  // the view's clip space to the full map's texture space
 uniform vec2 uViewSize;
 uniform vec3 uSunColor;
 uniform vec3 uSky;
@@ -122,8 +121,8 @@ out vec4 fragColor;
 void main() {
     vec2 uv = gl_FragCoord.xy / uViewSize;
     float d = texture(uKeptDepth, uv).r;
-    vec4 w = uInvViewProj * vec4(uv * 2.0 - 1.0, d * 2.0 - 1.0, 1.0);
-    vec3 s = (uToMap * vec4(w.xyz / w.w, 1.0)).xyz;
+    vec4 m = uViewToMap * vec4(uv * 2.0 - 1.0, d * 2.0 - 1.0, 1.0);
+    vec3 s = m.xyz / m.w;
     vec4 kept = texture(uKeptColor, uv);
     vec4 shaded = texture(uKeptShaded, uv);
     // shaded = colour * (ambient + 0.3 * sun * slant), the sun's light = colour * sun * slant.
@@ -1271,8 +1270,9 @@ void GlRenderer::retouchMovingShadows(int width, int height) {
     const float floor = keptFloor_ - margin;
     glUseProgram(retouchProgram_);
     const Mat4 inv = glm::inverse(viewProj_);
-    glUniformMatrix4fv(loc(retouchProgram_, "uInvViewProj"), 1, GL_FALSE, &inv[0][0]);
-    glUniformMatrix4fv(loc(retouchProgram_, "uToMap"), 1, GL_FALSE, &toMap_[0][0]);
+    // The map's transform is affine, so it can go before the divide: one product per pixel.
+    const Mat4 viewToMap = toMap_ * inv;
+    glUniformMatrix4fv(loc(retouchProgram_, "uViewToMap"), 1, GL_FALSE, &viewToMap[0][0]);
     glUniform2f(loc(retouchProgram_, "uViewSize"), static_cast<float>(width), static_cast<float>(height));
     const Vec3 sky(kSky[0], kSky[1], kSky[2]), ground(kGround[0], kGround[1], kGround[2]);
     glUniform3fv(loc(retouchProgram_, "uSunColor"), 1, &sunColor_[0]);
