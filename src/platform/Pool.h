@@ -48,4 +48,4 @@ struct PoolAllocator {
     static void* operator new(std::size_t n) { return blockpool::take(n); }                       \
     static void operator delete(void* p, std::size_t n) noexcept { blockpool::give(p, n); }       \
     static void* operator new(std::size_t n, std::align_val_t a) { return ::operator new(n, a); } \
-    static void operator delete(void* p, std::size_t n, std::align_val_t a) noexcept { ::operator delete(p, n, a); }
+    static void operator delete(void* p, std::size_t, std::align_val_t a) noexcept { ::operator delete(p, a); }
