@@ -245,6 +245,7 @@ public:
     static constexpr float kCell = 8.0f;
     static constexpr float kStretch = 2.0f;  // a vehicle is filed again after moving this far
     static constexpr uint32_t kBuckets = 4096;
+    static constexpr size_t kPairsRoom = 16;
 
     const uint32_t* layerMask = nullptr;
     btCollisionDispatcher* dispatcher = nullptr;
@@ -263,6 +264,9 @@ public:
         std::vector<uint32_t> pairs = std::move(s.pairs);  // keeps its room
         s = Slot{};
         s.pairs = std::move(pairs);
+        // Room for the pairs a vehicle's collider has at once in a busy junction, so that filing it
+        // takes nothing new from the heap.
+        if (s.pairs.capacity() < kPairsRoom) s.pairs.reserve(kPairsRoom);
         s.collider = c;
         s.native = n;
         s.id = c->id();
