@@ -1,8 +1,7 @@
 #include "platform/sdl/ProgramCache.h"
 
-#include <unistd.h>
+#include "platform/Prefs.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -16,11 +15,6 @@ constexpr char kMagic[8] = {'G', 'W', 'P', 'R', 'O', 'G', '1', '\n'};
 constexpr size_t kHeader = sizeof kMagic + 8 + 4 + 4;
 // Far above any of the renderer's programs (a few kB each): a larger size is a damaged file.
 constexpr uint32_t kMaxBinary = 64u << 20;
-
-void put(std::vector<unsigned char>& out, const void* p, size_t n) {
-    const auto* b = static_cast<const unsigned char*>(p);
-    out.insert(out.end(), b, b + n);
-}
 
 }  // namespace
 
@@ -65,40 +59,20 @@ bool ProgramCache::store(uint64_t key, uint32_t format, const std::vector<unsign
         why = "the driver gave no usable program binary";
         return false;
     }
-    std::error_code ec;
-    std::filesystem::create_directories(dir_, ec);
-    if (ec) {
-        why = "cannot make the folder '" + dir_ + "' (" + ec.message() + ")";
-        return false;
-    }
-    std::vector<unsigned char> bytes;
+    std::string bytes;
     bytes.reserve(kHeader + binary.size());
-    put(bytes, kMagic, sizeof kMagic);
-    put(bytes, &key, 8);
-    put(bytes, &format, 4);
+    bytes.append(kMagic, sizeof kMagic);
     const auto size = static_cast<uint32_t>(binary.size());
-    put(bytes, &size, 4);
-    put(bytes, binary.data(), binary.size());
-    // Another copy of the game may be writing the same entry: each writes its own temporary
-    // file, and a rename puts a whole entry in place.
+    bytes.append(reinterpret_cast<const char*>(&key), 8);
+    bytes.append(reinterpret_cast<const char*>(&format), 4);
+    bytes.append(reinterpret_cast<const char*>(&size), 4);
+    bytes.append(reinterpret_cast<const char*>(binary.data()), binary.size());
+    // Written as the saves are (a temporary file beside it, renamed over it): another copy of the
+    // game writing the same entry never leaves half of one in place.
     const std::string path = pathOf(key);
-    const std::string tmp = path + ".tmp" + std::to_string(static_cast<long>(getpid()));
-    {
-        errno = 0;
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (!out) {
-            const int e = errno;
-            why = "cannot write '" + tmp + "' (" + (e ? std::strerror(e) : "the write failed") + ")";
-            std::filesystem::remove(tmp, ec);
-            return false;
-        }
-    }
-    std::filesystem::rename(tmp, path, ec);
-    if (ec) {
-        why = "cannot write '" + path + "' (" + ec.message() + ")";
-        std::filesystem::remove(tmp, ec);
+    std::string failed;
+    if (!writeFileReplacing(path, bytes, failed)) {
+        why = "cannot write '" + path + "' (" + failed + ")";
         return false;
     }
     return true;
