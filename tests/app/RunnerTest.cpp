@@ -16,16 +16,11 @@
 #include "platform/Input.h"
 #include "platform/World.h"
 #include "support/RunGame.h"
+#include "support/Scratch.h"
 
 namespace {
 
-std::string writeTemp(const std::string& text) {
-    char name[] = "/tmp/gwinputXXXXXX";
-    const int fd = mkstemp(name);
-    close(fd);
-    std::ofstream(name) << text;
-    return name;
-}
+std::string writeTemp(const std::string& text) { return scratchFile("input", text); }
 
 }  // namespace
 

@@ -18,6 +18,7 @@
 #include "devices/sc_SemaforosCtrl.h"
 #include "platform/Render.h"
 #include "platform/World.h"
+#include "support/Scratch.h"
 #include "support/TestWorld.h"
 #include "traffic/sc_CarCreator.h"
 #include "traffic/sc_CarroCTRL.h"
@@ -110,8 +111,7 @@ struct Corrida {
 };
 
 Corrida joga(const Cidade& c, int seed) {
-    char dir[] = "/tmp/gwcidadesXXXXXX";
-    const std::string d = mkdtemp(dir);
+    const std::string d = scratchDir("cidades");
     std::vector<std::string> args = {"--headless", "--autoplay",
                                      "--scene",    c.cena,
                                      "--city",     std::to_string(c.numero),

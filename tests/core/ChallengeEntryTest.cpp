@@ -17,6 +17,7 @@
 #include "platform/Render.h"
 #include "platform/World.h"
 #include "platform/headless/HeadlessPlatform.h"
+#include "support/Scratch.h"
 
 namespace {
 
@@ -45,12 +46,7 @@ RunResult run(std::vector<std::string> args) {
     return r;
 }
 
-std::string tempFile(const std::string& text) {
-    char name[] = "/tmp/gwentryXXXXXX";
-    close(mkstemp(name));
-    std::ofstream(name) << text;
-    return name;
-}
+std::string tempFile(const std::string& text) { return scratchFile("entry", text); }
 
 TEST(ChallengeEntry, ALevelIsEnteredAsItsButtonWouldWithItsGoalAndCity) {
     struct Case {

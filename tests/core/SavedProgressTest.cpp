@@ -18,14 +18,12 @@
 #include "core/GlobalVar.h"
 #include "core/sc_GravaDados.h"
 #include "platform/Prefs.h"
+#include "support/Scratch.h"
 #include "support/TestWorld.h"
 
 namespace {
 
-std::string tempDir() {
-    char tmpl[] = "/tmp/gwsaveXXXXXX";
-    return mkdtemp(tmpl);
-}
+std::string tempDir() { return scratchDir("save"); }
 
 std::string slurp(const std::string& p) {
     std::ifstream f(p);

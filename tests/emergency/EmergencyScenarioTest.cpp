@@ -18,6 +18,7 @@
 #include "core/sc_GameCtrl.h"
 #include "core/sc_TimeBar.h"
 #include "platform/Render.h"
+#include "support/Scratch.h"
 #include "support/TestWorld.h"
 #include "traffic/sc_CarroCTRL.h"
 
@@ -112,8 +113,7 @@ TEST(EmergencyScenario, WithTheCountdownOffTheSameHoldNeverEndsTheGame) {
 namespace {
 
 std::vector<json> playTraced(const std::string& inputName, std::vector<std::string> args, json& stats) {
-    char dir[] = "/tmp/gwemergencyXXXXXX";
-    const std::string d = mkdtemp(dir);
+    const std::string d = scratchDir("emergency");
     const std::string trace = d + "/trace.jsonl";
     args.insert(args.end(), {"--headless", "--input", std::string(GW_SOURCE_DIR) + "/tests/emergency/" + inputName,
                              "--prefs", d + "/prefs.txt", "--trace", trace, "--trace-every", "60", "--stats"});

@@ -16,13 +16,11 @@
 #include "app/Runner.h"
 #include "core/GameState.h"
 #include "support/ChildRun.h"
+#include "support/Scratch.h"
 
 namespace {
 
-std::string tempDir() {
-    char name[] = "/tmp/gwreliabXXXXXX";
-    return mkdtemp(name);
-}
+std::string tempDir() { return scratchDir("reliab"); }
 
 std::string slurp(const std::string& p) {
     std::ifstream f(p, std::ios::binary);

@@ -16,6 +16,7 @@
 #include "platform/Path.h"
 #include "platform/Physics.h"
 #include "platform/Prefs.h"
+#include "support/Scratch.h"
 #include "support/TestWorld.h"
 
 TEST(Path, LengthAndArcLengthPositionsOnAStraightAndABentPath) {
@@ -298,10 +299,7 @@ TEST(InputScript, MalformedLinesNameTheirLine) {
 }
 
 namespace {
-std::string tempDir() {
-    char tmpl[] = "/tmp/gwprefsXXXXXX";
-    return mkdtemp(tmpl);
-}
+std::string tempDir() { return scratchDir("prefs"); }
 std::string slurp(const std::string& p) {
     std::ifstream f(p);
     std::stringstream ss;

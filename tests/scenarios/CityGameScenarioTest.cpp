@@ -11,6 +11,7 @@
 #include "app/Runner.h"
 #include "core/GameState.h"
 #include "platform/Prefs.h"
+#include "support/Scratch.h"
 
 namespace {
 
@@ -32,8 +33,7 @@ struct GameRun {
 };
 
 GameRun play(const std::string& inputName, std::vector<std::string> args) {
-    char dir[] = "/tmp/gwscenarioXXXXXX";
-    const std::string d = mkdtemp(dir);
+    const std::string d = scratchDir("scenario");
     const std::string prefs = d + "/prefs.txt", trace = d + "/trace.jsonl";
     args.insert(args.end(), {"--headless", "--input", std::string(GW_SOURCE_DIR) + "/tests/scenarios/" + inputName,
                              "--prefs", prefs, "--trace", trace, "--trace-every", "600", "--stats"});

@@ -13,14 +13,14 @@
 #include "app/GameHooks.h"
 #include "app/Runner.h"
 #include "core/GameState.h"
+#include "support/Scratch.h"
 
 namespace {
 
 using nlohmann::json;
 
 TEST(LevelCrossingScenario, TrainsPassTheHeldTrafficThenOneFindsTheBarrierUp) {
-    char dir[] = "/tmp/gwcrossingXXXXXX";
-    const std::string d = mkdtemp(dir);
+    const std::string d = scratchDir("crossing");
     const std::string trace = d + "/trace.jsonl";
     std::ostringstream out, err;
     const int code = runGreenwave({"--headless",
