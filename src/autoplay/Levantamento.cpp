@@ -19,12 +19,15 @@ static_assert(std::is_nothrow_move_constructible_v<Veiculo> && std::is_nothrow_m
 
 uint64_t Levantamento::chave(const GameObject& corpo) { return corpo.sequence(); }
 
-GameObject* Levantamento::Filho::de(const World& w, const GameObject& pai, std::string_view nome) {
-    if (versao != w.structureVersion() || (objeto && (!w.isAlive(handle) || objeto->destroyPending()))) {
-        objeto = pai.transform().find(nome);
-        handle = objeto ? objeto->handle() : ObjectHandle{};
-        versao = w.structureVersion();
-    }
+void Levantamento::Filho::procura(const World& w, const GameObject& pai, std::string_view nome) {
+    objeto = pai.transform().find(nome);
+    handle = objeto ? objeto->handle() : ObjectHandle{};
+    versao = w.structureVersion();
+}
+
+inline GameObject* Levantamento::Filho::de(const World& w, const GameObject& pai, std::string_view nome) {
+    if (versao != w.structureVersion() || (objeto && (!w.isAlive(handle) || objeto->destroyPending())))
+        procura(w, pai, nome);
     return objeto;
 }
 
@@ -84,12 +87,20 @@ void Levantamento::levantaCena(World& w) {
             areas.push_back(c);
         }
     }
-    for (GameObject* o : w.objects()) {
-        if (!o->activeInHierarchy() || o->destroyPending()) continue;
-        GameObject* bloqueio = o->transform().find("Bloqueio");
-        if (!bloqueio || !o->getComponent<Collider>()) continue;
-        Collider* zona = bloqueio->getComponent<Collider>();
-        if (!zona) continue;
+    // A button is found from its stop zone: the first child of that name it has (as
+    // Transform::find sees it), among the objects named so; then in the buttons' creation order.
+    botoesAchados_.clear();
+    for (GameObject* z : w.objects()) {
+        constexpr std::string_view kZona = "Bloqueio";
+        if (z->name().size() != kZona.size() || z->name() != kZona) continue;
+        GameObject* o = z->transform().parent();
+        if (!o || !o->activeInHierarchy() || o->destroyPending() || o->transform().find(kZona) != z) continue;
+        if (!o->getComponent<Collider>()) continue;
+        if (Collider* zona = z->getComponent<Collider>()) botoesAchados_.push_back({o, zona});
+    }
+    std::sort(botoesAchados_.begin(), botoesAchados_.end(),
+              [](const auto& a, const auto& b) { return a.first->sequence() < b.first->sequence(); });
+    for (auto [o, zona] : botoesAchados_) {
         if (nBotoes == novos.size()) novos.emplace_back();
         Botao& b = novos[nBotoes++];
         b.objeto = o;
@@ -196,6 +207,7 @@ void Levantamento::ve(World& w, GameObject* o, double agora, float dt, bool entr
             // Room for every junction, so that it never grows while the vehicle drives.
             v.grupo.reserve(areas_.size());
             v.distancia2.reserve(areas_.size());
+            v.vem.reserve(areas_.size());
             veiculosLivres_.reserve(vs.size() + 1);  // room to keep every vehicle made so far
         }
         v.id = id;
@@ -273,20 +285,27 @@ void Levantamento::atualizaVeiculos(World& w) {
     }
     for (Veiculo& v : vs) {
         v.distancia2.resize(areas_.size());
+        v.vem.resize(areas_.size());
         for (size_t k = 0; k < areas_.size(); ++k) {
             const float dx = v.pos.x - caixas_[k].x, dz = v.pos.z - caixas_[k].z;
-            const bool foraDeAlcance =
-                dx * dx + dz * dz >= longe2_[k] && !vemPara(v.pos, v.rumo, quadro.cruzamentos[k].centro);
-            if (foraDeAlcance) {
-                v.distancia2[k] = kSaida * kSaida;
-            } else if (const Caixa& m = medidas_[k]; m.caixa) {
-                // BoxCollider::distanceSquared, step by step.
-                const Vec3 local = m.inversa * (v.pos - m.origem);
-                const Vec3 d = local - glm::clamp(local, -m.meia, m.meia);
-                v.distancia2[k] = glm::dot(d, d);
-            } else {
-                v.distancia2[k] = areas_[k]->distanceSquared(v.pos);
+            const bool longe = dx * dx + dz * dz >= longe2_[k];
+            // Whether it comes to the junction, asked once here for the policy: of a vehicle far
+            // from it, to know whether its box is worth measuring; else once it is known not in.
+            bool vem = longe && vemPara(v.pos, v.rumo, quadro.cruzamentos[k].centro);
+            float d2 = kSaida * kSaida;
+            if (!longe || vem) {
+                if (const Caixa& m = medidas_[k]; m.caixa) {
+                    // BoxCollider::distanceSquared, step by step.
+                    const Vec3 local = m.inversa * (v.pos - m.origem);
+                    const Vec3 d = local - glm::clamp(local, -m.meia, m.meia);
+                    d2 = glm::dot(d, d);
+                } else {
+                    d2 = areas_[k]->distanceSquared(v.pos);
+                }
+                if (!longe) vem = d2 >= kDentro * kDentro && vemPara(v.pos, v.rumo, quadro.cruzamentos[k].centro);
             }
+            v.distancia2[k] = d2;
+            v.vem[k] = vem;
         }
     }
 }
@@ -303,11 +322,13 @@ float Levantamento::paciencia(const World& w, Botao& b) const {
 }
 
 bool Levantamento::aberto(const World& w, Botao& b) const {
+    b.lampada = false;
     if (!w.isAlive(b.handle)) return true;
     GameObject* farol = b.farol.de(w, *b.objeto, "Farol");
     if (farol)
         if (auto* r = farol->getComponent<MeshRenderer>(); r && !r->materials.empty()) {
             const Color c = r->materials[0].getColor("_EmissionColor");
+            b.lampada = true;
             return c.g > c.r;
         }
     return b.abertoPedido;

@@ -20,6 +20,9 @@ public:
         ObjectHandle handle;
         uint64_t versao = 0;  // the structure version of the look-up, 0 before the first
         GameObject* de(const World& w, const GameObject& pai, std::string_view nome);
+
+    private:
+        void procura(const World& w, const GameObject& pai, std::string_view nome);
     };
 
     // A light's button as something to tap: one per quadro.luzes, in the same order.
@@ -30,6 +33,7 @@ public:
         int indice = 0;  // k-th active object of that name
         double ultimoToque = -10;
         bool abertoPedido = true;  // what the bot wants
+        bool lampada = false;      // aberto() last read its lamp (else it gave what was asked)
         Filho farol, medidor;      // its lamp and its patience meter
     };
 
@@ -48,6 +52,7 @@ public:
     // changed (or once a second), then the vehicles, the lamps and the train.
     void atualiza(World& w);
     // The button's lamp: green while open, red while closed (what was asked, without a lamp).
+    // atualiza() reads it into quadro.luzes[i].aberta.
     bool aberto(const World& w, Botao& b) const;
     float paciencia(const World& w, Botao& b) const;
     // The key of a vehicle's body in quadro.veiculos: its creation number, so that the order of
@@ -70,12 +75,13 @@ private:
     std::vector<Collider*> areasNovas_;
     std::vector<politica::Luz> luzesNovas_;
     std::vector<Botao> botoesNovos_;
-    std::vector<Vec3> zonas_;                              // each new button's stop zone
-    std::vector<std::pair<std::string_view, int>> nomes_;  // a button's name -> active objects of it so far
-    std::vector<politica::Veiculo> veiculosLivres_;        // vehicles gone, kept for their room
-    std::vector<GameObject*> chegados_;                    // bodies seen for the first time this frame
-    std::vector<float> longe2_;                            // per junction: beyond this, a box is too far
-    std::vector<Vec3> caixas_;                             // per junction: its box's centre this frame
+    std::vector<Vec3> zonas_;                                       // each new button's stop zone
+    std::vector<std::pair<GameObject*, Collider*>> botoesAchados_;  // the buttons and their zones' colliders
+    std::vector<std::pair<std::string_view, int>> nomes_;           // a button's name -> active objects of it so far
+    std::vector<politica::Veiculo> veiculosLivres_;                 // vehicles gone, kept for their room
+    std::vector<GameObject*> chegados_;                             // bodies seen for the first time this frame
+    std::vector<float> longe2_;                                     // per junction: beyond this, a box is too far
+    std::vector<Vec3> caixas_;                                      // per junction: its box's centre this frame
     // Per junction this frame, what BoxCollider::distanceSquared works out of its box before it
     // looks at the point: worked out once for every vehicle.
     struct Caixa {

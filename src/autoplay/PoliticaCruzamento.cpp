@@ -4,6 +4,12 @@
 
 namespace politica {
 
+static_assert(vagaDoGrupo(kGrupoLivre - 7) == 0 && vagaDoGrupo(kGrupoLivre) == kSetores - 1 &&
+              vagaDoGrupo(0) == kSetores);
+static_assert(grupoDaVaga(0) == kGrupoLivre - 7 && grupoDaVaga(kSetores - 1) == kGrupoLivre &&
+              grupoDaVaga(kSetores + 3) == 3);
+static_assert(vagaDoGrupo(-1) == -1 && vagaDoGrupo(kGrupoLivre + 1) == -1 && vagaDoGrupo(kGrupoLivre - kSetores) == -1);
+
 int setor(const Vec3& rumo) {
     const float a = std::atan2(rumo.z, rumo.x);
     int s = static_cast<int>(std::lround(a / (3.14159265f / 4.0f)));
@@ -34,26 +40,47 @@ void decideCruzamento(Quadro& q, int jIndex, double agora, Visao& visao) {
     q.portoes.reserve(q.luzes.size());
     bool impaciente = false;  // a queue at a light here is running out of patience
 
+    // While the vehicles are weighed, each group's tallies go to its slot (vagaDoGrupo), the
+    // slots touched listed; a group without a slot goes to the maps straight away.
+    std::vector<Visao::Conta>& contas = visao.contas;
+    std::vector<int>& tocadas = visao.tocadas;
+    int maiorGrupo = -1;
+    for (const Luz& d : q.luzes) maiorGrupo = std::max(maiorGrupo, d.grupo);
+    if (contas.size() < static_cast<size_t>(kSetores + maiorGrupo + 1))
+        contas.resize(static_cast<size_t>(kSetores + maiorGrupo + 1));
+    tocadas.reserve(contas.size());
+    auto conta = [&](int grupo) -> Visao::Conta* {
+        const int i = vagaDoGrupo(grupo);
+        if (i < 0) return nullptr;
+        if (static_cast<size_t>(i) >= contas.size()) {
+            contas.resize(static_cast<size_t>(i) + 1);
+            tocadas.reserve(contas.size());
+        }
+        Visao::Conta& c = contas[static_cast<size_t>(i)];
+        if (!c.comprometido && !c.demanda && !c.ameaca && !c.urgente) tocadas.push_back(i);
+        return &c;
+    };
+    auto compromete = [&](int grupo) {
+        if (Visao::Conta* c = conta(grupo)) c->comprometido = true;
+        else comprometido[grupo] = true;
+    };
+
+    const size_t nCruzamentos = q.cruzamentos.size();
     for (Veiculo& v : q.veiculos) {
         const float d2 = v.distancia2[jIndex];
-        const bool dentro = d2 < kDentro * kDentro;
-        const Vec3 r = j.centro - v.pos;
-        // Out of reach: not in it, not just out of it, not coming.
-        if (d2 >= kSaida * kSaida && produto(r, r) >= kAlcance * kAlcance) continue;
-        const bool vindo = !dentro && vemPara(v.pos, v.rumo, j.centro);
-        if (dentro) {
-            auto g = v.grupo.find(jIndex);
-            const int grupo = g != v.grupo.end() ? g->second : kGrupoLivre - setorDe(v);
-            v.grupo[jIndex] = grupo;
-            comprometido[grupo] = true;
+        if (d2 < kDentro * kDentro) {
+            // In it: the group it came in by, else the sector it drives in.
+            auto [g, novo] = v.grupo.try_emplace(jIndex);
+            if (novo) g->second = kGrupoLivre - setorDe(v);
+            compromete(g->second);
             continue;
         }
+        const bool vindo = v.vem.size() == nCruzamentos ? v.vem[jIndex] != 0 : vemPara(v.pos, v.rumo, j.centro);
         if (!vindo) {
             // One that has just come out and is slow still holds the exit: a car let in now
             // would wait behind it inside the junction. One driving off at speed does not.
-            auto g = v.grupo.find(jIndex);
-            if (g != v.grupo.end() && d2 < kSaida * kSaida && v.velocidade < kSaindoRapido)
-                comprometido[g->second] = true;
+            if (d2 < kSaida * kSaida && v.velocidade < kSaindoRapido)
+                if (auto g = v.grupo.find(jIndex); g != v.grupo.end()) compromete(g->second);
             continue;
         }
         int grupo = kGrupoLivre - setorDe(v);
@@ -81,7 +108,7 @@ void decideCruzamento(Quadro& q, int jIndex, double agora, Visao& visao) {
             // it had here, else it counts once it drives straight at this junction.
             auto g = v.grupo.find(jIndex);
             if (g != v.grupo.end() && g->second >= 0) {
-                comprometido[g->second] = true;
+                compromete(g->second);
                 continue;
             }
             const float a = static_cast<float>(setorDe(v)) * (3.14159265f / 4.0f);
@@ -90,7 +117,8 @@ void decideCruzamento(Quadro& q, int jIndex, double agora, Visao& visao) {
         v.grupo[jIndex] = grupo;
         if (grupo >= 0) {
             if (podeParar) {
-                demanda[grupo] = true;
+                if (Visao::Conta* c = conta(grupo)) c->demanda = true;
+                else demanda[grupo] = true;
                 // A train is coming and this one waits on the track: its light goes green first.
                 if (q.trem.passa && std::fabs(cruzado(q.trem.rumo, v.pos - q.trem.pos)) < kMeioTrilho)
                     urgencia = std::min(urgencia, 1.0f);
@@ -101,21 +129,43 @@ void decideCruzamento(Quadro& q, int jIndex, double agora, Visao& visao) {
                         if (k != jIndex && v.distancia2[k] < kSaida * kSaida)
                             urgencia = std::min(urgencia, kBarraTransbordo);
                 if (urgencia < 1000) {
-                    auto [it, novo] = urgente.try_emplace(grupo, urgencia);
-                    if (!novo) it->second = std::min(it->second, urgencia);
+                    if (Visao::Conta* c = conta(grupo)) {
+                        c->barra = c->urgente ? std::min(c->barra, urgencia) : urgencia;
+                        c->urgente = true;
+                    } else {
+                        auto [it, novo] = urgente.try_emplace(grupo, urgencia);
+                        if (!novo) it->second = std::min(it->second, urgencia);
+                    }
                 }
             } else {
-                comprometido[grupo] = true;
+                compromete(grupo);
             }
         } else {
             const float borda = std::sqrt(std::max(0.0f, d2));
             const float eta = borda / std::max(v.velocidade, kVelocidadeLivre);
             if (eta < kHorizonteLivre) {
-                auto [it, novo] = ameacaLivre.try_emplace(grupo, eta);
-                if (!novo) it->second = std::min(it->second, eta);
+                if (Visao::Conta* c = conta(grupo)) {
+                    c->eta = c->ameaca ? std::min(c->eta, eta) : eta;
+                    c->ameaca = true;
+                } else {
+                    auto [it, novo] = ameacaLivre.try_emplace(grupo, eta);
+                    if (!novo) it->second = std::min(it->second, eta);
+                }
             }
         }
     }
+    // The tallies into the maps, in the order of their groups.
+    std::sort(tocadas.begin(), tocadas.end());
+    for (int i : tocadas) {
+        Visao::Conta& c = contas[static_cast<size_t>(i)];
+        const int g = grupoDaVaga(i);
+        if (c.comprometido) comprometido.acrescenta(g, true);
+        if (c.demanda) demanda.acrescenta(g, true);
+        if (c.ameaca) ameacaLivre.acrescenta(g, c.eta);
+        if (c.urgente) urgente.acrescenta(g, c.barra);
+        c = Visao::Conta{};
+    }
+    tocadas.clear();
 
     // A street without a light holds the junction while its next vehicle is near; a queue that
     // is running out of patience takes a tighter gap.

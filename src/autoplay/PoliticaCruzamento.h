@@ -39,6 +39,16 @@ constexpr float kPacienciaApertada = 0.6f;   // the share of the patience meter 
 constexpr float kPacienciaTotal = 60.0f;     // seconds a full patience meter stands for (the help says so)
 constexpr float kSegundosPorUnidade = 0.3f;  // a countdown bar's unit
 constexpr int kGrupoLivre = -100;            // approach groups without a light: kGrupoLivre - sector
+constexpr int kSetores = 8;
+
+// A slot per approach group, in the groups' order: the streets without a light (sector 7 first),
+// then the lights' groups 0, 1, 2... (-1: a group of neither kind).
+constexpr int vagaDoGrupo(int grupo) {
+    if (grupo >= 0) return kSetores + grupo;
+    const int setor = kGrupoLivre - grupo;
+    return setor >= 0 && setor < kSetores ? kSetores - 1 - setor : -1;
+}
+constexpr int grupoDaVaga(int vaga) { return vaga >= kSetores ? vaga - kSetores : kGrupoLivre - (kSetores - 1 - vaga); }
 
 // A small map kept as a sorted array: it walks its keys in order, as std::map does, and a cleared
 // one keeps its room, so the picture and the policy's tallies are refilled every frame without
@@ -85,6 +95,11 @@ public:
         return {itens_.insert(it, value_type(k, v)), true};
     }
     V& operator[](const K& k) { return try_emplace(k).first->second; }
+    // As try_emplace; cheap for a key after every key there (the keys coming in order).
+    void acrescenta(const K& k, const V& v) {
+        if (itens_.empty() || itens_.back().first < k) itens_.emplace_back(k, v);
+        else try_emplace(k, v);
+    }
     iterator erase(iterator it) { return itens_.erase(it); }
 
 private:
@@ -149,6 +164,9 @@ struct Veiculo {
     // to (vemPara) whose box is further than kSaida may hold kSaida * kSaida instead: how far such
     // a box is counts for nothing.
     std::vector<float> distancia2;
+    // By junction, when the survey fills it (else empty): whether the vehicle, not in it, comes to
+    // it (vemPara); 0 for a junction it is in.
+    std::vector<uint8_t> vem;
     Mapa<int, int> grupo;  // junction -> the approach group it came in by (the policy writes it)
     // setor(rumo), kept for the heading it was worked out for (the policy asks it of every
     // junction the vehicle is near; the bits of the heading tell whether it still holds).
@@ -199,6 +217,15 @@ struct Visao {
     Mapa<int, float> ameacaLivre;  // a street without a light: its earliest arrival (s)
     Mapa<int, float> urgente;      // the shortest countdown bar (or its match in patience) waiting in it
     bool fome = false;             // an approach has waited too long behind such a street
+
+    // The policy's room while it weighs the vehicles: the tallies of each group's slot
+    // (vagaDoGrupo), and the slots it has touched.
+    struct Conta {
+        bool comprometido = false, demanda = false, ameaca = false, urgente = false;
+        float eta = 0, barra = 0;
+    };
+    std::vector<Conta> contas;
+    std::vector<int> tocadas;
 };
 
 // Decides the phase of junction `j` at game time `agora`: writes quadro.cruzamentos[j].verde (the

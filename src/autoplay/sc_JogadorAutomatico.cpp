@@ -184,7 +184,9 @@ void sc_JogadorAutomatico::usaBonus() {
 void sc_JogadorAutomatico::quer(size_t luz, bool abrir) {
     Levantamento::Botao& b = levantamento_.botoes[luz];
     b.abertoPedido = abrir;
-    if (levantamento_.aberto(world(), b) == abrir) return;
+    // The lamp as the survey read it this frame (the bot's taps wait in the input queue); a
+    // button without a lamp shows what is asked.
+    if ((b.lampada ? levantamento_.quadro.luzes[luz].aberta : abrir) == abrir) return;
     const double agora = world().time();
     if (agora - b.ultimoToque < kIntervaloToque) return;
     b.ultimoToque = agora;

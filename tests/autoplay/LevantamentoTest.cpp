@@ -57,8 +57,12 @@ TEST(Levantamento, FollowsEveryVehicleOnTheBoardAndMeasuresTheJunctionsItCanReac
             ASSERT_EQ(areas.size(), l.quadro.cruzamentos.size());
             for (const Veiculo& v : l.quadro.veiculos) {
                 ASSERT_EQ(v.distancia2.size(), areas.size());
+                ASSERT_EQ(v.vem.size(), areas.size());
                 for (size_t k = 0; k < areas.size(); ++k) {
                     const float exata = areas[k]->distanceSquared(v.pos);
+                    EXPECT_EQ(v.vem[k] != 0,
+                              exata >= kDentro * kDentro && vemPara(v.pos, v.rumo, l.quadro.cruzamentos[k].centro))
+                        << "junction " << k << ": whether vehicle " << v.id << " comes to it";
                     if (v.distancia2[k] == exata) continue;
                     const bool foraDeAlcance = !vemPara(v.pos, v.rumo, l.quadro.cruzamentos[k].centro);
                     EXPECT_TRUE(foraDeAlcance && exata >= kSaida * kSaida && v.distancia2[k] == kSaida * kSaida)
@@ -66,8 +70,22 @@ TEST(Levantamento, FollowsEveryVehicleOnTheBoardAndMeasuresTheJunctionsItCanReac
                 }
             }
         }
-        for (int j = 0; j < static_cast<int>(l.quadro.cruzamentos.size()); ++j)
-            decideCruzamento(l.quadro, j, t.world.time());
+        // The policy decides the same with the survey's answers as when it works them out.
+        Quadro sem = l.quadro;
+        for (Veiculo& v : sem.veiculos) v.vem.clear();
+        for (int j = 0; j < static_cast<int>(l.quadro.cruzamentos.size()); ++j) {
+            const Visao visao = decideCruzamento(l.quadro, j, t.world.time());
+            const Visao esperada = decideCruzamento(sem, j, t.world.time());
+            const auto mesmo = [](const auto& a, const auto& b) {
+                return std::equal(a.begin(), a.end(), b.begin(), b.end());
+            };
+            ASSERT_TRUE(mesmo(visao.comprometido, esperada.comprometido) && mesmo(visao.demanda, esperada.demanda) &&
+                        mesmo(visao.ameacaLivre, esperada.ameacaLivre) && mesmo(visao.urgente, esperada.urgente))
+                << "frame " << f << ", junction " << j;
+            ASSERT_EQ(l.quadro.cruzamentos[j].verde, sem.cruzamentos[j].verde) << "frame " << f << ", junction " << j;
+            for (size_t i = 0; i < sem.veiculos.size(); ++i)
+                ASSERT_TRUE(mesmo(l.quadro.veiculos[i].grupo, sem.veiculos[i].grupo)) << "frame " << f;
+        }
     }
     EXPECT_GT(chegaram, 10);
     EXPECT_GT(sairam, 10);
