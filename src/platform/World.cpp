@@ -190,6 +190,8 @@ int World::tagIdFor(std::string_view tag) {
 }
 
 namespace {
+constexpr size_t kListStart = 16;  // the first room of a per-class or per-tag list
+
 bool earlierObject(const GameObject* a, const GameObject* b) { return a->sequence() < b->sequence(); }
 
 // Puts `o` into a list kept in creation order (once); objects nearly always join as the newest.
@@ -209,7 +211,11 @@ void eraseInOrder(std::vector<GameObject*>& list, GameObject* o) {
 void World::tagChanged(GameObject& o, int oldTagId) {
     ++activityVersion_;
     if (oldTagId > 0) eraseInOrder(byTag_[static_cast<size_t>(oldTagId)], &o);
-    if (o.tagId_ > 0) insertInOrder(byTag_[static_cast<size_t>(o.tagId_)], &o);
+    if (o.tagId_ > 0) {
+        std::vector<GameObject*>& list = byTag_[static_cast<size_t>(o.tagId_)];
+        if (list.capacity() == 0) list.reserve(kListStart);
+        insertInOrder(list, &o);
+    }
 }
 
 void World::componentAdded(GameObject& o, int classIndex) {
@@ -217,6 +223,9 @@ void World::componentAdded(GameObject& o, int classIndex) {
     if (classIndex < 0) return;
     const size_t k = static_cast<size_t>(classIndex);
     if (k >= byClass_.size()) byClass_.resize(k + 1);
+    // Room for a few from the start: a class of which only a handful are ever out (a fire
+    // engine's lights) would otherwise take a new buffer at its second, third and fifth.
+    if (byClass_[k].capacity() == 0) byClass_[k].reserve(kListStart);
     insertInOrder(byClass_[k], &o);
 }
 
@@ -676,11 +685,23 @@ void World::runUpdates() {
     }
     std::vector<Behaviour*> nested;
     std::vector<Behaviour*>& snapshot = updatesRunning_ ? nested : updateSnapshot_;
+    // Grown as the list itself grows (a plain assign would take a buffer of the exact size from
+    // the heap each time the city is busier than ever before).
+    if (snapshot.capacity() < updaters_.size()) snapshot.reserve(updaters_.capacity());
     snapshot.assign(updaters_.begin(), updaters_.end());
     const bool outer = !updatesRunning_;
     updatesRunning_ = true;
-    for (Behaviour* b : snapshot)
+    // A busy city's scripts and their objects lie all over memory: while one runs, the script
+    // eight ahead and the object of the one four ahead are asked for (hints only; the flags
+    // below are read when their turn comes, after whatever the scripts before did).
+    const size_t n = snapshot.size();
+    Behaviour* const* list = snapshot.data();
+    for (size_t k = 0; k < n; ++k) {
+        if (k + 8 < n) __builtin_prefetch(list[k + 8]);
+        if (k + 4 < n) __builtin_prefetch(list[k + 4]->owner_);
+        Behaviour* b = list[k];
         if (b->started_ && !b->dead_ && b->isActiveAndEnabled()) b->Update();
+    }
     if (outer) updatesRunning_ = false;
 }
 

@@ -103,4 +103,22 @@ TEST(BlockPool, VehiclesMadeAndUnmadeInASteadySceneTakeNothingFromTheHeap) {
     EXPECT_EQ(t.world.find("AWheelWithALongName3"), again->transform().child(3));
 }
 
+// A street that gets busier one vehicle a frame: the frames' own lists grow with the count a
+// doubling at a time, not a buffer of the new size each frame.
+TEST(BlockPool, FramesOfACityBusierThanEverTakeTheHeapOnlyForEachDoubling) {
+    if (!heapAllocationsSoFar()) GTEST_SKIP() << "this build keeps the sanitizer's allocator";
+    TestWorld t;
+    t.frames(1);
+    uint64_t inFrames = 0;
+    constexpr int kVehicles = 400;
+    for (int i = 0; i < kVehicles; ++i) {
+        t.world.createObject("AVehicle")->addComponent<Wheel>();
+        const uint64_t before = *heapAllocationsSoFar();
+        t.frames(1);
+        inFrames += *heapAllocationsSoFar() - before;
+    }
+    // A few lists (the updating scripts, the frame's copy of them, the starts), each ~9 doublings.
+    EXPECT_LT(inFrames, 40u);
+}
+
 }  // namespace
