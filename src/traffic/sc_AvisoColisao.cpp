@@ -16,6 +16,27 @@
 void sc_AvisoColisao::Start() {
     for (GameObject* o : world().findAllWithTag("AreaDeColisao"))
         if (auto* b = o->getComponent<BoxCollider>()) areas_.emplace_back(b);
+    // The frame's lists keep their room from frame to frame; taken here, a busier moment later on
+    // finds it ready.
+    const size_t n = sc_CarroCTRL::kListaReservada;
+    const float olhadas = std::ceil(horizonte / passo) + 1;  // as preve takes them
+    carros_.reserve(n);
+    xs_.reserve(n);
+    zs_.reserve(n);
+    ruas_.reserve(n);
+    candidatos_.reserve(n);
+    previsto_.reserve(n);
+    medido_.reserve(n);
+    previsoes_.resize(n);
+    if (olhadas >= 1 && olhadas <= 1024)
+        for (std::vector<Vec3>& v : previsoes_) v.reserve(static_cast<size_t>(olhadas));
+    caixas_.resize(n);
+    alcances_.resize(n);
+    guardados_.resize(n);
+    esferas_.reserve(areas_.size());
+    esferasAntes_.reserve(areas_.size());
+    pares_.reserve(n);
+    avisados_.reserve(n);
 }
 
 // Where the vehicle will be at each look, none without its path.

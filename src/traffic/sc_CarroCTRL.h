@@ -45,6 +45,9 @@ public:
     static inline int vehiclesCreated = 0;
     static inline int vehiclesAlive = 0;
     static inline int vehiclesPeak = 0;
+    // Room the scripts' per-frame vehicle lists take at the start: more than a busy city has out at
+    // once, so that they never grow in the middle of a game (a longer list still grows).
+    static constexpr size_t kListaReservada = 64;
 
     // Set-up waits for Start: the spawner fills the street, lane, kind and path right after
     // making the copy.

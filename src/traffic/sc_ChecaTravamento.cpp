@@ -76,6 +76,16 @@ std::vector<sc_CarroCTRL*> sc_ChecaTravamento::anel(const World& w, Busca& b) {
     return {};
 }
 
+void sc_ChecaTravamento::Start() {
+    // The look's lists keep their room from look to look; taken here, a busier moment later on
+    // finds it ready.
+    const size_t n = sc_CarroCTRL::kListaReservada;
+    busca_.carros.reserve(n);
+    busca_.ordem.reserve(n);
+    busca_.proximo.reserve(n);
+    busca_.passeio.reserve(n);
+}
+
 void sc_ChecaTravamento::Update() {
     if (sc_GameCtrl::gameOver) return;
     proximaOlhada_ -= deltaTime();

@@ -15,6 +15,7 @@ public:
     static constexpr float kIntervalo = 0.5f;  // seconds between two looks
     static constexpr float kTempo = 8.0f;      // seconds a ring must stand before it counts
 
+    void Start() override;
     void Update() override;
 
     // The vehicles of one ring of standing vehicles that wait for each other, or none.

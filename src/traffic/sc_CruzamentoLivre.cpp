@@ -38,6 +38,14 @@ const BoxCollider* caixaDoCorpo(const sc_CarroCTRL& c, float* lado) {
 void sc_CruzamentoLivre::Start() {
     for (GameObject* o : world().findAllWithTag("AreaDeColisao"))
         if (auto* b = o->getComponent<BoxCollider>(); b && b->isTrigger()) areas_.emplace_back(b);
+    // The frame's lists keep their room from frame to frame; taken here, a busier moment later on
+    // finds it ready.
+    const size_t n = sc_CarroCTRL::kListaReservada;
+    veiculos_.reserve(n);
+    lembrados_.reserve(n);
+    retidos_.reserve(n);
+    retidosAgora_.reserve(n);
+    marcar_.reserve(marcas.size());
 }
 
 const std::vector<sc_CruzamentoLivre::Trecho>& sc_CruzamentoLivre::trechos(const Path& p, float lado) {

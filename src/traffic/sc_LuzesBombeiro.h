@@ -4,12 +4,14 @@
 #include <vector>
 
 #include "platform/Behaviour.h"
+#include "platform/Pool.h"
 
 class Light;
 
 class sc_LuzesBombeiro : public Behaviour {
 public:
-    std::vector<Ref<Light>> luzes;
+    // Kept memory: a fire engine is made afresh for every call-out.
+    std::vector<Ref<Light>, PoolAllocator<Ref<Light>>> luzes;
 
     void Awake() override;
     void PiscaLuzes();

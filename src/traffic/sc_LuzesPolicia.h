@@ -4,12 +4,14 @@
 #include <vector>
 
 #include "platform/Behaviour.h"
+#include "platform/Pool.h"
 
 class Light;
 
 class sc_LuzesPolicia : public Behaviour {
 public:
-    std::vector<Ref<Light>> luzes = std::vector<Ref<Light>>(2);
+    // Kept memory: a police car is made afresh for every call-out.
+    std::vector<Ref<Light>, PoolAllocator<Ref<Light>>> luzes = std::vector<Ref<Light>, PoolAllocator<Ref<Light>>>(2);
 
     void Awake() override;
     void PiscaLuzes();

@@ -78,6 +78,13 @@ int sc_PiscaSetas::ladoEm(const std::vector<Curva>& lista, const Path& p, float 
     return 0;
 }
 
+void sc_PiscaSetas::Start() {
+    // The frame's lists keep their room from frame to frame; taken here, a busier moment later on
+    // finds it ready.
+    lembradas_.reserve(sc_CarroCTRL::kListaReservada);
+    sinalizando_.reserve(sc_CarroCTRL::kListaReservada);
+}
+
 void sc_PiscaSetas::Update() {
     sinalizando_.clear();
     size_t k = 0;  // the vehicle's place among those with a path, for the turns kept for it

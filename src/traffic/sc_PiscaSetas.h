@@ -30,6 +30,7 @@ public:
 
     // After the path animators, so that the lamps sit where the vehicles are this frame.
     int executionOrder() const override { return 1100; }
+    void Start() override;
     void Update() override;
 
     // The turns of a path: stretches where its heading turns by more than 40 degrees.

@@ -4,6 +4,7 @@
 
 #include <map>
 
+#include "app/HeapCount.h"
 #include "content/Content.h"
 #include "core/GameState.h"
 #include "core/GlobalVar.h"
@@ -90,6 +91,33 @@ TEST(AvisoColisao, AVehicleStandingAtACrossingIsLookedAtAgainWhenTheAreaMoves) {
     t.seconds(0.6);
     EXPECT_TRUE(f.avisado(parado));
     EXPECT_TRUE(f.avisado(vem));
+}
+
+// A crossing as busy as a city gets (two lines of twenty driving at it, the first ones due there
+// together) is watched from its first look on without going to the heap.
+TEST(AvisoColisao, ABusyCrossingIsWatchedWithoutTakingFromTheHeap) {
+    if (!heapAllocationsSoFar()) GTEST_SKIP() << "this build keeps the sanitizer's allocator";
+    Cruzamento f;
+    f.t.frames(1);               // the warning's Start, with no vehicle out yet
+    f.aviso->setEnabled(false);  // while the vehicles are set up
+    std::vector<sc_CarroCTRL*> carros;
+    for (int i = 0; i < 20; ++i) {
+        const float s = 1.0f + 0.7f * static_cast<float>(i);
+        carros.push_back(f.veiculo(f.leste, 0, s));
+        carros.push_back(f.veiculo(f.norte, 1, s + 0.05f));
+    }
+    f.t.frames(1);  // their Start draws a speed: set an even one
+    for (sc_CarroCTRL* c : carros) c->maxSpeed = c->baseSpeed = 5.0f;
+    f.aviso->setEnabled(true);
+    uint64_t tomadas = 0;
+    for (int k = 0; k < 30; ++k) {
+        const uint64_t antes = *heapAllocationsSoFar();
+        f.aviso->Update();  // the first look sees them all at once
+        tomadas += *heapAllocationsSoFar() - antes;
+        f.t.frames(1);
+    }
+    EXPECT_EQ(tomadas, 0u);
+    EXPECT_TRUE(f.avisado(carros[0])) << "the pairs should have been looked at closely";
 }
 
 // Whichever sides two vehicles come from, the warning comes; the look ahead's quick rejections

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "app/HeapCount.h"
 #include "core/sc_GameCtrl.h"
 #include "traffic/TrafficFixture.h"
 #include "traffic/sc_ChecaCarroFrente.h"
@@ -52,6 +53,20 @@ TEST(Travamento, ARingOfStandingVehiclesThatWaitForEachOtherIsALock) {
         for (int k : c.anel) quer.push_back(f.carros[static_cast<size_t>(k)]);
         EXPECT_EQ(sc_ChecaTravamento::anel(f.world), quer) << c.what;
     }
+}
+
+// The look's lists keep room for a busy city from the start: a queue of forty, each waiting for
+// the next, is looked at without going to the heap.
+TEST(Travamento, ALongQueueIsLookedAtWithoutTakingFromTheHeap) {
+    if (!heapAllocationsSoFar()) GTEST_SKIP() << "this build keeps the sanitizer's allocator";
+    Fila f(40);
+    auto* checa = f.world.find("CarCreator")->addComponent<sc_ChecaTravamento>();
+    for (int i = 0; i + 1 < 40; ++i) f.espera(i, i + 1);
+    f.carros.back()->status = sc_CarroCTRL::Parado;
+    f.frames(1);
+    const uint64_t antes = *heapAllocationsSoFar();
+    for (int k = 0; k < 2 * 60; ++k) checa->Update();  // two seconds of frames: several looks
+    EXPECT_EQ(*heapAllocationsSoFar() - antes, 0u);
 }
 
 TEST(Travamento, ALockThatHoldsEndsTheGameWithItsOwnCause) {
