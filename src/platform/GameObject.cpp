@@ -64,14 +64,16 @@ Vec3 Transform::cachedScale() const {
     return worldScale_;
 }
 
-void Transform::touch() { restamp(owner_.world().nextTransformStamp()); }
+uint64_t Transform::nextStamp() const { return owner_.world().nextTransformStamp(); }
 
 // One new stamp for the whole subtree: each transform's kept values only ask whether its stamp is
-// still the one they were worked out at.
-void Transform::restamp(uint64_t stamp) {
+// still the one they were worked out at. A change of a topmost object's own values leaves the
+// inner stamps below it as they were (what lies between them and the top is unchanged).
+void Transform::restamp(uint64_t stamp, bool inner) {
     changeStamp_ = stamp;
+    if (inner) innerStamp_ = stamp;
     if (colliders_) PhysicsWorld::collidersMoved(colliders_);
-    for (GameObject* c : children_) c->transform_.restamp(stamp);
+    for (GameObject* c : children_) c->transform_.restamp(stamp, inner);
 }
 
 void Transform::setPosition(const Vec3& p) {
@@ -113,6 +115,23 @@ Vec3 Transform::transformPoint(const Vec3& p) const {
         v = t->localPosition_ + t->localRotation_ * (t->localScale_ * v);
         if (!t->parent_) return v;
     }
+}
+
+Vec3 Transform::transformPoint(const Vec3& p, KeptPoint& kept) const {
+    if (!parent_) return localPosition_ + localRotation_ * (localScale_ * p);
+    // The levels below the top, each one's own scale, rotation and offset in turn (as above).
+    const Transform* top = this;
+    if (kept.at == innerStamp_ && sameBits(kept.local, p)) {
+        while (top->parent_) top = &top->parent_->transform_;
+    } else {
+        Vec3 v = p;
+        for (; top->parent_; top = &top->parent_->transform_)
+            v = top->localPosition_ + top->localRotation_ * (top->localScale_ * v);
+        kept.local = p;
+        kept.belowTop = v;
+        kept.at = innerStamp_;
+    }
+    return top->localPosition_ + top->localRotation_ * (top->localScale_ * kept.belowTop);
 }
 
 Vec3 Transform::inverseTransformPoint(const Vec3& w) const {
@@ -179,7 +198,7 @@ void Transform::setParent(GameObject* newParent, bool worldPositionStays) {
         auto safeDiv = [](float a, float b) { return b != 0.0f ? a / b : 0.0f; };
         localScale_ = Vec3(safeDiv(ws.x, ps.x), safeDiv(ws.y, ps.y), safeDiv(ws.z, ps.z));
     }
-    touch();
+    restamp(nextStamp(), true);  // the chain up to the top is another one
     if (wasActive != owner_.activeInHierarchy()) owner_.world().activityChanged(owner_);
 }
 

@@ -67,6 +67,9 @@ public:
     }
     // Changes whenever this transform or one of its ancestors moves (physics skips the rest).
     uint64_t changeStamp() const { return changeStamp_; }
+    // Changes whenever this transform or an ancestor below the topmost one changes its own values,
+    // or the chain up to the top changes shape; a move of the topmost ancestor alone leaves it.
+    uint64_t innerStamp() const { return innerStamp_; }
 
     // World placement. A child's values are worked out through its parent chain when first read
     // after a move and kept until the next (the same operations in the same order either way).
@@ -79,6 +82,16 @@ public:
 
     Mat4 localToWorldMatrix() const;
     Vec3 transformPoint(const Vec3& local) const;
+    // transformPoint for a caller that asks about the same point again and again (a collider's
+    // centre). The point taken through every level below the topmost ancestor is kept in `kept`
+    // and holds while none of those levels changes its own values or its place in the hierarchy:
+    // a moving top object (a vehicle's holder) then costs one level. Bit for bit the same result.
+    struct KeptPoint {
+        Vec3 local{0.0f};
+        Vec3 belowTop{0.0f};
+        uint64_t at = 0;  // innerStamp() it was worked out at (0: never)
+    };
+    Vec3 transformPoint(const Vec3& local, KeptPoint& kept) const;
     Vec3 inverseTransformPoint(const Vec3& world) const;
     Vec3 transformDirection(const Vec3& local) const;  // rotation only
 
@@ -109,8 +122,10 @@ private:
     friend class World;
     friend class GameObject;
     friend class PhysicsWorld;
-    void touch();
-    void restamp(uint64_t stamp);
+    void touch() { restamp(nextStamp(), parent_ != nullptr); }
+    uint64_t nextStamp() const;
+    // One new stamp for the whole subtree; `inner`: the inner stamps take it too.
+    void restamp(uint64_t stamp, bool inner);
     template <class V>
     static bool sameBits(const V& a, const V& b) {
         return std::memcmp(&a, &b, sizeof(V)) == 0;
@@ -120,6 +135,7 @@ private:
     Vec3 cachedScale() const;
     GameObject& owner_;
     uint64_t changeStamp_ = 1;
+    uint64_t innerStamp_ = 1;
     // Stamps the cached world values were worked out at (0: never); a move restamps the subtree.
     mutable uint64_t positionAt_ = 0, rotationAt_ = 0, scaleAt_ = 0;
     mutable Vec3 worldPosition_{0.0f};

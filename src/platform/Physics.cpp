@@ -694,7 +694,7 @@ void Collider::fieldsChanged() {
 const Collider::Placement& Collider::placement() const {
     const Transform& t = transform();
     if (placementAt_ != t.changeStamp()) {
-        placement_ = Placement{t.transformPoint(center_), t.rotation(), glm::abs(t.lossyScale())};
+        placement_ = Placement{t.transformPoint(center_, centerBelowTop_), t.rotation(), glm::abs(t.lossyScale())};
         placementAt_ = t.changeStamp();
     }
     return placement_;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Physics.h"
 #include "platform/World.h"
 #include "support/TestWorld.h"
 
@@ -52,8 +53,9 @@ struct ActivityProbe : Behaviour {
 }  // namespace
 
 // Random hierarchies under random changes: reparenting (keeping the world placement or the local
-// values), activation, moves, turns and scaling at every level, and values set again unchanged. Values are read at random moments,
-// so that some were kept over several changes and others are read right after one.
+// values), activation, moves, turns and scaling at every level, values set again unchanged and
+// collider centres moved. Values are read at random moments, so that some were kept over several
+// changes and others are read right after one.
 TEST(HierarchyCache, KeptValuesEqualTheParentChainOnRandomHierarchies) {
     for (unsigned seed = 1; seed <= 6; ++seed) {
         TestWorld t;
@@ -68,12 +70,14 @@ TEST(HierarchyCache, KeptValuesEqualTheParentChainOnRandomHierarchies) {
             o->transform().setLocalPosition(vec(-5, 5));
             o->transform().setLocalRotation(gwmath::fromEuler(vec(-180, 180)));
             o->transform().setLocalScale(vec(0.5f, 2.0f));
+            // Every other object has a collider: its world centre keeps part of the chain's work.
+            if (i % 2 == 0) o->addComponent<BoxCollider>()->setCenter(vec(-2, 2));
             objs.push_back(o);
         }
         for (int step = 0; step < 3000; ++step) {
             GameObject* o = objs[pick(objs.size())];
             Transform& tr = o->transform();
-            switch (pick(10)) {
+            switch (pick(11)) {
                 case 0: tr.setParent(pick(4) == 0 ? nullptr : objs[pick(objs.size())], pick(2) == 0); break;
                 case 1: o->setActive(!o->activeSelf()); break;
                 case 2: tr.setLocalPosition(vec(-5, 5)); break;
@@ -90,6 +94,9 @@ TEST(HierarchyCache, KeptValuesEqualTheParentChainOnRandomHierarchies) {
                     ASSERT_TRUE(sameBits(tr.localPosition(), again));
                     break;
                 }
+                case 9:
+                    if (auto* box = o->getComponent<BoxCollider>()) box->setCenter(vec(-2, 2));
+                    break;
                 default: tr.translate(vec(-1, 1), pick(2) == 0 ? Space::Self : Space::World); break;
             }
             for (GameObject* r : objs) {
@@ -101,6 +108,9 @@ TEST(HierarchyCache, KeptValuesEqualTheParentChainOnRandomHierarchies) {
                 ASSERT_TRUE(sameBits(r->transform().lossyScale(), chainScale(*r))) << what;
                 const Vec3 p = vec(-3, 3);  // an arbitrary point of the object (a collider centre)
                 ASSERT_TRUE(sameBits(r->transform().transformPoint(p), chainPoint(*r, p))) << what;
+                if (const auto* box = r->getComponent<BoxCollider>()) {
+                    ASSERT_TRUE(sameBits(box->worldCenter(), chainPoint(*r, box->center()))) << what;
+                }
                 ASSERT_EQ(r->activeInHierarchy(), chainActive(*r)) << what;
             }
         }
