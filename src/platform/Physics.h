@@ -87,7 +87,7 @@ private:
     PhysicsWorld* physics_ = nullptr;
     Collider* nextOnObject_ = nullptr;  // the chain of the object's colliders (Transform::colliders_)
     mutable Placement placement_{};
-    mutable uint64_t placementAt_ = 0;  // the transform stamp it was worked out at (0: never)
+    mutable uint64_t placementAt_ = 0;             // the transform stamp it was worked out at (0: never)
     mutable Transform::KeptPoint centerBelowTop_;  // the centre up to the top object's own space
     Shape shape_;
     uint64_t id_ = 0;
