@@ -1,6 +1,7 @@
 #include "autoplay/Levantamento.h"
 
 #include <algorithm>
+#include <bit>
 #include <type_traits>
 
 #include "core/sc_TimeBar.h"
@@ -18,6 +19,24 @@ static_assert(std::is_nothrow_move_constructible_v<Veiculo> && std::is_nothrow_m
               "the vehicles' array moves them as it grows, without copying their arrays");
 
 uint64_t Levantamento::chave(const GameObject& corpo) { return corpo.sequence(); }
+
+namespace {
+
+bool mesmosBits(const Vec3& a, const Vec3& b) {
+    return std::bit_cast<uint32_t>(a.x) == std::bit_cast<uint32_t>(b.x) &&
+           std::bit_cast<uint32_t>(a.y) == std::bit_cast<uint32_t>(b.y) &&
+           std::bit_cast<uint32_t>(a.z) == std::bit_cast<uint32_t>(b.z);
+}
+
+}  // namespace
+
+bool Levantamento::Junta::igual(const Junta& o) const {
+    const Quat& q = inversa;
+    return area == o.area && caixa == o.caixa && mesmosBits(centro, o.centro) && mesmosBits(origem, o.origem) &&
+           std::bit_cast<uint32_t>(longe2) == std::bit_cast<uint32_t>(o.longe2) && mesmosBits(meia, o.meia) &&
+           mesmosBits(Vec3(q.x, q.y, q.z), Vec3(o.inversa.x, o.inversa.y, o.inversa.z)) &&
+           std::bit_cast<uint32_t>(q.w) == std::bit_cast<uint32_t>(o.inversa.w);
+}
 
 void Levantamento::Filho::procura(const World& w, const GameObject& pai, std::string_view nome) {
     objeto = pai.transform().find(nome);
@@ -216,12 +235,9 @@ void Levantamento::ve(World& w, GameObject* o, double agora, float dt, bool entr
         vs.insert(vs.begin() + static_cast<std::ptrdiff_t>(i), std::move(v));
         corpos.insert(corpos.begin() + static_cast<std::ptrdiff_t>(i), Corpo{});
     } else if (dt > 0) {
-        Veiculo& v = *it;
-        const Vec3 passo = pos - v.pos;
-        const float l = comprimento(passo);
-        v.velocidade = l / dt;
-        if (l > 1e-3f) v.rumo = Vec3(passo.x / l, 0, passo.z / l);  // unitario(passo), its length known
-        v.pos = pos;
+        // Its speed and heading come from the step, worked out once every body has been seen.
+        passos_.push_back({i, pos - it->pos});
+        it->pos = pos;
     }
     dica_ = i + 1;
     Veiculo& v = vs[i];
@@ -240,8 +256,17 @@ void Levantamento::atualizaVeiculos(World& w) {
     chegados_.reserve(16);
     chegados_.clear();
     dica_ = 0;
+    passos_.clear();
     for (GameObject* o : w.objectsTagged("Veiculo"))
         if (!o->destroyPending() && o->activeInHierarchy()) ve(w, o, agora, dt, false);
+    // Each step's length, speed and direction: one after the other, the roots and divisions of
+    // one vehicle do not wait for the next body's look-ups.
+    for (const auto& [i, passo] : passos_) {
+        Veiculo& v = quadro.veiculos[i];
+        const float l = comprimento(passo);
+        v.velocidade = l / dt;
+        if (l > 1e-3f) v.rumo = Vec3(passo.x / l, 0, passo.z / l);  // unitario(passo), its length known
+    }
 
     // The vehicles gone leave, kept aside for their room; then those just come in.
     std::vector<Veiculo>& vs = quadro.veiculos;
@@ -261,48 +286,63 @@ void Levantamento::atualizaVeiculos(World& w) {
     corpos.resize(n);
     dica_ = 0;
     for (GameObject* o : chegados_) ve(w, o, agora, dt, true);
+    passos_.reserve(vs.size());  // next frame's steps, taken while the board is at its busiest
 
     // How far each junction's box is: the policy's measure of "in" and "near". Not measured for a
     // junction the vehicle is not coming to and whose box is further than kSaida, as it is when
-    // its bounding sphere's centre is further than this on the ground:
-    longe2_.resize(areas_.size());
+    // its bounding sphere's centre is further than longe2 on the ground.
+    bool mudou = juntas_.size() != areas_.size();
+    juntas_.resize(areas_.size());
     for (size_t k = 0; k < areas_.size(); ++k) {
+        Junta n;
+        n.area = areas_[k];
+        n.centro = quadro.cruzamentos[k].centro;
         const float r = kSaida + 1.0f + areas_[k]->boundingRadius();
-        longe2_[k] = r * r;
-    }
-    caixas_.resize(areas_.size());
-    medidas_.resize(areas_.size());
-    for (size_t k = 0; k < areas_.size(); ++k) {
+        n.longe2 = r * r;
         const Collider::Placement& f = areas_[k]->placement();
-        caixas_[k] = f.origin;
-        Caixa& m = medidas_[k];
-        m.caixa = areas_[k]->shape() == Collider::Shape::Box;
-        if (m.caixa) {
-            m.origem = f.origin;
-            m.inversa = glm::inverse(f.rot);
-            m.meia = static_cast<const BoxCollider*>(areas_[k])->size() * f.scale * 0.5f;
+        n.origem = f.origin;
+        n.caixa = areas_[k]->shape() == Collider::Shape::Box;
+        if (n.caixa) {
+            n.inversa = glm::inverse(f.rot);
+            n.meia = static_cast<const BoxCollider*>(areas_[k])->size() * f.scale * 0.5f;
         }
+        if (!juntas_[k].igual(n)) {
+            juntas_[k] = n;
+            mudou = true;
+        }
+        // Another collider measures itself with what the survey does not see: measured every frame.
+        if (!n.caixa) mudou = true;
     }
-    for (Veiculo& v : vs) {
-        v.distancia2.resize(areas_.size());
-        v.vem.resize(areas_.size());
-        for (size_t k = 0; k < areas_.size(); ++k) {
-            const float dx = v.pos.x - caixas_[k].x, dz = v.pos.z - caixas_[k].z;
-            const bool longe = dx * dx + dz * dz >= longe2_[k];
+    if (mudou) ++geometria_;
+    for (size_t i = 0; i < vs.size(); ++i) {
+        Veiculo& v = vs[i];
+        Corpo& c = corpos[i];
+        // A vehicle standing where it stood, headed as it was, against the same boxes: the same
+        // answers as last frame.
+        if (c.geometria == geometria_ && mesmosBits(c.pos, v.pos) && mesmosBits(c.rumo, v.rumo)) continue;
+        c.geometria = geometria_;
+        c.pos = v.pos;
+        c.rumo = v.rumo;
+        v.distancia2.resize(juntas_.size());
+        v.vem.resize(juntas_.size());
+        for (size_t k = 0; k < juntas_.size(); ++k) {
+            const Junta& m = juntas_[k];
+            const float dx = v.pos.x - m.origem.x, dz = v.pos.z - m.origem.z;
+            const bool longe = dx * dx + dz * dz >= m.longe2;
             // Whether it comes to the junction, asked once here for the policy: of a vehicle far
             // from it, to know whether its box is worth measuring; else once it is known not in.
-            bool vem = longe && vemPara(v.pos, v.rumo, quadro.cruzamentos[k].centro);
+            bool vem = longe && vemPara(v.pos, v.rumo, m.centro);
             float d2 = kSaida * kSaida;
             if (!longe || vem) {
-                if (const Caixa& m = medidas_[k]; m.caixa) {
+                if (m.caixa) {
                     // BoxCollider::distanceSquared, step by step.
                     const Vec3 local = m.inversa * (v.pos - m.origem);
                     const Vec3 d = local - glm::clamp(local, -m.meia, m.meia);
                     d2 = glm::dot(d, d);
                 } else {
-                    d2 = areas_[k]->distanceSquared(v.pos);
+                    d2 = m.area->distanceSquared(v.pos);
                 }
-                if (!longe) vem = d2 >= kDentro * kDentro && vemPara(v.pos, v.rumo, quadro.cruzamentos[k].centro);
+                if (!longe) vem = d2 >= kDentro * kDentro && vemPara(v.pos, v.rumo, m.centro);
             }
             v.distancia2[k] = d2;
             v.vem[k] = vem;

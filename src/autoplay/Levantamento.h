@@ -42,6 +42,10 @@ public:
         GameObject* objeto = nullptr;
         double visto = 0;  // game time it was last seen
         Filho barra;
+        // Where it was and which way it headed when its junctions were last measured, against
+        // which boxes (geometria_ then; 0 before the first).
+        Vec3 pos{0.0f}, rumo{0.0f};
+        uint64_t geometria = 0;
     };
 
     politica::Quadro quadro;
@@ -79,17 +83,21 @@ private:
     std::vector<std::pair<GameObject*, Collider*>> botoesAchados_;  // the buttons and their zones' colliders
     std::vector<std::pair<std::string_view, int>> nomes_;           // a button's name -> active objects of it so far
     std::vector<politica::Veiculo> veiculosLivres_;                 // vehicles gone, kept for their room
+    std::vector<std::pair<size_t, Vec3>> passos_;                   // a vehicle seen again and its step this frame
     std::vector<GameObject*> chegados_;                             // bodies seen for the first time this frame
-    std::vector<float> longe2_;                                     // per junction: beyond this, a box is too far
-    std::vector<Vec3> caixas_;                                      // per junction: its box's centre this frame
-    // Per junction this frame, what BoxCollider::distanceSquared works out of its box before it
-    // looks at the point: worked out once for every vehicle.
-    struct Caixa {
+    // Per junction this frame, what its vehicles are measured against: its box's bounds, and what
+    // BoxCollider::distanceSquared works out of its box before it looks at the point.
+    struct Junta {
+        const Collider* area = nullptr;
+        Vec3 centro{0.0f};   // quadro.cruzamentos[k].centro
+        Vec3 origem{0.0f};   // the box's centre
+        float longe2 = 0;    // further than this from origem on the ground, the box is beyond kSaida
         bool caixa = false;  // a box (else the collider measures itself)
-        Vec3 origem{0.0f};
         Quat inversa{1.0f, 0.0f, 0.0f, 0.0f};
         Vec3 meia{0.0f};
+        bool igual(const Junta& o) const;  // bit for bit
     };
-    std::vector<Caixa> medidas_;
-    size_t dica_ = 0;  // where the next body seen is likely to be in quadro.veiculos
+    std::vector<Junta> juntas_;
+    uint64_t geometria_ = 1;  // moves on when a junction's Junta changes (or one is no box)
+    size_t dica_ = 0;         // where the next body seen is likely to be in quadro.veiculos
 };

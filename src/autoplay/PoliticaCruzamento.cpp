@@ -49,15 +49,15 @@ void decideCruzamento(Quadro& q, int jIndex, double agora, Visao& visao) {
     if (contas.size() < static_cast<size_t>(kSetores + maiorGrupo + 1))
         contas.resize(static_cast<size_t>(kSetores + maiorGrupo + 1));
     tocadas.reserve(contas.size());
-    auto conta = [&](int grupo) -> Visao::Conta* {
+    auto conta = [&](int grupo) __attribute__((always_inline))->Visao::Conta* {
         const int i = vagaDoGrupo(grupo);
         if (i < 0) return nullptr;
-        if (static_cast<size_t>(i) >= contas.size()) {
+        if (static_cast<size_t>(i) >= contas.size()) [[unlikely]] {
             contas.resize(static_cast<size_t>(i) + 1);
             tocadas.reserve(contas.size());
         }
         Visao::Conta& c = contas[static_cast<size_t>(i)];
-        if (!c.comprometido && !c.demanda && !c.ameaca && !c.urgente) tocadas.push_back(i);
+        if (!c.tocada()) tocadas.push_back(i);
         return &c;
     };
     auto compromete = [&](int grupo) {

@@ -79,8 +79,7 @@ public:
         return it != itens_.end() && it->first == k ? it : itens_.end();
     }
     const_iterator find(const K& k) const {
-        auto it = std::lower_bound(itens_.begin(), itens_.end(), k,
-                                   [](const value_type& i, const K& chave) { return i.first < chave; });
+        auto it = lugar(itens_.begin(), itens_.end(), k);
         return it != itens_.end() && it->first == k ? it : itens_.end();
     }
     size_t count(const K& k) const { return find(k) != end() ? 1 : 0; }
@@ -103,10 +102,17 @@ public:
     iterator erase(iterator it) { return itens_.erase(it); }
 
 private:
-    iterator lugar(const K& k) {
-        return std::lower_bound(itens_.begin(), itens_.end(), k,
-                                [](const value_type& i, const K& chave) { return i.first < chave; });
+    // The first item whose key is not below k. The maps hold a few keys: walked in order, else
+    // halved.
+    template <class It>
+    static It lugar(It inicio, It fim, const K& k) {
+        if (fim - inicio > 16)
+            return std::lower_bound(inicio, fim, k,
+                                    [](const value_type& i, const K& chave) { return i.first < chave; });
+        while (inicio != fim && inicio->first < k) ++inicio;
+        return inicio;
     }
+    iterator lugar(const K& k) { return lugar(itens_.begin(), itens_.end(), k); }
     std::vector<value_type> itens_;
 };
 
@@ -223,6 +229,7 @@ struct Visao {
     struct Conta {
         bool comprometido = false, demanda = false, ameaca = false, urgente = false;
         float eta = 0, barra = 0;
+        bool tocada() const { return comprometido || demanda || ameaca || urgente; }
     };
     std::vector<Conta> contas;
     std::vector<int> tocadas;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <set>
 
 #include "app/HeapCount.h"
@@ -89,6 +90,39 @@ TEST(Levantamento, FollowsEveryVehicleOnTheBoardAndMeasuresTheJunctionsItCanReac
     }
     EXPECT_GT(chegaram, 10);
     EXPECT_GT(sairam, 10);
+}
+
+// A vehicle that stands still keeps last frame's measures only while its junction's box stays as
+// it was: moved, turned or resized, the box is measured again.
+TEST(Levantamento, MeasuresAStandingVehicleAgainWhenItsJunctionsBoxChanges) {
+    TestWorld t;
+    GameObject* area = t.world.createObject("AreaDeColisaoA");
+    area->setTag("AreaDeColisao");
+    auto* caixa = area->addComponent<BoxCollider>();
+    caixa->setSize(Vec3(9, 2, 9));
+    area->transform().setPosition(Vec3(0, 1, 0));
+    GameObject* carro = t.world.createObject("Carro");
+    carro->setTag("Veiculo");
+    carro->transform().setPosition(Vec3(8, 0, 1));
+    carro->transform().setRotation(glm::angleAxis(glm::radians(90.0f), Vec3(0, 1, 0)));
+    t.frames(1);
+    Levantamento l;
+    const std::function<void()> mudancas[] = {
+        [&] { area->transform().setPosition(Vec3(2, 1, 0)); },
+        [&] { area->transform().setRotation(glm::angleAxis(glm::radians(30.0f), Vec3(0, 1, 0))); },
+        [&] { caixa->setSize(Vec3(12, 2, 12)); },
+        [] {},
+    };
+    for (const auto& muda : mudancas) {
+        muda();
+        t.frames(1);
+        l.atualiza(t.world);
+        ASSERT_EQ(l.quadro.veiculos.size(), 1u);
+        const Veiculo& v = l.quadro.veiculos[0];
+        ASSERT_EQ(v.distancia2.size(), 1u);
+        EXPECT_EQ(v.distancia2[0], caixa->distanceSquared(v.pos));
+        EXPECT_EQ(v.vem[0] != 0, vemPara(v.pos, v.rumo, l.quadro.cruzamentos[0].centro));
+    }
 }
 
 // A tap names its object by name and rank among the active objects of that name: a button's rank
