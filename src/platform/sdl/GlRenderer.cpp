@@ -1320,10 +1320,13 @@ void GlRenderer::retouchMovingShadows(int width, int height) {
         pts.clear();
         if (!offView) {
             auto ahead = [](const Vec4& q) { return q.w + q.z; };  // >= 0: in front of the near plane
+            // Nearly always every corner is in front: then no pair crosses the plane, and the
+            // pairs (a few thousand for a vehicle's run) need not be looked at.
+            const bool crossing = !std::all_of(run.begin(), run.end(), [&](const Vec4& q) { return ahead(q) >= 0.0f; });
             for (size_t i = 0; i < run.size(); ++i) {
                 const float di = ahead(run[i]);
                 if (di >= 0.0f) pts.push_back(Vec2(run[i]) / run[i].w);
-                for (size_t j = i + 1; j < run.size(); ++j) {
+                for (size_t j = i + 1; crossing && j < run.size(); ++j) {
                     const float dj = ahead(run[j]);
                     if ((di < 0.0f) == (dj < 0.0f)) continue;
                     const Vec4 c = run[i] + (run[j] - run[i]) * (di / (di - dj));

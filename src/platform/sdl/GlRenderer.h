@@ -179,8 +179,11 @@ private:
     float shadowTexel_ = 0;    // world size of a shadow-map texel
     float pixelsPerUnit_ = 0;  // pixels per world unit at unit depth in the view
     // A mesh's coarse form is drawn where its bounding sphere is under this many pixels across its
-    // radius in the view, or under this many texels in the shadow map.
-    static constexpr float kCoarsePixels = 3.0f, kCoarseTexels = 1.5f;
+    // radius in the view, or under this many texels in the shadow map. A six-sided wheel's outline
+    // lies within a tenth of its radius of the twelve-sided one's (and the sphere is wider than the
+    // wheel): under half a pixel here, and a filtered shadow texel hides less than half a texel.
+    // A busy street's wheels are about a third of its faces.
+    static constexpr float kCoarsePixels = 5.0f, kCoarseTexels = 4.0f;
     int targetWidth_ = 0, targetHeight_ = 0;
 
     // The kept picture: colour and depth of the opaque meshes that stand still in a settled view,
