@@ -193,6 +193,8 @@ public:
     static void boxBounds(const btVector3& dims, const btTransform& t, btVector3& lo, btVector3& hi) {
         btTransformAabb(dims, 0.0f, t, lo, hi);
     }
+    // A record's pairs, in kept memory (a record made for a new vehicle takes no heap of its own).
+    using PairList = std::vector<uint32_t, PoolAllocator<uint32_t>>;
     // What the pair test reads first comes first (exact bounds, place, half extents).
     struct alignas(64) Slot {
         btVector3 lo{0, 0, 0}, hi{0, 0, 0};  // exact bounds
@@ -216,7 +218,11 @@ public:
         uint64_t id = 0;  // the collider's
         ObjectHandle object;
         uint64_t order = 0;  // entry number: a pair's two sides are taken in this order
-        std::vector<uint32_t> pairs;
+        PairList pairs;
+        // Moved, not copied, when the records grow: a copied list would lose its room.
+        Slot() = default;
+        Slot(Slot&&) noexcept = default;
+        Slot& operator=(Slot&&) noexcept = default;
     };
     // The little of each collider that every step reads, packed apart from its record.
     struct Hot {
@@ -246,11 +252,14 @@ public:
     static constexpr float kStretch = 2.0f;  // a vehicle is filed again after moving this far
     static constexpr uint32_t kBuckets = 4096;
     static constexpr size_t kPairsRoom = 16;
+    static constexpr size_t kStandingPairsRoom = 64;
 
     const uint32_t* layerMask = nullptr;
     btCollisionDispatcher* dispatcher = nullptr;
 
     PairGrid() : buckets_(kBuckets) {
+        pairs_.reserve(256);
+        freePairs_.reserve(256);
         scratchBox_.setMargin(0.0f);
         boxDims_ = scratchBox_.getImplicitShapeDimensions();
     }
@@ -259,13 +268,13 @@ public:
     }
 
     uint32_t newSlot(Collider* c, NativeCollider* n) {
-        const uint32_t i = reuseOrAppend(freeSlots_, slots_);
+        if (freeSlots_.empty()) addSlots();
+        const uint32_t i = freeSlots_.back();
+        freeSlots_.pop_back();
         Slot& s = slots_[i];
-        std::vector<uint32_t> pairs = std::move(s.pairs);  // keeps its room
+        PairList pairs = std::move(s.pairs);  // keeps its room
         s = Slot{};
         s.pairs = std::move(pairs);
-        // Room for the pairs a vehicle's collider has at once in a busy junction, so that filing it
-        // takes nothing new from the heap.
         if (s.pairs.capacity() < kPairsRoom) s.pairs.reserve(kPairsRoom);
         s.collider = c;
         s.native = n;
@@ -273,9 +282,22 @@ public:
         s.object = c->gameObject()->handle();
         s.box = c->shape() == Collider::Shape::Box;
         s.dims = s.box ? boxDims_ : btVector3(1, 0, 0);
-        if (hot_.size() < slots_.size()) hot_.resize(slots_.size());
         hot_[i] = Hot{};
         return i;
+    }
+    // Records made ahead, as many again as there are (at least 64), each with room for the pairs a
+    // vehicle's collider has at once in a busy junction: a city that is busier than before takes
+    // nothing new from the heap for its colliders most of the time. The lowest new number is
+    // handed out first, as if each record were appended when needed.
+    void addSlots() {
+        const size_t from = slots_.size();
+        slots_.resize(from + std::max<size_t>(64, from));
+        hot_.resize(slots_.size());
+        freeSlots_.reserve(slots_.size());
+        for (size_t k = slots_.size(); k-- > from;) {
+            slots_[k].pairs.reserve(kPairsRoom);
+            freeSlots_.push_back(static_cast<uint32_t>(k));
+        }
     }
     void freeSlot(uint32_t i) {
         Slot& s = slots_[i];
@@ -319,6 +341,8 @@ public:
     // Into the world with the bounds of its present place (no contact margin yet, as Bullet).
     void enter(uint32_t i, int step) {
         Slot& s = slots_[i];
+        // A standing area (a junction's, a street's) meets every vehicle collider passing by.
+        if (s.body < 0 && s.pairs.capacity() < kStandingPairsRoom) s.pairs.reserve(kStandingPairsRoom);
         s.live = true;
         s.order = ++entries_;
         hot_[i].movedAt = step;
@@ -409,7 +433,7 @@ private:
         float fx0, fz0, fx1, fz1;
         uint32_t slot;
     };
-    std::vector<std::vector<Entry>> buckets_;
+    std::vector<std::vector<Entry, PoolAllocator<Entry>>> buckets_;
     std::vector<uint32_t> big_;
     btManifoldArray manifolds_;
     uint64_t entries_ = 0;
@@ -474,7 +498,8 @@ private:
         s.cz1 = cellOf(s.fz1);
         for (int cx = s.cx0; cx <= s.cx1; ++cx)
             for (int cz = s.cz0; cz <= s.cz1; ++cz) {
-                std::vector<Entry>& b = buckets_[bucketOf(cx, cz)];
+                auto& b = buckets_[bucketOf(cx, cz)];
+                if (b.capacity() == 0) b.reserve(8);
                 for (const Entry& e : b)
                     if (!(s.fx0 > e.fx1 || s.fx1 < e.fx0 || s.fz0 > e.fz1 || s.fz1 < e.fz0)) consider(i, e.slot);
                 b.push_back(Entry{s.fx0, s.fz0, s.fx1, s.fz1, i});
@@ -490,7 +515,7 @@ private:
         }
         for (int cx = s.cx0; cx <= s.cx1; ++cx)
             for (int cz = s.cz0; cz <= s.cz1; ++cz) {
-                std::vector<Entry>& b = buckets_[bucketOf(cx, cz)];
+                auto& b = buckets_[bucketOf(cx, cz)];
                 auto it = std::find_if(b.begin(), b.end(), [i](const Entry& e) { return e.slot == i; });
                 *it = b.back();
                 b.pop_back();
@@ -507,6 +532,8 @@ private:
             if (p.a == j || p.b == j) return;
         }
         const uint32_t k = reuseOrAppend(freePairs_, pairs_);
+        // Every pair may be dropped at once: the list of free ones keeps room for them all.
+        if (freePairs_.capacity() < pairs_.size()) freePairs_.reserve(pairs_.capacity());
         Pair& p = pairs_[k];
         p = Pair{};
         p.a = a.order < b.order ? i : j;
@@ -523,7 +550,7 @@ private:
     void dropPair(uint32_t k) {
         Pair& p = pairs_[k];
         for (uint32_t side : {p.a, p.b}) {
-            std::vector<uint32_t>& list = slots_[side].pairs;
+            PairList& list = slots_[side].pairs;
             auto it = std::find(list.begin(), list.end(), k);
             *it = list.back();
             list.pop_back();

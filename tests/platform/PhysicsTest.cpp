@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/HeapCount.h"
 #include "platform/Physics.h"
 #include "platform/World.h"
 #include "support/TestWorld.h"
@@ -532,4 +533,28 @@ TEST(Physics, ColliderQueriesFollowEveryChangeOfPlace) {
         EXPECT_EQ(box->containsPoint(point), c.insideAfter) << c.what;
         EXPECT_EQ(box->distanceSquared(point) == 0.0f, c.insideAfter) << c.what;
     }
+}
+
+// A street busier than ever: a vehicle (a body and a trigger ahead of it) comes into a standing
+// area every frame and stays. The colliders' records and pair lists grow a doubling at a time from
+// kept memory; they used to take the heap for every new collider and, each time the records grew,
+// lose the room of every list already out.
+TEST(Physics, ABusierStreetTakesTheHeapOnlyForEachDoubling) {
+    if (!heapAllocationsSoFar()) GTEST_SKIP() << "this build keeps the sanitizer's allocator";
+    TestWorld t;
+    box(t, "area", Vec3(30, 0, 30), Vec3(60, 2, 60), true, false, nullptr);
+    t.frames(1);
+    const uint64_t before = *heapAllocationsSoFar();
+    constexpr int kVehicles = 300;
+    for (int i = 0; i < kVehicles; ++i) {
+        GameObject* car = box(t, "car", Vec3(3.0f * static_cast<float>(i % 20), 0, 4.0f * static_cast<float>(i / 20)),
+                              Vec3(1, 1, 2), false, true, nullptr);
+        GameObject* ahead = t.world.createObject("ahead", car);
+        ahead->transform().setLocalPosition(Vec3(0, 0, 1.5f));
+        ahead->addComponent<BoxCollider>()->setTrigger(true);
+        t.frames(1);
+    }
+    EXPECT_GE(t.world.physics().activePairCount(), 2u * kVehicles) << "every vehicle meets the area";
+    // Chunks of kept memory and lists doubling: far fewer than one a vehicle.
+    EXPECT_LT(*heapAllocationsSoFar() - before, static_cast<uint64_t>(kVehicles));
 }
