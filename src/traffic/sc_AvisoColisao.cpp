@@ -128,6 +128,16 @@ const sc_AvisoColisao::Alcance& sc_AvisoColisao::alcanceGuardado(size_t k, const
     return g.alcance;
 }
 
+bool sc_AvisoColisao::foraDeAlcance(size_t k, const sc_CarroCTRL& c) const {
+    const Path* p = c.spline.get();
+    const PathAnimator* anim = c.spAnim.get();
+    if (!p || !anim) return true;  // alcanceDe's answer: no look ahead, no meeting
+    const AlcanceGuardado& g = guardados_[k];
+    return g.valido && g.caminho == p && g.versao == p->version() &&
+           g.lugar == std::bit_cast<uint32_t>(anim->passedTime) &&
+           g.velocidade == std::bit_cast<uint32_t>(anim->speed) && !g.alcance.podeEncontrar;
+}
+
 bool sc_AvisoColisao::longeDemais(const Alcance& a, const Alcance& b) const {
     if (!std::isfinite(a.inicio.x) || !std::isfinite(a.inicio.z) || !std::isfinite(b.inicio.x) ||
         !std::isfinite(b.inicio.z) || !std::isfinite(a.raio) || !std::isfinite(b.raio))
@@ -192,19 +202,29 @@ void sc_AvisoColisao::Update() {
         pares_.clear();
     } else {
         std::vector<sc_CarroCTRL*>& carros = carros_;
-        carros.clear();
-        xs_.clear();
-        zs_.clear();
-        ruas_.clear();
-        for (GameObject* o : world().objectsWith<sc_CarroCTRL>())
-            if (!o->transform().parent() && o->activeInHierarchy() && !o->destroyPending())
-                if (auto* c = o->getComponent<sc_CarroCTRL>(); c && !c->colisao) {
-                    carros.push_back(c);
-                    const Vec3 lugar = o->transform().position();
-                    xs_.push_back(lugar.x);
-                    zs_.push_back(lugar.z);
-                    ruas_.push_back(c->numRuaCriado);
-                }
+        {
+            // Written in place (the lists are as long as the holders at most), then cut to length.
+            const std::vector<GameObject*>& holders = world().objectsWith<sc_CarroCTRL>();
+            carros.resize(holders.size());
+            xs_.resize(holders.size());
+            zs_.resize(holders.size());
+            ruas_.resize(holders.size());
+            size_t m = 0;
+            for (GameObject* o : holders)
+                if (!o->transform().parent() && o->activeInHierarchy() && !o->destroyPending())
+                    if (auto* c = o->getComponent<sc_CarroCTRL>(); c && !c->colisao) {
+                        carros[m] = c;
+                        const Vec3 lugar = o->transform().position();
+                        xs_[m] = lugar.x;
+                        zs_[m] = lugar.z;
+                        ruas_[m] = c->numRuaCriado;
+                        ++m;
+                    }
+            carros.resize(m);
+            xs_.resize(m);
+            zs_.resize(m);
+            ruas_.resize(m);
+        }
         candidatos_.resize(carros.size());
         if (previsoes_.size() < carros.size()) previsoes_.resize(carros.size());
         if (caixas_.size() < carros.size()) caixas_.resize(carros.size());
@@ -252,6 +272,9 @@ void sc_AvisoColisao::Update() {
         const float limite = maximo * maximo;
         const size_t n = carros.size();
         for (size_t i = 0; i < n; ++i) {
+            // A vehicle that cannot reach an area meets nobody: its row would end at its first
+            // pair. Known at no cost for one standing where it stood (its reach is kept).
+            if (foraDeAlcance(i, *carros[i])) continue;
             // The row's pairs of different streets within reach, marked in one branch-free pass
             // over the flat lists (the same float operations as one pair at a time).
             const float* __restrict xs = xs_.data();

@@ -91,6 +91,9 @@ private:
     std::vector<Esfera> esferasAntes_;
     uint32_t ajustesAntes_[3] = {0, 0, 0};  // horizonte, passo, distanciaEncontro
     const Alcance& alcanceGuardado(size_t k, const sc_CarroCTRL& c);
+    // Whether the k-th vehicle is known, without working anything out, to be out of reach of every
+    // area: it has no look ahead, or its kept reach still holds and says so.
+    bool foraDeAlcance(size_t k, const sc_CarroCTRL& c) const;
     Alcance alcanceDe(const sc_CarroCTRL& c) const;
     bool longeDemais(const Alcance& a, const Alcance& b) const;
     static Caixa caixaDe(const std::vector<Vec3>& pontos);
