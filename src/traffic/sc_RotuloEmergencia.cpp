@@ -1,6 +1,7 @@
 #include "traffic/sc_RotuloEmergencia.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "core/GlobalVar.h"
 #include "platform/Render.h"
@@ -32,8 +33,26 @@ void sc_RotuloEmergencia::Update() {
         return;
     }
     const Resolution tela = world().screenSize();
-    const Vec3 p = transform().transformPoint(ancora) + cam->transform().right() * lado;
-    const Vec3 s = projectToView(*cam, p, tela);
+    const Vec3 direita = cam->transform().right();
+    const Camera::Axes& eixos = cam->axes();
+    static_assert(sizeof(Camera::Axes) == sizeof(visto_.eixos));
+    const uint64_t carimbo = transform().changeStamp();
+    const auto mesmo = [](const auto& a, const auto& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    if (!visto_.valido || visto_.carimbo != carimbo || !mesmo(visto_.ancora, ancora) || !mesmo(visto_.lado, lado) ||
+        !mesmo(visto_.direita, direita) || std::memcmp(visto_.eixos, &eixos, sizeof visto_.eixos) != 0 ||
+        visto_.largura != tela.width || visto_.altura != tela.height) {
+        const Vec3 p = transform().transformPoint(ancora) + direita * lado;
+        visto_.valido = true;
+        visto_.carimbo = carimbo;
+        visto_.ancora = ancora;
+        visto_.lado = lado;
+        visto_.direita = direita;
+        std::memcpy(visto_.eixos, &eixos, sizeof visto_.eixos);
+        visto_.largura = tela.width;
+        visto_.altura = tela.height;
+        visto_.tela = projectToView(*cam, p, tela);
+    }
+    const Vec3 s = visto_.tela;
     mostrar(s.z >= cam->nearClipPlane);
     // The interface is laid out on the 1280 x 720 screen scaled to the real one.
     const float escala = std::min(static_cast<float>(tela.width) / 1280.0f, static_cast<float>(tela.height) / 720.0f);

@@ -3,6 +3,7 @@
 // camera. It stands to the right of its anchor and follows it every frame.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "platform/Behaviour.h"
@@ -25,4 +26,18 @@ public:
     void Update() override;
     // After the vehicles have moved this frame.
     int executionOrder() const override { return 1100; }
+
+private:
+    // The last place on the screen and what it was worked out from: a vehicle standing in a queue
+    // under a camera at rest is at the same place frame after frame.
+    struct Visto {
+        bool valido = false;
+        uint64_t carimbo = 0;  // this object's transform stamp
+        Vec3 ancora{0.0f}, direita{0.0f};
+        float lado = 0;
+        unsigned char eixos[sizeof(Vec3) * 4 + sizeof(float)] = {};  // the camera's axes, as bits
+        int largura = 0, altura = 0;
+        Vec3 tela{0.0f};  // projectToView's answer
+    };
+    Visto visto_;
 };
