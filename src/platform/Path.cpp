@@ -144,8 +144,12 @@ Vec3 Path::position(float t) const {
 Vec3 Path::position(float t, size_t& hint) const {
     if (points_.empty()) return Vec3(0.0f);
     if (points_.size() == 1) return points_[0];
+    return pointAt(std::clamp(t, 0.0f, 1.0f), hint);
+}
+
+Vec3 Path::pointAt(float t, size_t& hint) const {
     size_t seg;
-    const float u = parameterAt(std::clamp(t, 0.0f, 1.0f) * length_, &seg, hint);
+    const float u = parameterAt(t * length_, &seg, hint);
     return curve(seg, u);
 }
 
@@ -156,14 +160,29 @@ Vec3 Path::tangent(float t) const {
 
 Vec3 Path::tangent(float t, size_t& hint) const {
     if (points_.size() < 2) return Vec3(0, 0, 1);
-    const float h = length_ > 0 ? std::min(0.01f, 0.05f / length_ * 10.0f) : 0.01f;
+    return tangentBetween(t, hint);
+}
+
+Vec3 Path::tangentBetween(float t, size_t& hint) const {
+    const float h = tangentStep();
+    // Both ends already lie within 0..1, as position() would clamp them.
     const float a = std::clamp(t - h, 0.0f, 1.0f);
     const float b = std::clamp(t + h, 0.0f, 1.0f);
-    const Vec3 pb = position(b, hint);
-    const Vec3 pa = position(a, hint);
+    const Vec3 pb = pointAt(b, hint);
+    const Vec3 pa = pointAt(a, hint);
     Vec3 d = pb - pa;
     if (glm::length(d) < 1e-6f) d = points_.back() - points_.front();
     return glm::normalize(d);
+}
+
+void Path::placement(float t, size_t& hint, Vec3& at, Vec3& ahead) const {
+    if (points_.size() < 2) {
+        at = position(t, hint);
+        ahead = tangent(t, hint);
+        return;
+    }
+    at = pointAt(std::clamp(t, 0.0f, 1.0f), hint);
+    ahead = tangentBetween(t, hint);
 }
 
 Quat Path::orientation(float t) const { return gwmath::lookRotation(tangent(t)); }
@@ -198,10 +217,10 @@ void PathAnimator::place() {
     if (p == placedPath_ && p->version() == placedPathVersion_ && tBits == placedAt_ &&
         tr.changeStamp() == placedStamp_)
         return;
-    const Vec3 at = p->position(t, hint_);
+    Vec3 at, ahead;
+    p->placement(t, hint_, at, ahead);
     // lookRotation depends on the direction alone: a vehicle holding its heading (a straight
     // stretch) reuses the last turn.
-    const Vec3 ahead = p->tangent(t, hint_);
     if (!haveOrientation_ || std::memcmp(&ahead, &lastTangent_, sizeof ahead) != 0) {
         lastTangent_ = ahead;
         lastOrientation_ = gwmath::lookRotation(ahead);

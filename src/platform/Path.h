@@ -2,6 +2,7 @@
 // the animator that moves an object along one.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -25,6 +26,9 @@ public:
     Vec3 position(float t, size_t& hint) const;
     Vec3 tangent(float t, size_t& hint) const;
     Quat orientation(float t, size_t& hint) const;
+    // position(t, hint) and tangent(t, hint) together (one pass over the checks and the table),
+    // the same answers to the bit.
+    void placement(float t, size_t& hint, Vec3& at, Vec3& ahead) const;
     // How far position(u) can be from position(from) for any u between `from` and `to` (either
     // order), at most: the curve's own length over that stretch, bounded from above. Infinite
     // when either is not a number.
@@ -39,6 +43,11 @@ private:
         Vec3 c[4];
     };
     Vec3 curve(size_t segment, float u) const;
+    // position() of a path of two points or more, for t already within 0..1.
+    Vec3 pointAt(float t, size_t& hint) const;
+    // tangent()'s difference step on this path.
+    float tangentStep() const { return length_ > 0 ? std::min(0.01f, 0.05f / length_ * 10.0f) : 0.01f; }
+    Vec3 tangentBetween(float t, size_t& hint) const;  // tangent() of a path of two points or more
     // The first entry of the arc-length table at or past `d` (std::lower_bound's answer),
     // looked for from `hint` first.
     size_t tableIndex(float d, size_t hint) const;

@@ -16,8 +16,9 @@ namespace {
 
 // Where the middle of a body shifted `lado` to the side of path p stands at parameter t.
 Vec3 pontoAoLado(const Path& p, float t, float lado, size_t& hint) {
-    const Vec3 f = p.tangent(t, hint);
-    return p.position(t, hint) + lado * Vec3(f.z, 0, -f.x);
+    Vec3 ponto, f;
+    p.placement(t, hint, ponto, f);
+    return ponto + lado * Vec3(f.z, 0, -f.x);
 }
 
 const BoxCollider* caixaDoCorpo(const sc_CarroCTRL& c, float* lado) {

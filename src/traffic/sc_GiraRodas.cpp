@@ -18,15 +18,17 @@ void sc_GiraRodas::Gira(float graus) {
     }
     // The same as transform().rotate(angles, Space::Self) about each axis in turn.
     Transform& t = transform();
-    const bool eixos[3] = {eixoX, eixoY, eixoZ};
-    for (int k = 0; k < 3; ++k) {
-        if (!eixos[k]) continue;
-        if (!(eixosProntos_ & (1u << k))) {
-            Vec3 angulos(0.0f);
-            angulos[k] = -graus;
-            giro_[k] = gwmath::fromEuler(angulos);
-            eixosProntos_ |= 1u << k;
-        }
-        t.setLocalRotation(t.localRotation() * giro_[k]);
+    if (eixoX) Gira(t, 0, graus);
+    if (eixoY) Gira(t, 1, graus);
+    if (eixoZ) Gira(t, 2, graus);
+}
+
+void sc_GiraRodas::Gira(Transform& t, int k, float graus) {
+    if (!(eixosProntos_ & (1u << k))) {
+        Vec3 angulos(0.0f);
+        angulos[k] = -graus;
+        giro_[k] = gwmath::fromEuler(angulos);
+        eixosProntos_ |= 1u << k;
     }
+    t.setLocalRotation(t.localRotation() * giro_[k]);
 }

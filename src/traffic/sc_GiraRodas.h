@@ -22,6 +22,7 @@ public:
     void Gira(float graus);
 
 private:
+    void Gira(Transform& t, int eixo, float graus);  // the turn about one axis
     // A vehicle at a steady speed turns its wheels by the same angle every frame: the turns of
     // the last angle, per axis (bit 0: x, 1: y, 2: z, set once worked out for that angle).
     uint32_t grausDoGiro_ = 0;  // the angle's bits
