@@ -1099,21 +1099,61 @@ void PhysicsWorld::enterWorld() {
     entering_.clear();
 }
 
+bool PhysicsWorld::listensFor(const Behaviour& b, PairEvent ev) {
+    switch (ev) {
+        case PairEvent::Enter: return b.hasTriggerEnter_;
+        case PairEvent::Stay: return b.hasTriggerStay_;
+        case PairEvent::Exit: return b.hasTriggerExit_;
+        case PairEvent::Collide: break;
+    }
+    return b.hasCollisionEnter_;
+}
+
 uint8_t PhysicsWorld::hooksOf(Collider* c, uint32_t slot) {
     PairGrid::Hot& h = native_->grid.hot(slot);
     const uint64_t v = world_.structureVersion();
     if (h.hooksAt != v) {
         uint8_t mask = 0;
+        if (listeners_.size() <= slot) listeners_.resize(slot + 1);
+        Listeners& only = listeners_[slot];
+        int count[kPairEvents] = {};
         world_.forEachBehaviour(*c->gameObject(), [&](Behaviour& b) {
-            mask |= (b.hasTriggerEnter_ ? 1u << static_cast<int>(PairEvent::Enter) : 0u) |
-                    (b.hasTriggerStay_ ? 1u << static_cast<int>(PairEvent::Stay) : 0u) |
-                    (b.hasTriggerExit_ ? 1u << static_cast<int>(PairEvent::Exit) : 0u) |
-                    (b.hasCollisionEnter_ ? 1u << static_cast<int>(PairEvent::Collide) : 0u);
+            for (int ev = 0; ev < kPairEvents; ++ev)
+                if (listensFor(b, static_cast<PairEvent>(ev))) {
+                    mask |= static_cast<uint8_t>(1u << ev);
+                    only.only[ev] = ++count[ev] == 1 ? &b : nullptr;
+                }
         });
+        for (int ev = 0; ev < kPairEvents; ++ev)
+            if (count[ev] == 0) only.only[ev] = nullptr;
         h.hooks = mask;
         h.hooksAt = v;
     }
     return h.hooks;
+}
+
+void PhysicsWorld::putInKeyOrder(std::vector<PairState>& now) {
+    // The pair finder hands the pairs on in an order of its own, which stays from step to step
+    // while the same pairs touch: the order worked out then holds again.
+    bool same = now.size() == finderKeys_.size();
+    for (size_t i = 0; same && i < now.size(); ++i) same = now[i].key == finderKeys_[i];
+    if (!same) {
+        finderKeys_.clear();
+        keyOrder_.clear();
+        for (size_t i = 0; i < now.size(); ++i) {
+            finderKeys_.push_back(now[i].key);
+            keyOrder_.push_back(static_cast<uint32_t>(i));
+        }
+        const std::vector<PairKey>& keys = finderKeys_;
+        std::sort(keyOrder_.begin(), keyOrder_.end(), [&keys](uint32_t x, uint32_t y) { return keys[x] < keys[y]; });
+        keyOrder_.erase(std::unique(keyOrder_.begin(), keyOrder_.end(),
+                                    [&keys](uint32_t x, uint32_t y) { return keys[x] == keys[y]; }),
+                        keyOrder_.end());
+    }
+    std::vector<PairState>& sorted = sortedNow_;
+    sorted.clear();
+    for (uint32_t i : keyOrder_) sorted.push_back(now[i]);
+    now.swap(sorted);
 }
 
 void PhysicsWorld::step(float dt) {
@@ -1168,10 +1208,7 @@ void PhysicsWorld::step(float dt) {
         now.push_back(PairState{{t.ida, t.idb}, t.a, t.b, t.sa, t.sb, t.ha, t.hb, t.trigger});
     });
     world_.profilePhase(FrameProfile::Events);
-    std::sort(now.begin(), now.end(), [](const PairState& x, const PairState& y) { return x.key < y.key; });
-    now.erase(
-        std::unique(now.begin(), now.end(), [](const PairState& x, const PairState& y) { return x.key == y.key; }),
-        now.end());
+    putInKeyOrder(now);
     if (native_->check) {
         // Bullet's broadphase must find exactly the same touching pairs.
         std::vector<std::pair<Collider*, Collider*>>& ref = checkPairs_;
@@ -1234,18 +1271,19 @@ void PhysicsWorld::step(float dt) {
             const ObjectHandle ho = side == 0 ? e.hb : e.ha;
             // Colliders go only with their objects, and destruction waits for the end of the frame,
             // so both colliders of a live pair still exist here.
-            if (!(hooksOf(self, side == 0 ? e.sa : e.sb) & (1u << static_cast<int>(e.ev)))) continue;  // nobody listens
+            const uint32_t slot = side == 0 ? e.sa : e.sb;
+            if (!(hooksOf(self, slot) & (1u << static_cast<int>(e.ev)))) continue;  // nobody listens
             if (!world_.isAlive(hs) || !world_.isAlive(ho)) continue;
             std::vector<Behaviour*>& targets = targets_;
             targets.clear();
-            world_.forEachBehaviour(*self->gameObject(), [&](Behaviour& b) {
-                if (!b.isActiveAndEnabled()) return;
-                const bool listens = e.ev == Ev::Enter  ? b.hasTriggerEnter_
-                                     : e.ev == Ev::Stay ? b.hasTriggerStay_
-                                     : e.ev == Ev::Exit ? b.hasTriggerExit_
-                                                        : b.hasCollisionEnter_;
-                if (listens) targets.push_back(&b);
-            });
+            if (Behaviour* only = listeners_[slot].only[static_cast<int>(e.ev)]) {
+                // The one script of the object that listens (most do): no walk over its components.
+                if (!only->dead_ && only->isActiveAndEnabled()) targets.push_back(only);
+            } else {
+                world_.forEachBehaviour(*self->gameObject(), [&](Behaviour& b) {
+                    if (b.isActiveAndEnabled() && listensFor(b, e.ev)) targets.push_back(&b);
+                });
+            }
             for (Behaviour* b : targets) {
                 switch (e.ev) {
                     case Ev::Enter: b->OnTriggerEnter(*other); break;

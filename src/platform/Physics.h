@@ -281,4 +281,18 @@ private:
     std::vector<PairState> touchingNow_;
     std::vector<PendingEvent> events_;
     std::vector<Behaviour*> targets_;
+    // The step's touching pairs in key order, each once.
+    void putInKeyOrder(std::vector<PairState>& now);
+    std::vector<PairKey> finderKeys_;  // the last step's keys in the pair finder's order
+    std::vector<uint32_t> keyOrder_;   // their places in key order
+    std::vector<PairState> sortedNow_;
+    // Per slot, for each kind of event, the one script of the collider's object that listens
+    // when only one does (nullptr: none or several, and the hand-out walks the object's
+    // scripts). Worked out with the slot's hooks, and as long as they hold.
+    static constexpr int kPairEvents = 4;
+    static bool listensFor(const Behaviour& b, PairEvent ev);
+    struct Listeners {
+        Behaviour* only[kPairEvents] = {};
+    };
+    std::vector<Listeners> listeners_;
 };

@@ -498,6 +498,48 @@ TEST(Physics, AScriptAddedToATouchingObjectHearsThePair) {
     EXPECT_EQ(log.lines, std::vector<std::string>{"car stay gate"});
 }
 
+// A pair's hooks go to every enabled script of the object that has them, in the order they were
+// added, whether the object has one such script or several; a disabled one hears nothing until
+// it is enabled again.
+TEST(Physics, ContactHooksReachEachEnabledScriptOfTheObjectInTheOrderAdded) {
+    struct Labelled : Behaviour {
+        std::string label;
+        Log* log = nullptr;
+        void OnTriggerStay(Collider& o) override { log->lines.push_back(label + " stay " + o.gameObject()->name()); }
+    };
+    TestWorld t;
+    Log log;
+    box(t, "gate", Vec3(0), Vec3(4), true, false, nullptr);
+    auto listener = [&](GameObject* o, const char* label) {
+        auto* b = o->addComponent<Labelled>();
+        b->label = label;
+        b->log = &log;
+        return b;
+    };
+    Labelled* solo = listener(box(t, "solo", Vec3(-1, 0, 0), Vec3(1), false, true, nullptr), "solo");
+    GameObject* both = box(t, "both", Vec3(1, 0, 0), Vec3(1), false, true, nullptr);
+    listener(both, "first");
+    Labelled* second = listener(both, "second");
+    t.frames(2);
+    struct Case {
+        bool soloOn, secondOn;
+        std::vector<std::string> heard;
+    };
+    const Case cases[] = {
+        {true, true, {"solo stay gate", "first stay gate", "second stay gate"}},
+        {false, false, {"first stay gate"}},
+        {false, true, {"first stay gate", "second stay gate"}},
+        {true, false, {"solo stay gate", "first stay gate"}},
+    };
+    for (const Case& c : cases) {
+        solo->setEnabled(c.soloOn);
+        second->setEnabled(c.secondOn);
+        log.lines.clear();
+        t.frames(1);
+        EXPECT_EQ(log.lines, c.heard) << "solo " << c.soloOn << ", second " << c.secondOn;
+    }
+}
+
 // Queries on a collider keep its world frame between calls; each change of place must reach them:
 // the object moved, turned or scaled, its parent moved or scaled, its centre changed.
 TEST(Physics, ColliderQueriesFollowEveryChangeOfPlace) {
