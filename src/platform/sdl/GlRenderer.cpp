@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstring>
 #include <iostream>
+#include <limits>
 
 #include "platform/Physics.h"
 #include "platform/Render.h"
@@ -1428,8 +1429,10 @@ void GlRenderer::drawShadowMap(bool rebuildStatic) {
 
 // ---- batched quads (sprites, 3D text, glows, interface) -----------------------------------------
 
-void GlRenderer::beginBatch(const Mat4& mvp, bool additive, bool depthTest) {
+void GlRenderer::beginBatch(const Mat4& mvp, bool additive, bool depthTest, bool regroup) {
     flush();
+    regroup_ = regroup;
+    batchMvp_ = mvp;
     glUseProgram(spriteProgram_);
     glUniformMatrix4fv(loc(spriteProgram_, "uMVP"), 1, GL_FALSE, &mvp[0][0]);
     glUniform1i(loc(spriteProgram_, "uTex"), 0);
@@ -1449,7 +1452,29 @@ void GlRenderer::beginBatch(const Mat4& mvp, bool additive, bool depthTest) {
 
 void GlRenderer::quad(GLuint tex, const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& d, Vec2 uv0, Vec2 uv1,
                       const Color& col) {
-    if (tex != batchTex_) {
+    if (regroup_) {
+        // The box on screen, through the batch's transform (affine for the interface, so its own
+        // units do); a corner at or behind the eye makes it the whole screen.
+        QuadRef q{tex, std::numeric_limits<float>::max(), std::numeric_limits<float>::max(),
+                  std::numeric_limits<float>::lowest(), std::numeric_limits<float>::lowest()};
+        bool whole = false;
+        for (const Vec3* p : {&a, &b, &c, &d}) {
+            const Vec4 h = batchMvp_ * Vec4(*p, 1.0f);
+            if (!(h.w > 1e-6f)) {
+                whole = true;
+                break;
+            }
+            q.x0 = std::min(q.x0, h.x / h.w);
+            q.y0 = std::min(q.y0, h.y / h.w);
+            q.x1 = std::max(q.x1, h.x / h.w);
+            q.y1 = std::max(q.y1, h.y / h.w);
+        }
+        if (whole) {
+            q.x0 = q.y0 = std::numeric_limits<float>::lowest();
+            q.x1 = q.y1 = std::numeric_limits<float>::max();
+        }
+        quadRefs_.push_back(q);
+    } else if (tex != batchTex_) {
         flush();
         batchTex_ = tex;
     }
@@ -1467,7 +1492,69 @@ void GlRenderer::quad(GLuint tex, const Vec3& a, const Vec3& b, const Vec3& c, c
     v(d, uv0.x, uv1.y);
 }
 
+void GlRenderer::flushRegrouped() {
+    const size_t n = quadRefs_.size();
+    quadGroup_.resize(n);
+    groupTex_.clear();
+    // Past this many quads (pages of text) the pairwise look is not worth it: drawn in order.
+    constexpr size_t kMaxRegrouped = 512;
+    for (size_t i = 0; i < n; ++i) {
+        const QuadRef& q = quadRefs_[i];
+        // The first group it may join: not before the last group holding a quad it overlaps, and
+        // after that group when its texture differs. Touching boxes count as overlapping; a box
+        // with a NaN overlaps everything (no comparison with NaN holds).
+        size_t first = groupTex_.empty() ? 0 : groupTex_.size() - 1;
+        if (n <= kMaxRegrouped) {
+            first = 0;
+            for (size_t k = 0; k < i; ++k) {
+                const QuadRef& p = quadRefs_[k];
+                const bool apart = q.x1 < p.x0 || p.x1 < q.x0 || q.y1 < p.y0 || p.y1 < q.y0;
+                if (apart) continue;
+                first = std::max<size_t>(first, quadGroup_[k] + (p.tex == q.tex ? 0 : 1));
+            }
+        } else if (!groupTex_.empty() && groupTex_.back() != q.tex) {
+            first = groupTex_.size();
+        }
+        size_t g = first;
+        while (g < groupTex_.size() && groupTex_[g] != q.tex) ++g;
+        if (g == groupTex_.size()) groupTex_.push_back(q.tex);
+        quadGroup_[i] = static_cast<uint32_t>(g);
+    }
+    // Each group's quads in the order they came.
+    groupStart_.assign(groupTex_.size() + 1, 0);
+    for (size_t i = 0; i < n; ++i) groupStart_[quadGroup_[i] + 1] += 6;
+    for (size_t g = 0; g < groupTex_.size(); ++g) groupStart_[g + 1] += groupStart_[g];
+    regrouped_.resize(batch_.size());
+    for (size_t i = 0; i < n; ++i) {
+        uint32_t& at = groupStart_[quadGroup_[i]];
+        std::copy_n(batch_.begin() + static_cast<std::ptrdiff_t>(i * 6), 6, regrouped_.begin() + at);
+        at += 6;
+    }
+    glBindVertexArray(batchVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, batchVbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(regrouped_.size() * sizeof(Vtx)), regrouped_.data(),
+                 GL_STREAM_DRAW);
+    glActiveTexture(GL_TEXTURE0);
+    uint32_t from = 0;
+    for (size_t g = 0; g < groupTex_.size(); ++g) {
+        // groupStart_[g] now ends group g.
+        glBindTexture(GL_TEXTURE_2D, groupTex_[g]);
+        glDrawArrays(GL_TRIANGLES, static_cast<GLint>(from), static_cast<GLsizei>(groupStart_[g] - from));
+        from = groupStart_[g];
+        ++stats_.drawCalls;
+    }
+    batchTex_ = groupTex_.empty() ? batchTex_ : groupTex_.back();
+    batch_.clear();
+    quadRefs_.clear();
+    glBindVertexArray(0);
+}
+
 void GlRenderer::flush() {
+    if (regroup_ && !batch_.empty() && quadRefs_.size() * 6 == batch_.size()) {
+        flushRegrouped();
+        return;
+    }
+    quadRefs_.clear();
     if (batch_.empty()) return;
     glBindVertexArray(batchVao_);
     glBindBuffer(GL_ARRAY_BUFFER, batchVbo_);
@@ -1539,7 +1626,7 @@ void GlRenderer::drawWorldSprites(World& w, Camera& cam, const Mat4& viewProj) {
     }
     std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.dist > b.dist; });
     glDisable(GL_CULL_FACE);  // sprites and signs are seen from either side
-    beginBatch(viewProj, false, true);
+    beginBatch(viewProj, false, true, true);
     const Vec3 camRight = cam.transform().right(), camUp = cam.transform().up();
     std::vector<std::u32string> lines;
     for (const Item& it : items) {
@@ -1578,6 +1665,7 @@ void GlRenderer::drawWorldSprites(World& w, Camera& cam, const Mat4& viewProj) {
         }
     }
     flush();
+    regroup_ = false;
     if (!glows_.empty() || !points_.empty()) {
         beginBatch(viewProj, true, true);
         // A point light lights the ground where its sphere meets it, brightest under the light.
@@ -1655,7 +1743,7 @@ void GlRenderer::drawUiObject(GameObject& o, int width, int height) {
 
 void GlRenderer::drawInterface(World& w, int width, int height) {
     const Mat4 ortho = glm::ortho(0.0f, static_cast<float>(width), static_cast<float>(height), 0.0f, -1.0f, 1.0f);
-    beginBatch(ortho, false, false);
+    beginBatch(ortho, false, false, true);
     for (GameObject* o : w.objects())
         if (!o->transform().parent()) drawUiObject(*o, width, height);
     for (const Gui::Field& f : w.gui().fields()) text2D(f.text, f.rect, f.style.fontSize, f.style.textColor, 1, false);
@@ -1673,6 +1761,7 @@ void GlRenderer::drawInterface(World& w, int width, int height) {
         bar(x1 - t, y0, x1, y1);
     }
     flush();
+    regroup_ = false;
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_TRUE);
 }

@@ -119,11 +119,15 @@ private:
     void drawUiObject(GameObject& o, int width, int height);
     void layoutText(const std::string& text, const FontAtlas::Face& f, float maxWidth,
                     std::vector<std::u32string>& lines);
-    // Batched textured quads.
+    // Batched textured quads. `regroup`: the batch blends without writing depth, so its quads may
+    // be drawn grouped by texture wherever that keeps the order of every two that overlap on
+    // screen (the picture is the same; each texture switch costs the software rasteriser more
+    // than many quads).
     void quad(GLuint tex, const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& d, Vec2 uv0, Vec2 uv1,
               const Color& col);
     void flush();
-    void beginBatch(const Mat4& mvp, bool additive, bool depthTest);
+    void beginBatch(const Mat4& mvp, bool additive, bool depthTest, bool regroup = false);
+    void flushRegrouped();
     void text2D(const std::string& text, const Rect& r, int pixelSize, const Color& col, int align,
                 bool centerVertically);
     void purgeCaches();
@@ -253,6 +257,17 @@ private:
 
     std::vector<Vtx> batch_;
     GLuint batchTex_ = 0;
+    struct QuadRef {
+        GLuint tex;
+        float x0, y0, x1, y1;  // the box it covers, in the batch's screen space
+    };
+    bool regroup_ = false;
+    Mat4 batchMvp_{1.0f};
+    std::vector<QuadRef> quadRefs_;
+    std::vector<uint32_t> quadGroup_;   // per quad: the group it is drawn in
+    std::vector<GLuint> groupTex_;      // per group: its texture
+    std::vector<uint32_t> groupStart_;  // per group: its first vertex in regrouped_
+    std::vector<Vtx> regrouped_;
     uint64_t frame_ = 0;
     Stats stats_;
 };

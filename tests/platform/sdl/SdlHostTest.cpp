@@ -215,6 +215,57 @@ TEST_F(SdlHostTest, AFarSpriteShowsTheMeanOfItsPixels) {
     EXPECT_LT(c[2], 40) << "the sprite, not the background";
 }
 
+// Interface pictures are drawn grouped by picture where that changes nothing: wherever two
+// overlap, the later one stays on top, even when an earlier one shares its picture.
+TEST_F(SdlHostTest, OverlappingInterfacePicturesStayInTheOrderTheyAreDrawn) {
+    {
+        World::BuildScope scope(*world);
+        world->createObject("Cam")->addComponent<Camera>()->background = Color(0, 0, 0);
+        const SpriteRef framed = proc::solidSprite("framed", 16, 16, Color::white(), Color(0, 0, 0), 1);
+        const SpriteRef other = proc::solidSprite("other", 16, 16, Color::white(), Color(0.5f, 0.5f, 0.5f), 1);
+        struct Panel {
+            Vec2 centre;
+            SpriteRef picture;
+            Color tint;
+        };
+        // In drawing order: a red panel, a green one over its corner, a blue one of the red one's
+        // picture over the green one's corner, and a white one of that picture on its own.
+        const Panel panels[] = {{Vec2(200, 150), framed, Color(1, 0, 0)},
+                                {Vec2(300, 200), other, Color(0, 1, 0)},
+                                {Vec2(400, 250), framed, Color(0, 0, 1)},
+                                {Vec2(750, 150), framed, Color(1, 1, 1)}};
+        for (const Panel& p : panels) {
+            GameObject* o = world->createObject("Panel");
+            auto* r = o->addComponent<UiRect>();
+            r->anchor = Vec2(0, 0);
+            r->offset = p.centre;
+            r->size = Vec2(200, 100);
+            auto* img = o->addComponent<UiImage>();
+            img->sprite = p.picture;
+            img->color = p.tint;
+        }
+    }
+    world->step(1.0f / 60.0f);
+    int w = 0, h = 0;
+    const auto px = host->framePixels(w, h);
+    struct Probe {
+        float x, y;
+        int r, g, b;
+        const char* what;
+    };
+    const Probe probes[] = {{150, 120, 255, 0, 0, "the red panel alone"},
+                            {250, 170, 0, 255, 0, "the green panel over the red one"},
+                            {250, 240, 0, 255, 0, "the green panel alone"},
+                            {350, 220, 0, 0, 255, "the blue panel over the green one"},
+                            {750, 150, 255, 255, 255, "the white panel apart"}};
+    for (const Probe& p : probes) {
+        const unsigned char* c = pixel(px, w, h, p.x, p.y);
+        EXPECT_NEAR(c[0], p.r, 8) << p.what;
+        EXPECT_NEAR(c[1], p.g, 8) << p.what;
+        EXPECT_NEAR(c[2], p.b, 8) << p.what;
+    }
+}
+
 // A grey ground under a slanting sun, seen from above and a little behind.
 void sunlitGround(World& w) {
     GameObject* cam = w.createObject("Cam");
