@@ -81,19 +81,29 @@ void sc_ChecaCarroFrente::OnTriggerStay(Collider& other) {
     este->carroFrente = true;
     if (este->maxSpeed > frente->maxSpeed) este->maxSpeed = frente->maxSpeed;
 
-    GameObject* traseiro = vistoTraseiro_.get();
-    const Vec3 pTras = traseiro ? traseiro->transform().position() : outro->transform().position();
-    const float gap = glm::length(pTras - pf->transform().position());
+    // The gap to the rear of the vehicle ahead, worked out only when a rule below needs it (a
+    // vehicle standing behind a standing one needs none).
+    float gap = 0;
+    bool medida = false;
+    auto folga = [&] {
+        if (!medida) {
+            medida = true;
+            GameObject* traseiro = vistoTraseiro_.get();
+            const Vec3 pTras = traseiro ? traseiro->transform().position() : outro->transform().position();
+            gap = glm::length(pTras - pf->transform().position());
+        }
+        return gap;
+    };
 
     if (este->status != sc_CarroCTRL::Parado) {
         este->status = sc_CarroCTRL::Freiando;
         este->nivelFreio = 18;
-        if (gap < 0.8f && frente->status == sc_CarroCTRL::Parado) {
+        if (frente->status == sc_CarroCTRL::Parado && folga() < 0.8f) {
             este->status = sc_CarroCTRL::Parado;
             este->baseSpeed = 0;
         }
     }
-    if (!sc_GameCtrl::gameOver && gap > 5.0f && frente->baseSpeed > 0) {
+    if (!sc_GameCtrl::gameOver && frente->baseSpeed > 0 && folga() > 5.0f) {
         if (frente->baseSpeed > este->baseSpeed) {
             este->status = sc_CarroCTRL::Acelerando;
         } else if (frente->status != sc_CarroCTRL::Freiando) {
