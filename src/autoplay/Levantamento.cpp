@@ -207,37 +207,16 @@ void Levantamento::ve(World& w, GameObject* o, double agora, float dt, bool entr
     std::vector<Veiculo>& vs = quadro.veiculos;
     // The world lists the bodies in the order they were made, mostly: the next one seen is the
     // one after the last, else it is searched for.
-    auto it = dica_ < vs.size() && vs[dica_].id == id
-                  ? vs.begin() + static_cast<std::ptrdiff_t>(dica_)
-                  : std::lower_bound(vs.begin(), vs.end(), id, [](const Veiculo& v, uint64_t k) { return v.id < k; });
-    const size_t i = static_cast<size_t>(it - vs.begin());
-    if (it == vs.end() || it->id != id) {
-        if (!entra) {
-            chegados_.push_back(o);
-            return;
-        }
-        Veiculo v;
-        if (!veiculosLivres_.empty()) {
-            v = std::move(veiculosLivres_.back());
-            veiculosLivres_.pop_back();
-            v.grupo.clear();
-            v.velocidade = 0;
-        } else {
-            // Room for every junction, so that it never grows while the vehicle drives.
-            v.grupo.reserve(areas_.size());
-            v.distancia2.reserve(areas_.size());
-            v.vem.reserve(areas_.size());
-            veiculosLivres_.reserve(vs.size() + 1);  // room to keep every vehicle made so far
-        }
-        v.id = id;
-        v.pos = pos;
-        v.rumo = unitario(plano(o->transform().forward()));
-        vs.insert(vs.begin() + static_cast<std::ptrdiff_t>(i), std::move(v));
-        corpos.insert(corpos.begin() + static_cast<std::ptrdiff_t>(i), Corpo{});
-    } else if (dt > 0) {
+    size_t i = dica_;
+    bool chegou = false;
+    if (i >= vs.size() || vs[i].id != id) [[unlikely]] {
+        i = procura(o, pos, id, entra, chegou);
+        if (i == kNenhum) return;
+    }
+    if (!chegou && dt > 0) {
         // Its speed and heading come from the step, worked out once every body has been seen.
-        passos_.push_back({i, pos - it->pos});
-        it->pos = pos;
+        passos_.push_back({i, pos - vs[i].pos});
+        vs[i].pos = pos;
     }
     dica_ = i + 1;
     Veiculo& v = vs[i];
@@ -248,6 +227,39 @@ void Levantamento::ve(World& w, GameObject* o, double agora, float dt, bool entr
     v.barra = 1000;
     if (GameObject* barra = c.barra.de(w, *o, "BarraTempo"); barra && barra->activeInHierarchy())
         if (auto* tb = barra->getComponent<sc_TimeBar>()) v.barra = static_cast<float>(tb->atualTime);
+}
+
+// Where body `o` is in quadro.veiculos, the hint having missed; one not there comes in with
+// `entra` (`chegou`), else waits in chegados_ (kNenhum).
+size_t Levantamento::procura(GameObject* o, const Vec3& pos, uint64_t id, bool entra, bool& chegou) {
+    std::vector<Veiculo>& vs = quadro.veiculos;
+    auto it = std::lower_bound(vs.begin(), vs.end(), id, [](const Veiculo& v, uint64_t k) { return v.id < k; });
+    const size_t i = static_cast<size_t>(it - vs.begin());
+    if (it != vs.end() && it->id == id) return i;
+    if (!entra) {
+        chegados_.push_back(o);
+        return kNenhum;
+    }
+    Veiculo v;
+    if (!veiculosLivres_.empty()) {
+        v = std::move(veiculosLivres_.back());
+        veiculosLivres_.pop_back();
+        v.grupo.clear();
+        v.velocidade = 0;
+    } else {
+        // Room for every junction, so that it never grows while the vehicle drives.
+        v.grupo.reserve(areas_.size());
+        v.distancia2.reserve(areas_.size());
+        v.vem.reserve(areas_.size());
+        veiculosLivres_.reserve(vs.size() + 1);  // room to keep every vehicle made so far
+    }
+    v.id = id;
+    v.pos = pos;
+    v.rumo = unitario(plano(o->transform().forward()));
+    vs.insert(vs.begin() + static_cast<std::ptrdiff_t>(i), std::move(v));
+    corpos.insert(corpos.begin() + static_cast<std::ptrdiff_t>(i), Corpo{});
+    chegou = true;
+    return i;
 }
 
 void Levantamento::atualizaVeiculos(World& w) {
@@ -294,22 +306,33 @@ void Levantamento::atualizaVeiculos(World& w) {
     bool mudou = juntas_.size() != areas_.size();
     juntas_.resize(areas_.size());
     for (size_t k = 0; k < areas_.size(); ++k) {
+        Junta& m = juntas_[k];
+        const Collider::Placement& f = areas_[k]->placement();
+        const bool caixa = areas_[k]->shape() == Collider::Shape::Box;
+        const Vec3 tamanho = caixa ? static_cast<const BoxCollider*>(areas_[k])->size() : Vec3(0.0f);
+        // A box placed and sized as last frame, at the same junction: the same bounds.
+        if (caixa && m.caixa && m.area == areas_[k] && mesmosBits(m.centro, quadro.cruzamentos[k].centro) &&
+            mesmosBits(m.tamanho, tamanho) && mesmosBits(m.lugar, f.origin) && mesmosBits(m.escala, f.scale) &&
+            mesmosBits(Vec3(m.giro.x, m.giro.y, m.giro.z), Vec3(f.rot.x, f.rot.y, f.rot.z)) &&
+            std::bit_cast<uint32_t>(m.giro.w) == std::bit_cast<uint32_t>(f.rot.w))
+            continue;
         Junta n;
         n.area = areas_[k];
+        n.lugar = f.origin;
+        n.escala = f.scale;
+        n.giro = f.rot;
+        n.tamanho = tamanho;
         n.centro = quadro.cruzamentos[k].centro;
         const float r = kSaida + 1.0f + areas_[k]->boundingRadius();
         n.longe2 = r * r;
-        const Collider::Placement& f = areas_[k]->placement();
         n.origem = f.origin;
-        n.caixa = areas_[k]->shape() == Collider::Shape::Box;
+        n.caixa = caixa;
         if (n.caixa) {
             n.inversa = glm::inverse(f.rot);
-            n.meia = static_cast<const BoxCollider*>(areas_[k])->size() * f.scale * 0.5f;
+            n.meia = tamanho * f.scale * 0.5f;
         }
-        if (!juntas_[k].igual(n)) {
-            juntas_[k] = n;
-            mudou = true;
-        }
+        if (!m.igual(n)) mudou = true;
+        m = n;
         // Another collider measures itself with what the survey does not see: measured every frame.
         if (!n.caixa) mudou = true;
     }

@@ -67,6 +67,8 @@ private:
     void levantaCena(World& w);
     void atualizaVeiculos(World& w);
     void ve(World& w, GameObject* corpo, double agora, float dt, bool entra);
+    static constexpr size_t kNenhum = ~size_t{0};
+    [[gnu::noinline]] size_t procura(GameObject* corpo, const Vec3& pos, uint64_t id, bool entra, bool& chegou);
     void contaHomonimos(const World& w, std::vector<Botao>& bs);
 
     std::vector<Collider*> areas_;  // each junction's box, by junction
@@ -95,7 +97,10 @@ private:
         bool caixa = false;  // a box (else the collider measures itself)
         Quat inversa{1.0f, 0.0f, 0.0f, 0.0f};
         Vec3 meia{0.0f};
-        bool igual(const Junta& o) const;  // bit for bit
+        // What it was worked out of: the box's placement (Collider::Placement) and size.
+        Vec3 lugar{0.0f}, escala{0.0f}, tamanho{0.0f};
+        Quat giro{1.0f, 0.0f, 0.0f, 0.0f};
+        bool igual(const Junta& o) const;  // bit for bit, but for what it was worked out of
     };
     std::vector<Junta> juntas_;
     uint64_t geometria_ = 1;  // moves on when a junction's Junta changes (or one is no box)

@@ -16,6 +16,25 @@ int setor(const Vec3& rumo) {
     return ((s % 8) + 8) % 8;
 }
 
+namespace {
+
+// The heading a compass sector stands for, worked out once per sector.
+Vec3 rumoDoSetor(Visao& visao, int setor) {
+    auto rumo = [](int s) {
+        const float a = static_cast<float>(s) * (3.14159265f / 4.0f);
+        return Vec3(std::cos(a), 0, std::sin(a));
+    };
+    if (setor < 0 || setor >= kSetores) return rumo(setor);
+    const unsigned bit = 1u << setor;
+    if (!(visao.rumosFeitos & bit)) {
+        visao.rumos[static_cast<size_t>(setor)] = rumo(setor);
+        visao.rumosFeitos |= bit;
+    }
+    return visao.rumos[static_cast<size_t>(setor)];
+}
+
+}  // namespace
+
 void decideCruzamento(Quadro& q, int jIndex, double agora, Visao& visao) {
     Cruzamento& j = q.cruzamentos[jIndex];
     // Per approach group: vehicles that will be in the junction whatever the lights do, and
@@ -111,8 +130,7 @@ void decideCruzamento(Quadro& q, int jIndex, double agora, Visao& visao) {
                 compromete(g->second);
                 continue;
             }
-            const float a = static_cast<float>(setorDe(v)) * (3.14159265f / 4.0f);
-            if (produto(v.rumo, Vec3(std::cos(a), 0, std::sin(a))) < 0.985f) continue;
+            if (produto(v.rumo, rumoDoSetor(visao, setorDe(v))) < 0.985f) continue;
         }
         v.grupo[jIndex] = grupo;
         if (grupo >= 0) {
@@ -155,7 +173,8 @@ void decideCruzamento(Quadro& q, int jIndex, double agora, Visao& visao) {
         }
     }
     // The tallies into the maps, in the order of their groups.
-    std::sort(tocadas.begin(), tocadas.end());
+    for (size_t a = 1; a < tocadas.size(); ++a)  // a few, mostly in order already
+        for (size_t b = a; b > 0 && tocadas[b - 1] > tocadas[b]; --b) std::swap(tocadas[b - 1], tocadas[b]);
     for (int i : tocadas) {
         Visao::Conta& c = contas[static_cast<size_t>(i)];
         const int g = grupoDaVaga(i);
@@ -209,8 +228,7 @@ void decideCruzamento(Quadro& q, int jIndex, double agora, Visao& visao) {
         if (urgente.count(g) || agora - t > kEsperaPortao) fome = true;
     if (fome)
         for (const auto& [g, eta] : ameacaLivre) {
-            const float a = static_cast<float>(kGrupoLivre - g) * (3.14159265f / 4.0f);
-            const Vec3 rumo(std::cos(a), 0, std::sin(a));
+            const Vec3 rumo = rumoDoSetor(visao, kGrupoLivre - g);
             for (const Luz& d : q.luzes) {
                 if (d.cancela || d.cruzamento == jIndex || d.cruzamento < 0 || produto(d.direcao, rumo) < 0.9f)
                     continue;

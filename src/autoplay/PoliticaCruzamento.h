@@ -6,6 +6,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -91,7 +92,7 @@ public:
     std::pair<iterator, bool> try_emplace(const K& k, const V& v = V{}) {
         auto it = lugar(k);
         if (it != itens_.end() && it->first == k) return {it, false};
-        return {itens_.insert(it, value_type(k, v)), true};
+        return {insere(it, k, v), true};
     }
     V& operator[](const K& k) { return try_emplace(k).first->second; }
     // As try_emplace; cheap for a key after every key there (the keys coming in order).
@@ -113,6 +114,8 @@ private:
         return inicio;
     }
     iterator lugar(const K& k) { return lugar(itens_.begin(), itens_.end(), k); }
+    // Out of the callers' loops: a key comes in far less often than it is looked up.
+    [[gnu::noinline]] iterator insere(iterator it, const K& k, const V& v) { return itens_.insert(it, value_type(k, v)); }
     std::vector<value_type> itens_;
 };
 
@@ -233,6 +236,8 @@ struct Visao {
     };
     std::vector<Conta> contas;
     std::vector<int> tocadas;
+    std::array<Vec3, kSetores> rumos{};  // each sector's heading, once worked out
+    unsigned rumosFeitos = 0;            // the sectors worked out, a bit each
 };
 
 // Decides the phase of junction `j` at game time `agora`: writes quadro.cruzamentos[j].verde (the
