@@ -115,7 +115,9 @@ private:
     }
     iterator lugar(const K& k) { return lugar(itens_.begin(), itens_.end(), k); }
     // Out of the callers' loops: a key comes in far less often than it is looked up.
-    [[gnu::noinline]] iterator insere(iterator it, const K& k, const V& v) { return itens_.insert(it, value_type(k, v)); }
+    [[gnu::noinline]] iterator insere(iterator it, const K& k, const V& v) {
+        return itens_.insert(it, value_type(k, v));
+    }
     std::vector<value_type> itens_;
 };
 
