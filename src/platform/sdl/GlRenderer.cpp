@@ -1172,7 +1172,8 @@ void GlRenderer::render(World& w, int width, int height, bool direct) {
     }
 
     if (cam) {
-        useMeshProgram(meshProgram, shadowsNow ? (drawnOverStatic_ ? shadowTex_ : staticShadowTex_) : 0);
+        const GLuint frameMap = shadowsNow ? (drawnOverStatic_ ? shadowTex_ : staticShadowTex_) : 0;
+        useMeshProgram(meshProgram, frameMap);
         const bool retouch = keepingFrame_ && shadowsNow && drawnOverStatic_ && !movingCasters_.empty();
         if (retouch) {
             // What is drawn over the kept picture is marked: the retouch leaves it alone.
@@ -1182,7 +1183,10 @@ void GlRenderer::render(World& w, int width, int height, bool direct) {
         }
         drawInstances(Pass::Opaque);
         glDisable(GL_STENCIL_TEST);
-        if (retouch) retouchMovingShadows(width, height);
+        if (retouch) {
+            retouchMovingShadows(width, height);
+            useMeshProgram(meshProgram, frameMap);  // the see-through meshes are lit like the rest
+        }
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);

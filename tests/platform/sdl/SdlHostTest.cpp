@@ -384,6 +384,15 @@ TEST_F(SdlHostTest, AFrameOverTheKeptPictureLooksLikeOneDrawnAfresh) {
         {"left alone", nullptr, [](World&) {}, true},
         {"a car drives in, its shadow over the ground and the wall", nullptr, drive, true},
         {"a car drives along", drive, [](World&) {}, true},
+        {"a car drives past a see-through pane",
+         [&drive](World& w) {
+             drive(w);
+             GameObject* pane = w.createObject("Pane");
+             pane->transform().setPosition(Vec3(3, 1.5f, -2));
+             proc::addMesh(pane, proc::MeshBuilder().box(0, Vec3(0), Vec3(4, 3, 0.2f)).build(),
+                           {Color(0.9f, 0.2f, 0.2f, 0.5f)});
+         },
+         [](World&) {}, true},
         {"a lamp turns green", nullptr,
          [](World& w) {
              w.find("Lamp")->getComponent<MeshRenderer>()->material().setColor("_EmissionColor", Color(0, 1, 0));
