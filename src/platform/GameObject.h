@@ -134,20 +134,22 @@ private:
     Quat cachedRotation() const;
     Vec3 cachedScale() const;
     GameObject& owner_;
+    // What a move writes and walks down (restamp) lies together: a moving vehicle restamps a dozen
+    // objects each frame, most of which nothing else reads in that frame.
     uint64_t changeStamp_ = 1;
     uint64_t innerStamp_ = 1;
+    // This object's colliders, chained by the physics world: a move puts them on its moved list.
+    Collider* colliders_ = nullptr;
+    ChildList children_;
+    GameObject* parent_ = nullptr;
+    Vec3 localPosition_{0.0f};
+    Quat localRotation_{1, 0, 0, 0};
+    Vec3 localScale_{1.0f};
     // Stamps the cached world values were worked out at (0: never); a move restamps the subtree.
     mutable uint64_t positionAt_ = 0, rotationAt_ = 0, scaleAt_ = 0;
     mutable Vec3 worldPosition_{0.0f};
     mutable Quat worldRotation_{1, 0, 0, 0};
     mutable Vec3 worldScale_{1.0f};
-    GameObject* parent_ = nullptr;
-    // This object's colliders, chained by the physics world: a move puts them on its moved list.
-    Collider* colliders_ = nullptr;
-    ChildList children_;
-    Vec3 localPosition_{0.0f};
-    Quat localRotation_{1, 0, 0, 0};
-    Vec3 localScale_{1.0f};
 };
 
 class Component {

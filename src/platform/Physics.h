@@ -79,22 +79,24 @@ public:
 
 private:
     friend class PhysicsWorld;
-    bool isTrigger_ = false;
-    int layer_ = 0;
-    Vec3 center_{0.0f};
-    bool queued_ = false;  // on the moved list
-    bool queuedFull_ = false;
-    PhysicsWorld* physics_ = nullptr;
-    Collider* nextOnObject_ = nullptr;  // the chain of the object's colliders (Transform::colliders_)
-    mutable Placement placement_{};
-    mutable uint64_t placementAt_ = 0;             // the transform stamp it was worked out at (0: never)
-    mutable Transform::KeptPoint centerBelowTop_;  // the centre up to the top object's own space
-    Shape shape_;
+    // Read rarely (entering the world, a change of structure).
     uint64_t id_ = 0;
     void* native_ = nullptr;  // owned by PhysicsWorld
-    uint32_t slot_ = 0;       // its record in the physics world's pair finder
     mutable Rigidbody* cachedRb_ = nullptr;
     mutable uint64_t rbVersion_ = 0;
+    // What a move and the next step read, in that order, together (a box's size follows).
+    PhysicsWorld* physics_ = nullptr;
+    Collider* nextOnObject_ = nullptr;  // the chain of the object's colliders (Transform::colliders_)
+    bool queued_ = false;               // on the moved list
+    bool queuedFull_ = false;
+    bool isTrigger_ = false;
+    Shape shape_;
+    uint32_t slot_ = 0;  // its record in the physics world's pair finder
+    int layer_ = 0;
+    Vec3 center_{0.0f};
+    mutable uint64_t placementAt_ = 0;  // the transform stamp it was worked out at (0: never)
+    mutable Placement placement_{};
+    mutable Transform::KeptPoint centerBelowTop_;  // the centre up to the top object's own space
 };
 
 class BoxCollider : public Collider {
