@@ -73,6 +73,9 @@ void Transform::restamp(uint64_t stamp, bool inner) {
     changeStamp_ = stamp;
     if (inner) innerStamp_ = stamp;
     if (colliders_) PhysicsWorld::collidersMoved(colliders_);
+    // The children lie apart in memory: ask for them all before the first one is written to.
+    if (children_.size() > 1)
+        for (GameObject* c : children_) __builtin_prefetch(&c->transform_.changeStamp_, 1);
     for (GameObject* c : children_) c->transform_.restamp(stamp, inner);
 }
 
