@@ -346,8 +346,10 @@ void Levantamento::atualizaVeiculos(World& w) {
         c.geometria = geometria_;
         c.pos = v.pos;
         c.rumo = v.rumo;
-        v.distancia2.resize(juntas_.size());
-        v.vem.resize(juntas_.size());
+        if (v.distancia2.size() != juntas_.size() || v.vem.size() != juntas_.size()) [[unlikely]] {
+            v.distancia2.resize(juntas_.size());
+            v.vem.resize(juntas_.size());
+        }
         for (size_t k = 0; k < juntas_.size(); ++k) {
             const Junta& m = juntas_[k];
             const float dx = v.pos.x - m.origem.x, dz = v.pos.z - m.origem.z;
@@ -390,7 +392,7 @@ bool Levantamento::aberto(const World& w, Botao& b) const {
     GameObject* farol = b.farol.de(w, *b.objeto, "Farol");
     if (farol)
         if (auto* r = farol->getComponent<MeshRenderer>(); r && !r->materials.empty()) {
-            const Color c = r->materials[0].getColor("_EmissionColor");
+            const Color& c = r->materials[0].emission;  // its "_EmissionColor"
             b.lampada = true;
             return c.g > c.r;
         }

@@ -73,7 +73,9 @@ public:
     bool empty() const { return itens_.empty(); }
     size_t size() const { return itens_.size(); }
     void clear() { itens_.clear(); }
-    void reserve(size_t n) { itens_.reserve(n); }
+    void reserve(size_t n) {
+        if (n > itens_.capacity()) itens_.reserve(n);
+    }
 
     iterator find(const K& k) {
         auto it = lugar(k);
