@@ -79,7 +79,10 @@ void sc_CarroCTRL::MovePartes() {
     // this step has just written, so each one's turn here is the one it would have had.
     // 100 degrees per second for each world unit per second of speed.
     const float graus = 100.0f * deltaTime() * baseSpeed;
-    if (graus != 0.0f) rodas_.cada([graus](sc_GiraRodas& r) { r.Gira(graus); });
+    if (graus != 0.0f) {
+        sc_GiraRodas::Giro anterior;
+        rodas_.cada([graus, &anterior](sc_GiraRodas& r) { r.Gira(graus, anterior); });
+    }
     if (colisao) sombras_.cada([](sc_VeicleShadowOff& s) { s.Apaga(); });
     if (carroFrente && status != Andando) sensores_.cada([](sc_ChecaCarroFrente& s) { s.Confere(); });
 }

@@ -20,9 +20,19 @@ public:
     // Turns by `graus` degrees about each of its axes (the same as transform().rotate about each
     // in turn, Space::Self). 0 turns nothing.
     void Gira(float graus);
+    // The turn about one axis that the last wheel worked out: the wheels of a body turn alike from
+    // the same rotation, and the next one takes the same product instead of working it out again.
+    struct Giro {
+        bool valido = false;
+        int eixo = 0;
+        uint32_t graus = 0;  // the angle's bits
+        Quat de{1, 0, 0, 0}, produto{1, 0, 0, 0};
+    };
+    void Gira(float graus, Giro& anterior);
 
 private:
     void Gira(Transform& t, int eixo, float graus);  // the turn about one axis
+    void Prepara(int eixo, float graus);             // the turn by `graus` about that axis, kept
     // A vehicle at a steady speed turns its wheels by the same angle every frame: the turns of
     // the last angle, per axis (bit 0: x, 1: y, 2: z, set once worked out for that angle).
     uint32_t grausDoGiro_ = 0;  // the angle's bits

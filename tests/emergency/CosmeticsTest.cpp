@@ -176,25 +176,44 @@ TEST(VeicleShadowOff, TheShadowGoesAfterACrash) {
 }
 
 TEST(GiraRodas, EveryWheelOfABodyTurnsWithItsVehicleHoweverManyItHas) {
-    // Six wheels (more than a car's four), one switched off and one destroyed on the way.
+    // Six wheels (more than a car's four), one switched off and one destroyed on the way; then one
+    // that turns about another axis and two set on turned, each to turn as it would alone on a
+    // body of its own.
     TestWorld t;
     World& w = t.world;
-    sc_CarroCTRL* carro = nullptr;
-    std::vector<GameObject*> rodas;
-    {
-        World::BuildScope build(w);
-        GameObject* holder = w.createObject("Holder");
-        carro = holder->addComponent<sc_CarroCTRL>();
+    struct Eixos {
+        bool x, z;
+    };
+    std::vector<sc_CarroCTRL*> carros;
+    auto veiculo = [&](std::vector<GameObject*>& rodas, std::initializer_list<Eixos> eixos) {
+        GameObject* holder = w.createObject("Holder" + std::to_string(carros.size()));
+        carros.push_back(holder->addComponent<sc_CarroCTRL>());
         GameObject* body = w.createObject("Corpo", holder);
-        for (int i = 0; i < 6; ++i) {
-            GameObject* o = w.createObject("Roda" + std::to_string(i), body);
-            o->addComponent<sc_GiraRodas>()->eixoX = true;
+        for (const Eixos& e : eixos) {
+            GameObject* o = w.createObject("Roda" + std::to_string(rodas.size()), body);
+            auto* g = o->addComponent<sc_GiraRodas>();
+            g->eixoX = e.x;
+            g->eixoZ = e.z;
             rodas.push_back(o);
         }
+    };
+    const Eixos x{true, false}, z{false, true};
+    std::vector<GameObject*> rodas, sozinhas;
+    {
+        World::BuildScope build(w);
+        veiculo(rodas, {x, x, x, x, x, x, z, x, x});
+        for (const Eixos& e : {z, x, x}) veiculo(sozinhas, {e});
     }
-    t.frames(1);
-    carro->status = sc_CarroCTRL::Andando;
-    carro->baseSpeed = 5;
+    t.frames(1);  // their Start draws a speed: from here on all go at 5
+    for (sc_CarroCTRL* c : carros) {
+        c->status = sc_CarroCTRL::Andando;
+        c->baseSpeed = 5;
+    }
+    // The one about z starts where the wheel before it stands; the other two start turned.
+    const Quat inicio[3] = {rodas[5]->transform().localRotation(), gwmath::angleAxis(90.0f, Vec3(0, 1, 0)),
+                            gwmath::angleAxis(45.0f, Vec3(0, 1, 0))};
+    for (size_t k = 0; k < 3; ++k)
+        for (GameObject* r : {rodas[6 + k], sozinhas[k]}) r->transform().setLocalRotation(inicio[k]);
     rodas[1]->getComponent<sc_GiraRodas>()->setEnabled(false);
     w.destroy(rodas[4]);
     const Quat antes = rodas[0]->transform().localRotation();
@@ -204,4 +223,7 @@ TEST(GiraRodas, EveryWheelOfABodyTurnsWithItsVehicleHoweverManyItHas) {
     EXPECT_LT(angleBetween(girada, antes * gwmath::angleAxis(50.0f, Vec3(-1, 0, 0))), 0.05f);
     EXPECT_EQ(rodas[1]->transform().localRotation(), parada);
     for (size_t i : {2u, 3u, 5u}) EXPECT_EQ(rodas[i]->transform().localRotation(), girada) << "wheel " << i;
+    for (size_t k = 0; k < 3; ++k)
+        EXPECT_EQ(rodas[6 + k]->transform().localRotation(), sozinhas[k]->transform().localRotation())
+            << "wheel " << 6 + k;
 }
