@@ -749,7 +749,7 @@ void GlRenderer::gather(World& w, Camera* cam, const Mat4& viewProj) {
         if (o->destroyPending() || !o->activeInHierarchy()) continue;
         for (const auto& comp : o->components()) {
             if (!comp->enabled()) continue;
-            if (auto* mr = dynamic_cast<MeshRenderer*>(comp.get())) {
+            if (auto* mr = componentcast::as<MeshRenderer>(comp.get())) {
                 if (!mr->mesh || mr->mesh->submeshes.empty()) continue;
                 GpuMesh* gm = meshFor(mr->mesh);
                 const Mat4 m = o->transform().localToWorldMatrix();
@@ -779,11 +779,19 @@ void GlRenderer::gather(World& w, Camera* cam, const Mat4& viewProj) {
                 }
                 bool kept = false;
                 if (keepingFrame_ && inView) {
-                    // What the mesh looks like: which mesh, where, in which colours.
+                    // What the mesh looks like: which mesh, where, in which colours (eight bytes a
+                    // step: every still mesh in view is looked at every frame).
                     uint64_t look = 1469598103934665603ull;
                     auto mix = [&look](const void* p, size_t n) {
                         const auto* b = static_cast<const unsigned char*>(p);
-                        for (size_t i = 0; i < n; ++i) look = (look ^ b[i]) * 1099511628211ull;
+                        size_t i = 0;
+                        for (; i + 8 <= n; i += 8) {
+                            uint64_t word = 0;
+                            std::memcpy(&word, b + i, 8);
+                            look = (look ^ word) * 0x9E3779B97F4A7C15ull;
+                            look ^= look >> 31;
+                        }
+                        for (; i < n; ++i) look = (look ^ b[i]) * 1099511628211ull;
                     };
                     mix(&gm, sizeof gm);
                     mix(&m[0][0], sizeof(float) * 16);
@@ -853,7 +861,7 @@ void GlRenderer::gather(World& w, Camera* cam, const Mat4& viewProj) {
                                  Color(mat.emission.r, mat.emission.g, mat.emission.b, std::min(1.0f, glow) * 0.55f)});
                     }
                 }
-            } else if (auto* l = dynamic_cast<Light*>(comp.get())) {
+            } else if (auto* l = componentcast::as<Light>(comp.get())) {
                 const Vec3 col = Vec3(l->color.r, l->color.g, l->color.b) * l->intensity;
                 if (l->type == Light::Type::Directional) {
                     if (!haveSun) {
@@ -1619,10 +1627,10 @@ void GlRenderer::drawWorldSprites(World& w, Camera& cam, const Mat4& viewProj) {
         if (o->destroyPending() || !o->activeInHierarchy()) continue;
         for (const auto& comp : o->components()) {
             if (!comp->enabled()) continue;
-            if (auto* s = dynamic_cast<SpriteRenderer*>(comp.get())) {
+            if (auto* s = componentcast::as<SpriteRenderer>(comp.get())) {
                 if (s->sprite && s->color.a > 0)
                     items.push_back(Item{glm::dot(o->transform().position() - eye, fwd), s, nullptr});
-            } else if (auto* t = dynamic_cast<TextMesh*>(comp.get())) {
+            } else if (auto* t = componentcast::as<TextMesh>(comp.get())) {
                 if (!t->text.empty() && t->color.a > 0)
                     items.push_back(Item{glm::dot(o->transform().position() - eye, fwd), nullptr, t});
             }
