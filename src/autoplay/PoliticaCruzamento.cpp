@@ -19,7 +19,7 @@ int setor(const Vec3& rumo) {
 namespace {
 
 // The heading a compass sector stands for, worked out once per sector.
-Vec3 rumoDoSetor(Visao& visao, int setor) {
+[[gnu::always_inline]] inline Vec3 rumoDoSetor(Visao& visao, int setor) {
     auto rumo = [](int s) {
         const float a = static_cast<float>(s) * (3.14159265f / 4.0f);
         return Vec3(std::cos(a), 0, std::sin(a));
@@ -65,18 +65,20 @@ void decideCruzamento(Quadro& q, int jIndex, double agora, Visao& visao) {
     std::vector<int>& tocadas = visao.tocadas;
     int maiorGrupo = -1;
     for (const Luz& d : q.luzes) maiorGrupo = std::max(maiorGrupo, d.grupo);
-    if (contas.size() < static_cast<size_t>(kSetores + maiorGrupo + 1))
+    if (contas.size() < static_cast<size_t>(kSetores + maiorGrupo + 1)) [[unlikely]] {
         contas.resize(static_cast<size_t>(kSetores + maiorGrupo + 1));
-    tocadas.reserve(contas.size());
+        tocadas.resize(contas.size());
+    }
+    size_t nTocadas = 0;  // the first of tocadas, which has room for every slot
     auto conta = [&](int grupo) __attribute__((always_inline))->Visao::Conta* {
         const int i = vagaDoGrupo(grupo);
         if (i < 0) return nullptr;
         if (static_cast<size_t>(i) >= contas.size()) [[unlikely]] {
             contas.resize(static_cast<size_t>(i) + 1);
-            tocadas.reserve(contas.size());
+            tocadas.resize(contas.size());
         }
         Visao::Conta& c = contas[static_cast<size_t>(i)];
-        if (!c.tocada()) tocadas.push_back(i);
+        if (!c.tocada()) tocadas[nTocadas++] = i;
         return &c;
     };
     auto compromete = [&](int grupo) {
@@ -173,9 +175,10 @@ void decideCruzamento(Quadro& q, int jIndex, double agora, Visao& visao) {
         }
     }
     // The tallies into the maps, in the order of their groups.
-    for (size_t a = 1; a < tocadas.size(); ++a)  // a few, mostly in order already
+    for (size_t a = 1; a < nTocadas; ++a)  // a few, mostly in order already
         for (size_t b = a; b > 0 && tocadas[b - 1] > tocadas[b]; --b) std::swap(tocadas[b - 1], tocadas[b]);
-    for (int i : tocadas) {
+    for (size_t t = 0; t < nTocadas; ++t) {
+        const int i = tocadas[t];
         Visao::Conta& c = contas[static_cast<size_t>(i)];
         const int g = grupoDaVaga(i);
         if (c.comprometido) comprometido.acrescenta(g, true);
@@ -184,7 +187,6 @@ void decideCruzamento(Quadro& q, int jIndex, double agora, Visao& visao) {
         if (c.urgente) urgente.acrescenta(g, c.barra);
         c = Visao::Conta{};
     }
-    tocadas.clear();
 
     // A street without a light holds the junction while its next vehicle is near; a queue that
     // is running out of patience takes a tighter gap.

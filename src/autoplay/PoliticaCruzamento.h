@@ -239,7 +239,7 @@ struct Visao {
         bool tocada() const { return comprometido || demanda || ameaca || urgente; }
     };
     std::vector<Conta> contas;
-    std::vector<int> tocadas;
+    std::vector<int> tocadas;            // room for a slot each
     std::array<Vec3, kSetores> rumos{};  // each sector's heading, once worked out
     unsigned rumosFeitos = 0;            // the sectors worked out, a bit each
 };
