@@ -76,7 +76,17 @@ void Transform::restamp(uint64_t stamp, bool inner) {
     // The children lie apart in memory: ask for them all before the first one is written to.
     if (children_.size() > 1)
         for (GameObject* c : children_) __builtin_prefetch(&c->transform_.changeStamp_, 1);
-    for (GameObject* c : children_) c->transform_.restamp(stamp, inner);
+    for (GameObject* c : children_) {
+        Transform& t = c->transform_;
+        if (!t.children_.empty()) {
+            t.restamp(stamp, inner);
+            continue;
+        }
+        // A leaf (most of a vehicle's objects): the same, without a call of its own.
+        t.changeStamp_ = stamp;
+        if (inner) t.innerStamp_ = stamp;
+        if (t.colliders_) PhysicsWorld::collidersMoved(t.colliders_);
+    }
 }
 
 void Transform::setPosition(const Vec3& p) {
