@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <limits>
 #include <nlohmann/json.hpp>
 
 #include "platform/Audio.h"
@@ -706,8 +707,10 @@ void World::runUpdates() {
 }
 
 void World::schedule(Behaviour* owner, std::function<void()> op, float delay, float interval) {
-    schedules_.push_back(Scheduled{owner, owner->gameObject()->handle(), std::move(op),
-                                   gameTime_ + std::max(0.0f, delay), interval, nextScheduleSeq_++});
+    const double due = gameTime_ + std::max(0.0f, delay);
+    schedules_.push_back(
+        Scheduled{owner, owner->gameObject()->handle(), std::move(op), due, interval, nextScheduleSeq_++});
+    earliestDue_ = std::min(earliestDue_, due);
 }
 
 void World::cancelSchedules(const Behaviour* owner) {
@@ -722,6 +725,9 @@ bool World::hasSchedules(const Behaviour* owner) const {
 }
 
 void World::runSchedules() {
+    // Most frames nothing is due: the list is not looked through then (cancelled entries wait
+    // for the next frame that runs one).
+    if (earliestDue_ > gameTime_ + kTimeEpsilon) return;
     for (int guard = 0; guard < 10000; ++guard) {
         size_t best = schedules_.size();
         for (size_t i = 0; i < schedules_.size(); ++i) {
@@ -750,6 +756,8 @@ void World::runSchedules() {
     schedules_.erase(
         std::remove_if(schedules_.begin(), schedules_.end(), [](const Scheduled& s) { return s.cancelled; }),
         schedules_.end());
+    earliestDue_ = std::numeric_limits<double>::infinity();
+    for (const Scheduled& s : schedules_) earliestDue_ = std::min(earliestDue_, s.due);
 }
 
 void World::addRoutine(Behaviour& owner, std::coroutine_handle<> h, void* promise) {

@@ -375,6 +375,7 @@ private:
     bool behavioursDirty_ = false;
 
     std::vector<Scheduled> schedules_;
+    double earliestDue_ = 0;  // no schedule is due before this
     uint64_t nextScheduleSeq_ = 1;
     std::vector<Routine> routines_;
 
