@@ -24,11 +24,12 @@ public:
                           const Quat& rotation = Quat(1, 0, 0, 0));
     // Flat quad in the x-z plane facing +y.
     MeshBuilder& quadXZ(int slot, const Vec3& center, const Vec2& size);
+    // One flat face, wound counter-clockwise seen from outside (n points out).
+    void tri(int slot, const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& n);
     std::shared_ptr<const Mesh> build() const;
     int slots() const { return static_cast<int>(mesh_.submeshes.size()); }
 
 private:
-    void tri(int slot, const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& n);
     Mesh mesh_;
 };
 

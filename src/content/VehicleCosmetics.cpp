@@ -1,5 +1,6 @@
 #include "content/VehicleCosmetics.h"
 
+#include <cmath>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -15,6 +16,42 @@ namespace cosmetics {
 
 namespace {
 
+constexpr float kTyreWidth = 0.18f, kBarLength = 0.2f;
+
+// The far form of a wheel: a six-sided tyre whose ends are polygons (no centre point: 4 faces
+// each, not 6), and of the hub bar only its two ends on the axle, which are all of it that shows
+// beyond the tyre (its sides stand out of the tyre by a centimetre). 28 faces instead of 36.
+std::shared_ptr<const Mesh> farWheel(float radius, const Quat& side) {
+    constexpr int kSides = 6;
+    proc::MeshBuilder m(2);
+    const float hh = kTyreWidth * 0.5f;
+    const Vec3 top(0, hh, 0), bot(0, -hh, 0);
+    auto at = [&](int i) {
+        const float a = 2.0f * gwmath::kPi * static_cast<float>(i) / static_cast<float>(kSides);
+        return Vec3(std::cos(a) * radius, 0, std::sin(a) * radius);
+    };
+    for (int i = 0; i < kSides; ++i) {
+        const float a0 = 2.0f * gwmath::kPi * static_cast<float>(i) / static_cast<float>(kSides);
+        const float a1 = 2.0f * gwmath::kPi * static_cast<float>(i + 1) / static_cast<float>(kSides);
+        const Vec3 p0 = at(i), p1 = at(i + 1);
+        const Vec3 n = side * glm::normalize(Vec3(std::cos((a0 + a1) * 0.5f), 0, std::sin((a0 + a1) * 0.5f)));
+        m.tri(0, side * (p0 + bot), side * (p1 + top), side * (p1 + bot), n);
+        m.tri(0, side * (p0 + bot), side * (p0 + top), side * (p1 + top), n);
+    }
+    for (int i = 1; i + 1 < kSides; ++i) {
+        m.tri(0, side * (at(0) + top), side * (at(i + 1) + top), side * (at(i) + top), side * Vec3(0, 1, 0));
+        m.tri(0, side * (at(0) + bot), side * (at(i) + bot), side * (at(i + 1) + bot), side * Vec3(0, -1, 0));
+    }
+    // The bar's ends, wound as MeshBuilder::box winds them.
+    const Vec3 h(kBarLength * 0.5f, radius * 0.8f, radius * 0.175f);
+    auto P = [&](float x, float y, float z) { return Vec3(x * h.x, y * h.y, z * h.z); };
+    m.tri(1, P(1, -1, -1), P(1, 1, -1), P(1, 1, 1), Vec3(1, 0, 0));
+    m.tri(1, P(1, -1, -1), P(1, 1, 1), P(1, -1, 1), Vec3(1, 0, 0));
+    m.tri(1, P(-1, -1, -1), P(-1, -1, 1), P(-1, 1, 1), Vec3(-1, 0, 0));
+    m.tri(1, P(-1, -1, -1), P(-1, 1, 1), P(-1, 1, -1), Vec3(-1, 0, 0));
+    return m.build();
+}
+
 // A tyre with a light hub bar across it, so that its turning shows. The axle is the mesh's x.
 // Made once per wheel size and shared (meshes are never changed once made).
 std::shared_ptr<const Mesh> wheelMesh(float radius) {
@@ -22,15 +59,12 @@ std::shared_ptr<const Mesh> wheelMesh(float radius) {
     for (const auto& [r, mesh] : made)
         if (r == radius) return mesh;
     const Quat side = gwmath::angleAxis(90.0f, Vec3(0, 0, 1));
-    auto build = [&](int sides) {
-        proc::MeshBuilder m(2);
-        m.cylinder(0, Vec3(0), radius, 0.18f, sides, side);
-        m.box(1, Vec3(0), Vec3(0.2f, radius * 1.6f, radius * 0.35f));
-        return m.build();
-    };
-    // Wheels are most of a busy street's faces; a far one is drawn as a six-sided one.
-    auto wheel = std::make_shared<Mesh>(*build(12));
-    wheel->coarse = build(6);
+    proc::MeshBuilder m(2);
+    m.cylinder(0, Vec3(0), radius, kTyreWidth, 12, side);
+    m.box(1, Vec3(0), Vec3(kBarLength, radius * 1.6f, radius * 0.35f));
+    // Wheels are most of a busy street's faces; a far one is drawn in its far form.
+    auto wheel = std::make_shared<Mesh>(*m.build());
+    wheel->coarse = farWheel(radius, side);
     made.emplace_back(radius, std::move(wheel));
     return made.back().second;
 }
