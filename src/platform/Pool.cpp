@@ -1,5 +1,6 @@
 #include "platform/Pool.h"
 
+#include <algorithm>
 #include <mutex>
 #include <vector>
 
@@ -23,7 +24,8 @@ namespace {
 constexpr std::size_t kStep = 16;  // the heap's own alignment: every block keeps it
 constexpr std::size_t kLargest = 1024;
 constexpr std::size_t kClasses = kLargest / kStep;
-constexpr std::size_t kChunkBytes = 16 * 1024;
+constexpr std::size_t kChunkBytes = 16 * 1024;       // a size's first chunk
+constexpr std::size_t kMostChunkBytes = 256 * 1024;  // each next one twice the last, up to this
 
 struct FreeBlock {
     FreeBlock* next;
@@ -32,6 +34,7 @@ struct FreeBlock {
 struct State {
     std::mutex lock;
     FreeBlock* free[kClasses] = {};
+    std::size_t chunkBytes[kClasses] = {};  // the size of the last chunk taken for each size
     // Every chunk ever taken, so that the memory stays reachable (leak checkers see it in use).
     std::vector<void*> chunks;
     std::size_t inUse = 0;
@@ -52,9 +55,13 @@ void* take(std::size_t bytes) {
     State& s = state();
     std::lock_guard<std::mutex> g(s.lock);
     if (!s.free[k]) {
-        // A chunk of blocks of this size, chained onto the free list in address order.
+        // A chunk of blocks of this size, chained onto the free list in address order. A size
+        // that runs out again gets a chunk twice as large: a city busier than ever before takes
+        // a new chunk ever more rarely.
         const std::size_t size = (k + 1) * kStep;
-        const std::size_t count = kChunkBytes / size < 8 ? 8 : kChunkBytes / size;
+        std::size_t& chunkBytes = s.chunkBytes[k];
+        chunkBytes = chunkBytes == 0 ? kChunkBytes : std::min(2 * chunkBytes, kMostChunkBytes);
+        const std::size_t count = chunkBytes / size < 8 ? 8 : chunkBytes / size;
         char* chunk = static_cast<char*>(::operator new(size* count));
         s.chunks.push_back(chunk);
         for (std::size_t i = count; i-- > 0;) {
