@@ -54,8 +54,10 @@ public:
         localPosition_ = p;
         touch();
     }
-    void setLocalRotation(const Quat& q) {
-        const Quat n = glm::normalize(q);
+    void setLocalRotation(const Quat& q) { setNormalisedLocalRotation(glm::normalize(q)); }
+    // For a rotation that already came out of glm::normalize (the wheels of a body, turned alike,
+    // share one): what setLocalRotation does, without normalising it again.
+    void setNormalisedLocalRotation(const Quat& n) {
         if (sameBits(n, localRotation_)) return;
         localRotation_ = n;
         touch();

@@ -29,13 +29,13 @@ void sc_GiraRodas::Gira(float graus, Giro& anterior) {
         const Quat& q = t.localRotation();
         if (anterior.valido && anterior.eixo == k && anterior.graus == bits &&
             std::memcmp(&anterior.de, &q, sizeof q) == 0) {
-            t.setLocalRotation(anterior.produto);  // the same product of the same two factors
+            t.setNormalisedLocalRotation(anterior.produto);  // the same product of the same two factors
             return;
         }
         if (!(eixosProntos_ & (1u << k))) Prepara(k, graus);
-        const Quat produto = q * giro_[k];
+        const Quat produto = glm::normalize(q * giro_[k]);
         anterior = Giro{true, k, bits, q, produto};
-        t.setLocalRotation(produto);
+        t.setNormalisedLocalRotation(produto);
         return;
     }
     if (eixoX) Gira(t, 0, graus);

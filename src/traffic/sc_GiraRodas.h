@@ -21,12 +21,13 @@ public:
     // in turn, Space::Self). 0 turns nothing.
     void Gira(float graus);
     // The turn about one axis that the last wheel worked out: the wheels of a body turn alike from
-    // the same rotation, and the next one takes the same product instead of working it out again.
+    // the same rotation, and the next one takes the same product, already normalised, instead of
+    // working it out again.
     struct Giro {
         bool valido = false;
         int eixo = 0;
-        uint32_t graus = 0;  // the angle's bits
-        Quat de{1, 0, 0, 0}, produto{1, 0, 0, 0};
+        uint32_t graus = 0;                        // the angle's bits
+        Quat de{1, 0, 0, 0}, produto{1, 0, 0, 0};  // produto: glm::normalize(de * the turn)
     };
     void Gira(float graus, Giro& anterior);
 
