@@ -81,6 +81,18 @@ void decideCruzamento(Quadro& q, int jIndex, double agora, Visao& visao) {
         if (!c.tocada()) tocadas[nTocadas++] = i;
         return &c;
     };
+    // The least of a group's values so far (a countdown bar, an arrival), in its tally slot or,
+    // for a group without one, in the map.
+    auto guardaMenor = [&](int grupo, float x, bool Visao::Conta::*tem, float Visao::Conta::*menor,
+                           Mapa<int, float>& mapa) __attribute__((always_inline)) {
+        if (Visao::Conta* c = conta(grupo)) {
+            c->*menor = c->*tem ? std::min(c->*menor, x) : x;
+            c->*tem = true;
+        } else {
+            auto [it, novo] = mapa.try_emplace(grupo, x);
+            if (!novo) it->second = std::min(it->second, x);
+        }
+    };
     auto compromete = [&](int grupo) {
         if (Visao::Conta* c = conta(grupo)) c->comprometido = true;
         else comprometido[grupo] = true;
@@ -148,30 +160,15 @@ void decideCruzamento(Quadro& q, int jIndex, double agora, Visao& visao) {
                     for (int k = 0; k < static_cast<int>(q.cruzamentos.size()); ++k)
                         if (k != jIndex && v.distancia2[k] < kSaida * kSaida)
                             urgencia = std::min(urgencia, kBarraTransbordo);
-                if (urgencia < 1000) {
-                    if (Visao::Conta* c = conta(grupo)) {
-                        c->barra = c->urgente ? std::min(c->barra, urgencia) : urgencia;
-                        c->urgente = true;
-                    } else {
-                        auto [it, novo] = urgente.try_emplace(grupo, urgencia);
-                        if (!novo) it->second = std::min(it->second, urgencia);
-                    }
-                }
+                if (urgencia < 1000)
+                    guardaMenor(grupo, urgencia, &Visao::Conta::urgente, &Visao::Conta::barra, urgente);
             } else {
                 compromete(grupo);
             }
         } else {
             const float borda = std::sqrt(std::max(0.0f, d2));
             const float eta = borda / std::max(v.velocidade, kVelocidadeLivre);
-            if (eta < kHorizonteLivre) {
-                if (Visao::Conta* c = conta(grupo)) {
-                    c->eta = c->ameaca ? std::min(c->eta, eta) : eta;
-                    c->ameaca = true;
-                } else {
-                    auto [it, novo] = ameacaLivre.try_emplace(grupo, eta);
-                    if (!novo) it->second = std::min(it->second, eta);
-                }
-            }
+            if (eta < kHorizonteLivre) guardaMenor(grupo, eta, &Visao::Conta::ameaca, &Visao::Conta::eta, ameacaLivre);
         }
     }
     // The tallies into the maps, in the order of their groups.
